@@ -1,0 +1,3 @@
+#include "foundation/application.h"
+
+TApplication* GetApplication() { return nullptr; }

@@ -1,0 +1,3 @@
+#include "foundation/shell.h"
+
+int WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return 0; }

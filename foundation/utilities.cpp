@@ -1,0 +1,85 @@
+#include "foundation/utilities.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+#include "foundation/application.h"
+#include "foundation/critical_section.h"
+#include "foundation/string_table.h"
+#include "platform/crt.h"
+
+std::uint32_t GetTimeMs() { return ProcessClockMs(); }
+
+std::string GetText(const std::string& id) {
+    TApplication* application = GetApplication();
+    if (application == nullptr || application->GetStringTable() == nullptr) return "";
+    return application->GetStringTable()->GetString(id);
+}
+
+std::string FormatString(std::string& destination, const char* format, ...) {
+    char buffer[1024];
+    va_list arguments;
+    va_start(arguments, format);
+    const int length = std::vsnprintf(buffer, sizeof buffer, format, arguments);
+    va_end(arguments);
+    if (length < 0 || length >= static_cast<int>(sizeof buffer)) return "";
+    destination.assign(buffer, static_cast<std::size_t>(length));
+    return destination;
+}
+
+void ReplaceFirst(std::u16string& text, const std::u16string& needle,
+                  const std::u16string& replacement) {
+    if (needle.empty()) return;
+    const std::size_t at = text.find(needle);
+    if (at != std::u16string::npos) text.replace(at, needle.size(), replacement);
+}
+
+std::u16string MakeWideString(const char16_t* text) {
+    return text == nullptr ? std::u16string() : std::u16string(text);
+}
+
+float AbsF(float value) { return std::fabs(value); }
+
+float StringToFloat(const std::string& text) { return static_cast<float>(CrtAtof(text.c_str())); }
+
+std::int32_t StringToInt(const std::string& text) {
+    const double value = std::trunc(CrtAtof(text.c_str()));
+    if (!(value >= -2147483648.0 && value <= 2147483647.0)) return INT32_MIN;
+    return static_cast<std::int32_t>(value);
+}
+
+float CosF2(float angle) { return static_cast<float>(std::cos(angle)); }
+
+float SinF2(float angle) { return static_cast<float>(std::sin(angle)); }
+
+void SplitFilePath(const std::string& path, std::string& name, std::string& folder,
+                   std::string& extension) {
+    name.clear();
+    folder.clear();
+    for (std::size_t i = path.size(); i-- > 1;) {
+        const char c = path[i];
+        if (c == '.') {
+            extension = path.substr(i + 1);
+        } else if (c == '/' && name.empty()) {
+            const std::size_t dot = path.find('.', i + 1);
+            name = path.substr(i + 1, dot == std::string::npos ? std::string::npos : dot - i - 1);
+            folder = path.substr(0, i + 1);
+        }
+    }
+}
+
+std::string MapFilePath(const std::string& path) { return path; }
+
+namespace {
+TCriticalSection& FrameLock() {
+    static TCriticalSection lock;
+    return lock;
+}
+}  // namespace
+
+void EnterFrameLock() { FrameLock().Enter(); }
+
+void LeaveFrameLock() { FrameLock().Leave(); }
+
+bool IsFrameLockBusy() { return FrameLock().IsBusy(); }

@@ -1,0 +1,54 @@
+// Small services that every subsystem uses: the millisecond clock, bounded formatting, string
+// helpers, number parsing that ignores the locale, and the frame lock.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Milliseconds of a monotonic clock since process start. Every timer of the engine reads it.
+std::uint32_t GetTimeMs();
+
+// The localised text of an id from the application's string table ("" without one).
+std::string GetText(const std::string& id);
+
+// printf-style formatting into a buffer of 1024 bytes. On success the destination receives the
+// text and a copy is returned. A result of 1024 characters or more, or an encoding error, is a
+// failure: the destination keeps its text and "" is returned.
+std::string FormatString(std::string& destination, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+
+// Replaces the first occurrence of needle in text, searching from the start; nothing when
+// absent (or when the needle is empty).
+void ReplaceFirst(std::u16string& text, const std::u16string& needle,
+                  const std::u16string& replacement);
+
+// The text, or "" for a null pointer.
+std::u16string MakeWideString(const char16_t* text);
+
+float AbsF(float value);
+
+// atof of the text (the "C" locale), as a float.
+float StringToFloat(const std::string& text);
+// atof of the text truncated toward zero: "2.9" gives 2, a text that is no number gives 0, and
+// a value outside the int range (or not a number) gives -2147483648.
+std::int32_t StringToInt(const std::string& text);
+
+// Cosine and sine rounded to single precision.
+float CosF2(float angle);
+float SinF2(float angle);
+
+// Splits a "/"-separated path into file name without extension, folder (with its trailing
+// "/"), and extension (the text after the leftmost "." from the second character on). The
+// name is emptied first, the folder always written, the extension only when a dot was found.
+// The first character of the path is never examined.
+void SplitFilePath(const std::string& path, std::string& name, std::string& folder,
+                   std::string& extension);
+
+// Every file loader passes its path through this; it returns the path unchanged.
+std::string MapFilePath(const std::string& path);
+
+// The frame lock: held for one tick, one pass of the input filter and the engine shutdown.
+// Re-entrant for the thread that holds it.
+void EnterFrameLock();
+void LeaveFrameLock();
+bool IsFrameLockBusy();

@@ -1,0 +1,49 @@
+// Win32 and C run-time file functions over POSIX.
+//
+// Every path passes through ToNativePath: "\" becomes "/", UTF-16 becomes UTF-8, and when the
+// path does not exist as written, each component is looked up case-insensitively (as on the
+// case-insensitive file systems the data sets come from), with a cache of the folders read.
+// Everything else of the Windows file API (attributes beyond "exists, folder or file", share
+// modes, security) is not reproduced.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "platform/win32_types.h"
+
+// UTF-16 (char16_t) and UTF-8 conversions used wherever a wide path or text meets the system.
+// Unpaired surrogates and invalid UTF-8 become U+FFFD.
+std::string WideToUtf8(const std::u16string& text);
+std::u16string Utf8ToWide(const std::string& text);
+
+// The path as the file system wants it: "/" separators and, when some component does not exist
+// in the spelling given, the existing entry whose name matches ignoring ASCII letter case.
+// A path whose folders do not exist comes back with only the separators changed.
+std::string ToNativePath(const std::string& path);
+// Forgets the folder listings that case-insensitive lookups cached (after files were created
+// or removed behind the cache's back, e.g. by a test).
+void ClearNativePathCache();
+
+// C run-time stdio over native paths; modes as in fopen ("rb", "wb", "a+", ...).
+FILE* _wfopen(LPCWSTR path, LPCWSTR mode);
+FILE* _wfreopen(LPCWSTR path, LPCWSTR mode, FILE* stream);
+FILE* OpenFileUtf8(const std::string& path, const char* mode);  // fopen with ToNativePath
+int _wremove(LPCWSTR path);
+int _wrename(LPCWSTR from, LPCWSTR to);
+
+#define INVALID_FILE_ATTRIBUTES (static_cast<DWORD>(0xFFFFFFFFu))
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
+#define FILE_ATTRIBUTE_NORMAL 0x00000080u
+
+// FILE_ATTRIBUTE_DIRECTORY for a folder, FILE_ATTRIBUTE_NORMAL for a file, else
+// INVALID_FILE_ATTRIBUTES with GetLastError() == ERROR_FILE_NOT_FOUND.
+DWORD GetFileAttributesW(LPCWSTR path);
+// Creates one folder; fails (FALSE, ERROR_ALREADY_EXISTS) when it exists, or when the parent
+// is missing (ERROR_PATH_NOT_FOUND). `security` must be null.
+BOOL CreateDirectoryW(LPCWSTR path, void* security);
+BOOL DeleteFileW(LPCWSTR path);
+// Renames; fails when the target exists (as MoveFile without MOVEFILE_REPLACE_EXISTING).
+BOOL MoveFileW(LPCWSTR from, LPCWSTR to);
+// Copies; with failIfExists FALSE an existing target is overwritten.
+BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists);
