@@ -1,3 +1,92 @@
 #include "foundation/application.h"
 
-TApplication* GetApplication() { return nullptr; }
+#include <cstdio>
+
+#include "foundation/game_hooks.h"
+#include "foundation/renderer.h"
+#include "foundation/settings.h"
+#include "foundation/shell.h"
+#include "platform/win32_files.h"
+#include "platform/win32_system.h"
+
+namespace {
+TApplication* application = nullptr;
+HWND mainWindow = nullptr;
+}  // namespace
+
+TApplication* GetApplication() { return application; }
+
+void SetApplication(TApplication* app) { application = app; }
+
+HWND GetMainWindow() { return mainWindow; }
+
+void SetMainWindow(HWND window) { mainWindow = window; }
+
+void TApplication::SetParam(const std::string& key, const std::string& value) { parameters_[key] = value; }
+
+std::string TApplication::GetParam(const std::string& key) const {
+    const auto found = parameters_.find(key);
+    return found == parameters_.end() ? std::string() : found->second;
+}
+
+std::string GetAppParam(const std::string& key) {
+    return application == nullptr ? std::string() : application->GetParam(key);
+}
+
+bool TApplication::CreateMainWindow() {
+    // 1. The error log: standard error appended to errors.txt in the user-data folder.
+    char16_t appData[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData);
+    const std::u16string dataFolder = std::u16string(appData) + u"\\" + u"Halvenor\\Velmora";
+    _wfreopen((dataFolder + u"\\errors.txt").c_str(), u"a+", stderr);
+
+    // 2. The window class.
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    windowClass_ = WNDCLASSEXA{};
+    windowClass_.cbSize = 48;
+    windowClass_.style = CS_CLASSDC;
+    windowClass_.lpfnWndProc = WindowProc;
+    windowClass_.hInstance = instance;
+    windowClass_.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(107));
+    windowClass_.hCursor = LoadCursorA(instance, "IDI_APPCURSOR");
+    windowClass_.lpszClassName = MainWindowClassName;
+    RegisterClassExA(&windowClass_);
+
+    TSettings* settings = GetSettings();
+    TRenderer* renderer = GetRenderer();
+    bool windowed = settings == nullptr || !settings->IsFullscreen();
+    const std::u16string title = Utf8ToWide(GetAppParam("GameName"));
+
+    if (renderer != nullptr) renderer->ChooseDisplayMode();
+    // A desktop smaller than the game's screen forces full screen.
+    if (windowed && renderer != nullptr && !renderer->IsDesktopLargeEnough()) {
+        if (settings != nullptr) settings->SetInt("fullscreen", 1, "default");
+        windowed = false;
+        renderer->SetupViewport();
+    }
+
+    HWND window = nullptr;
+    if (windowed) {
+        const int outerWidth = 1280 + 2 * GetSystemMetrics(SM_CXDLGFRAME);
+        const int outerHeight = 768 + GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYDLGFRAME);
+        const TVec2 desktop = GetDesktopSize();
+        const int x = static_cast<int>((desktop.x - static_cast<float>(outerWidth)) / 2.0f);
+        const int y = static_cast<int>((desktop.y - static_cast<float>(outerHeight)) / 4.0f);
+        window = CreateWindowExW(0, u"DX_Vurn", title.c_str(),
+                                 WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, 0, 0,
+                                 outerWidth, outerHeight, GetDesktopWindow(), nullptr, instance, nullptr);
+        SetWindowPos(window, HWND_TOP, x, y, outerWidth, outerHeight, SWP_SHOWWINDOW | SWP_FRAMECHANGED);
+    } else {
+        const TVec2 backBuffer = GetBackBufferSize();
+        window = CreateWindowExW(0, u"DX_Vurn", title.c_str(), WS_POPUP, 30, 30,
+                                 static_cast<int>(backBuffer.x), static_cast<int>(backBuffer.y),
+                                 GetDesktopWindow(), nullptr, instance, nullptr);
+    }
+    SetMainWindow(window);
+
+    if (renderer != nullptr) renderer->CreateDevice();
+    VurnStart();
+    ShowWindow(window, SW_SHOWDEFAULT);
+    UpdateWindow(window);
+    return true;
+}

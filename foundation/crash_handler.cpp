@@ -1,0 +1,3 @@
+#include "foundation/crash_handler.h"
+
+void InstallCrashHandler() {}

@@ -1,0 +1,29 @@
+#include "media/resource_manager.h"
+
+#include "media/music_player.h"
+
+namespace {
+TResourceManager* resourceManager = nullptr;
+}
+
+TResourceManager* TResourceManager::Get() { return resourceManager; }
+
+void CreateResourceManager() {
+    if (resourceManager == nullptr) resourceManager = new TResourceManager();
+    CreateMusicPlayer();
+}
+
+void DestroyResourceManager() {
+    TResourceManager* manager = resourceManager;
+    if (manager == nullptr) return;
+    manager->Lock();
+    resourceManager = nullptr;
+    manager->Unlock();
+    delete manager;
+}
+
+void TResourceManager::Pause() { paused_ = true; }
+
+void TResourceManager::Resume() { paused_ = false; }
+
+void TResourceManager::Update(float) {}

@@ -1,0 +1,24 @@
+#include "ui/cursor_manager.h"
+
+namespace {
+TCursorManager* cursorManager = nullptr;
+}
+
+TCursorManager* GetCursorManager() { return cursorManager; }
+
+void CreateCursorManager() {
+    if (cursorManager == nullptr) cursorManager = new TCursorManager();
+}
+
+void DestroyCursorManager() {
+    delete cursorManager;
+    cursorManager = nullptr;
+}
+
+std::string GetCursorName() { return cursorManager == nullptr ? "default" : cursorManager->current; }
+
+void SetCursorByName(const std::string& name) {
+    if (cursorManager != nullptr) cursorManager->current = name;
+}
+
+void UpdateSystemCursor() {}

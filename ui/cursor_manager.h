@@ -1,0 +1,21 @@
+// The cursor manager: the registered cursors, the cursor in use and the switch between the
+// drawn cursor and the system's. The least the shell needs until cursors are built.
+#pragma once
+
+#include <string>
+
+class TCursorManager {
+public:
+    std::string current = "default";
+};
+
+TCursorManager* GetCursorManager();
+void CreateCursorManager();
+void DestroyCursorManager();
+
+// The name of the cursor in use.
+std::string GetCursorName();
+// Selects a registered cursor by name.
+void SetCursorByName(const std::string& name);
+// Shows or hides the system cursor as the cursor kind in use wants; called once per frame.
+void UpdateSystemCursor();
