@@ -1,0 +1,49 @@
+// TRect, TPoint, TFloatRect: integer and float rectangles and the integer point.
+#pragma once
+
+#include <cstdint>
+
+struct TRect {
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::int32_t right = 0;
+    std::int32_t bottom = 0;
+
+    TRect() = default;
+    TRect(std::int32_t left_, std::int32_t top_, std::int32_t right_, std::int32_t bottom_)
+        : left(left_), top(top_), right(right_), bottom(bottom_) {}
+
+    std::int32_t Width() const { return right - left; }
+    std::int32_t Height() const { return bottom - top; }
+    // Half-open: left <= x < right and top <= y < bottom.
+    bool Contains(std::int32_t x, std::int32_t y) const;
+};
+
+struct TPoint {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+
+    TPoint() = default;
+    TPoint(std::int32_t x_, std::int32_t y_) : x(x_), y(y_) {}
+
+    // this - other.
+    TPoint Subtract(const TPoint& other) const { return TPoint(x - other.x, y - other.y); }
+};
+
+struct TFloatRect {
+    float x = 0.0f;
+    float y = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+
+    TFloatRect() = default;
+    TFloatRect(float x_, float y_, float width_, float height_)
+        : x(x_), y(y_), width(width_), height(height_) {}
+
+    float GetX() const { return x; }
+    float GetY() const { return y; }
+    float GetWidth() const { return width; }
+    float GetHeight() const { return height; }
+    float GetRight() const { return x + width; }
+    float GetBottom() const { return y + height; }
+};
