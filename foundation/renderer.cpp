@@ -50,7 +50,14 @@ void TRenderer::RunFrame() {
 
 void TRenderer::CreateDevice() {}
 
-void TRenderer::ResetDevice(bool) {}
+void TRenderer::ResetDevice(bool toggle) {
+    // The mode in effect is recorded in the settings; the device and window follow it once the
+    // Direct3D renderer exists.
+    TSettings* settings = GetSettings();
+    if (settings == nullptr) return;
+    const bool windowedTarget = toggle ? settings->IsFullscreen() : !settings->IsFullscreen();
+    settings->SetInt("fullscreen", windowedTarget ? 0 : 1, "default");
+}
 
 void TRenderer::ChooseDisplayMode() {}
 

@@ -28,4 +28,6 @@ struct SInputEvent {
     int y = 0;
     int key = 0;
     unsigned flags = 0;
+
+    bool operator==(const SInputEvent&) const = default;
 };

@@ -1,0 +1,114 @@
+#include "foundation/engine.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "foundation/application.h"
+#include "foundation/game_hooks.h"
+#include "foundation/renderer.h"
+#include "foundation/settings.h"
+#include "foundation/string_table.h"
+#include "media/font_manager.h"
+#include "media/music_player.h"
+#include "media/resource_manager.h"
+#include "platform/win32_window.h"
+#include "tests/support/test_environment.h"
+#include "ui/cursor_manager.h"
+#include "ui/window_manager.h"
+
+namespace {
+bool AllSingletonsExist() {
+    return GetApplication() != nullptr && GetSettings() != nullptr && TResourceManager::Get() != nullptr &&
+           GetMusicPlayer() != nullptr && GetRenderer() != nullptr && GetFontManager() != nullptr &&
+           GetWindowManager() != nullptr && GetCursorManager() != nullptr &&
+           GetApplication()->GetStringTable() != nullptr;
+}
+}  // namespace
+
+TEST(Engine, StartCreatesEverySingletonAndStopLeavesOnlyTheApplication) {
+    EXPECT_EQ(GetApplication(), nullptr);
+    EngineStart("ignored");
+    EXPECT_TRUE(AllSingletonsExist());
+    // The store stays locked until the start-up logo sequence releases it.
+    EXPECT_FALSE(GetSettings()->TryLock());
+
+    EngineStop();
+    EXPECT_NE(GetApplication(), nullptr);
+    EXPECT_EQ(GetApplication()->GetStringTable(), nullptr);
+    EXPECT_EQ(GetSettings(), nullptr);
+    EXPECT_EQ(TResourceManager::Get(), nullptr);
+    EXPECT_EQ(GetMusicPlayer(), nullptr);
+    EXPECT_EQ(GetRenderer(), nullptr);
+    EXPECT_EQ(GetFontManager(), nullptr);
+    EXPECT_EQ(GetWindowManager(), nullptr);
+    EXPECT_EQ(GetCursorManager(), nullptr);
+
+    EngineDestroyWindow(GetApplication());
+    EXPECT_EQ(GetApplication(), nullptr);
+}
+
+TEST(Engine, ApplicationParametersAreReplacedAndMissingOnesAreEmpty) {
+    EXPECT_EQ(GetAppParam("cmd"), "");  // no application
+    EngineStart("");
+    GetApplication()->SetParam("cmd", "first");
+    GetApplication()->SetParam("cmd", "second");
+    EXPECT_EQ(GetAppParam("cmd"), "second");
+    EXPECT_EQ(GetAppParam("never set"), "");
+
+    // Without "gamename" in the string table the game is called "NoName Game".
+    GameStartup();
+    EXPECT_EQ(GetAppParam("GameName"), "NoName Game");
+    EXPECT_EQ(GetAppParam("Fullscreen"), "0");
+    EngineStop();
+    EngineDestroyWindow(GetApplication());
+}
+
+TEST(Engine, ASmallDesktopStartsFullScreenAndRecordsIt) {
+    DEVMODEA desktop;
+    desktop.dmBitsPerPel = 32;
+    desktop.dmPelsWidth = 1024;
+    desktop.dmPelsHeight = 768;
+    SetDisplayModesForTesting(desktop, {desktop});
+    EngineStart("");
+    GetSettings()->SetInt("fullscreen", 0, "default");
+    EXPECT_TRUE(GetApplication()->CreateMainWindow());
+    EXPECT_NE(GetMainWindow(), nullptr);
+    EXPECT_TRUE(GetSettings()->IsFullscreen());
+    EXPECT_EQ(GetWindowLongA(GetMainWindow(), GWL_STYLE) & WS_POPUP, WS_POPUP);
+    EngineStop();
+    EngineDestroyWindow(GetApplication());
+    EXPECT_EQ(GetMainWindow(), nullptr);
+    ClearDisplayModesForTesting();
+}
+
+TEST(Engine, TheMainWindowOpensCentredWithTheErrorLogInTheDataFolder) {
+    DEVMODEA desktop;
+    desktop.dmBitsPerPel = 32;
+    desktop.dmPelsWidth = 1920;
+    desktop.dmPelsHeight = 1080;
+    SetDisplayModesForTesting(desktop, {desktop});
+    EngineStart("");
+    GetSettings()->SetInt("fullscreen", 0, "default");
+    ASSERT_TRUE(GetApplication()->CreateMainWindow());
+    HWND window = GetMainWindow();
+    ASSERT_NE(window, nullptr);
+    RECT client;
+    ASSERT_TRUE(GetClientRect(window, &client));
+    EXPECT_EQ(client.right - client.left, 1280);
+    EXPECT_EQ(client.bottom - client.top, 768);
+    RECT outer;
+    ASSERT_TRUE(GetWindowRect(window, &outer));
+    const int outerWidth = 1280 + 2 * GetSystemMetrics(SM_CXDLGFRAME);
+    const int outerHeight = 768 + GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYDLGFRAME);
+    EXPECT_EQ(outer.left, (1920 - outerWidth) / 2);
+    EXPECT_EQ(outer.top, (1080 - outerHeight) / 4);
+    EXPECT_FALSE(GetSettings()->IsFullscreen());
+    std::fprintf(stderr, "log line from the engine test\n");
+    std::fflush(stderr);
+    const auto log = testing_support::DataHome() / "Halvenor" / "Velmora" / "errors.txt";
+    EXPECT_NE(testing_support::ReadFile(log).find("log line from the engine test"), std::string::npos);
+    EngineStop();
+    EngineDestroyWindow(GetApplication());
+    ClearDisplayModesForTesting();
+}

@@ -1,0 +1,81 @@
+// The game as a real process: a second copy leaves at once, the first shuts down in order.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "tests/support/test_environment.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+pid_t StartGame(const std::filesystem::path& dataHome) {
+    const std::string game = testing_support::BinaryPath("velmora").string();
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        execl(game.c_str(), game.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return child;
+}
+
+// Waits for the process to end; -1 when it is still running after the timeout.
+int WaitForExit(pid_t child, std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline) {
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+}
+
+bool WaitForFile(const std::filesystem::path& path, std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline) {
+        if (std::filesystem::exists(path)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+bool IsEmptyFolder(const std::filesystem::path& path) {
+    return std::filesystem::is_empty(path);
+}
+
+}  // namespace
+
+TEST(SingleInstance, ASecondCopyExitsAtOnceAndTheFirstShutsDownOnSigterm) {
+    testing_support::TempDir firstData;
+    testing_support::TempDir secondData;
+    const pid_t first = StartGame(firstData.Path());
+    ASSERT_GT(first, 0);
+    // The first copy is running once its error log exists.
+    ASSERT_TRUE(WaitForFile(firstData.Path() / "Halvenor" / "Velmora" / "errors.txt", std::chrono::seconds(20)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+    const auto started = Clock::now();
+    const pid_t second = StartGame(secondData.Path());
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(WaitForExit(second, std::chrono::seconds(5)), 0);
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(1));
+    EXPECT_TRUE(IsEmptyFolder(secondData.Path()));
+
+    // The first copy is still running, and ends in order on SIGTERM.
+    EXPECT_EQ(WaitForExit(first, std::chrono::milliseconds(100)), -1);
+    kill(first, SIGTERM);
+    const int code = WaitForExit(first, std::chrono::seconds(10));
+    if (code == -1) kill(first, SIGKILL);
+    EXPECT_EQ(code, 0);
+}
