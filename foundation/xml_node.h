@@ -51,7 +51,8 @@ class TXmlNode : public SBinary {
     void SetAttributeInt(const std::string& name, int value);
     void SetContent(const std::string& text);
     // A new child, built behind this node's body. It stays valid until the next AddChild,
-    // SetAttribute, Finalize or CopyTo on this node, which folds it in and deletes it.
+    // SetAttribute, Finalize or CopyTo on this node, which folds it in and deletes it. Null for a
+    // node without a record or with borrowed bytes (attached records are read only).
     TXmlNode* AddChild(const std::string& name);
     // Folds every pending child (recursively) into the body; the record is then complete.
     void Finalize();
@@ -67,7 +68,9 @@ class TXmlNode : public SBinary {
     // The record size: header and body (of a finished node, the bytes that CopyTo hands out).
     std::uint32_t GetDataSize() const;
     bool IsName(const std::string& text) const { return HasRecord() && name_ == text; }
+    // False for an empty node and after attaching a damaged record.
     bool HasRecord() const { return Record() != nullptr; }
+    // The header's has-children flag.
     bool HasChildrenFlag() const;
 
     // The value of the first attribute of that name, "" when there is none.
