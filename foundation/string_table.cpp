@@ -1,12 +1,62 @@
 #include "foundation/string_table.h"
 
-// The least the engine start needs until the XML layer reads "strings.xml": the seed entry.
-void TStringTable::Load() { texts_.emplace("id1", "value1"); }
+#include <set>
+
+#include "foundation/tinyxml_node.h"
+#include "foundation/utilities.h"
+
+namespace {
+
+// Calls visit for every child element of node named name.
+template <typename Visit>
+void ForEachChild(XmlNode& node, const char* name, Visit visit) {
+    std::string childName;
+    XmlNode* child = nullptr;
+    node.RewindChildren();
+    while (node.NextChild(childName, child)) {
+        if (child->IsElement() && childName == name) visit(*child);
+    }
+}
+
+}  // namespace
+
+void TStringTable::Load() {
+    texts_.clear();
+    texts_.emplace("id1", "value1");
+
+    XmlNode document;
+    document.LoadFile(MapFilePath("assets/strings.xml"));
+    ForEachChild(document, "Workbook", [&](XmlNode& workbook) {
+        ForEachChild(workbook, "Worksheet", [&](XmlNode& worksheet) {
+            ForEachChild(worksheet, "Table", [&](XmlNode& table) {
+                ForEachChild(table, "Row", [&](XmlNode& row) {
+                    std::string id;
+                    std::string text;
+                    bool firstCell = true;
+                    ForEachChild(row, "Cell", [&](XmlNode& cell) {
+                        ForEachChild(cell, "Data", [&](XmlNode& data) {
+                            (firstCell ? id : text) = data.GetText();
+                        });
+                        firstCell = false;
+                    });
+                    texts_.emplace(id, text);
+                });
+            });
+        });
+    });
+}
 
 std::string TStringTable::GetString(const std::string& id) const {
-    const auto found = texts_.find(id);
-    if (found == texts_.end()) return "";
-    return found->second;
+    std::set<std::string> visited;
+    std::string current = id;
+    for (;;) {
+        const auto found = texts_.find(current);
+        if (found == texts_.end()) return "";
+        const std::string& text = found->second;
+        if (text.empty() || text[0] != '#') return text;
+        if (!visited.insert(current).second) return "";
+        current = text.substr(1);
+    }
 }
 
 void TStringTable::Clear() {}

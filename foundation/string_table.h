@@ -1,4 +1,5 @@
-// TStringTable: localised texts by id, read from "strings.xml".
+// TStringTable: the localised texts by id, read from "strings.xml", a spreadsheet in the XML
+// Spreadsheet format (Workbook / Worksheet / Table / Row / Cell / Data).
 #pragma once
 
 #include <map>
@@ -6,9 +7,13 @@
 
 class TStringTable {
 public:
-    // Fills the table from "assets/strings.xml".
+    // Fills the table from "assets/strings.xml" (read as text XML even when the other data come
+    // from the packed archives): one entry per Row, the first Cell's Data the id, the last Data of
+    // a later Cell the text; the first definition of an id stays. A missing or malformed file
+    // leaves only the seed entry "id1" -> "value1".
     void Load();
-    // The text of an id, "" when unknown; a text that begins with "#" names another id.
+    // The text of an id, "" when unknown. A text that begins with "#" names another id, whose text
+    // is the result; a chain that comes back to an id it passed gives "".
     std::string GetString(const std::string& id) const;
     // Called at engine shutdown; the texts go with the table.
     void Clear();

@@ -1,0 +1,71 @@
+// XmlNode: a small iteration interface over a TinyXML document or element, for the few readers
+// of text XML (the string table, the resource aliases, the clip files) and for the conversion of
+// text documents into the binary node form.
+//
+// Text is parsed with TinyXML's whitespace condensing off, so texts keep their line breaks.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TiXmlAttribute;
+class TiXmlDocument;
+class TiXmlNode;
+
+class XmlNode {
+public:
+    // Owns a new empty document and a new element named "ROOT"; element mode.
+    XmlNode();
+    // Wraps an existing TinyXML node without owning it (every child wrapper).
+    explicit XmlNode(TiXmlNode* node);
+    ~XmlNode();
+    XmlNode(const XmlNode&) = delete;
+    XmlNode& operator=(const XmlNode&) = delete;
+
+    // Replaces the document by the file at path ("\" separators and any letter case are found),
+    // parsed with automatic encoding detection, and switches to document mode for good. A missing
+    // or malformed file leaves an empty document; nothing is reported.
+    void LoadFile(const std::string& path);
+
+    // The element's tag; in document mode the path the document was loaded from.
+    std::string GetName() const;
+    // The attribute's value, "" when absent (and for a document).
+    std::string GetAttribute(const std::string& name) const;
+    // The text of the element's first child when that is a text node, else "".
+    std::string GetText() const;
+    // The texts of the element's text children joined in order, skipping comments and every
+    // other kind of node ("" for a document).
+    std::string GetInnerText() const;
+    // True for an element (not for a document, comment, declaration, text or other node).
+    bool IsElement() const;
+
+    void RestartAttributes();
+    // The next attribute in document order; false after the last (and for a document).
+    bool NextAttribute(std::string& name, std::string& value);
+
+    // Deletes the wrappers of the previous child iteration; the next NextChild starts at the first
+    // child.
+    void RewindChildren();
+    // Steps to the next child node of whatever kind: name := its value (the tag of an element, ""
+    // for the XML declaration) and child := a wrapper owned by this node, valid until the
+    // iteration ends. At the end, or at a text node, the iteration ends (RewindChildren) and false
+    // is returned.
+    bool NextChild(std::string& name, XmlNode*& child);
+    // True when the node has a child and its first child is not a text node.
+    bool HasElementChildren() const;
+
+private:
+    TiXmlNode* Target() const;
+
+    TiXmlAttribute* currentAttribute_ = nullptr;
+    std::vector<std::unique_ptr<XmlNode>> handedOut_;
+    TiXmlNode* currentChild_ = nullptr;
+    bool attributeRestart_ = true;
+    bool childRestart_ = true;
+    bool documentMode_ = false;
+    bool ownsDocument_ = false;
+    bool ownsElement_ = false;
+    TiXmlDocument* document_ = nullptr;
+    TiXmlNode* element_ = nullptr;
+};

@@ -1,0 +1,117 @@
+#include "foundation/xml_loader.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "foundation/tinyxml_node.h"
+#include "foundation/utilities.h"
+#include "foundation/xml_node.h"
+#include "platform/win32_files.h"
+
+namespace {
+
+constexpr std::uint32_t kFileHeaderSize = 19;  // the header of a record named "file"
+
+// The document that the resource manager holds for path (packed or cached), or null with size 0.
+// The packed archives are not read yet, so every document comes from loose files for now.
+std::uint8_t* FindManagedXml(const std::string& path, std::uint32_t& size) {
+    (void)path;
+    size = 0;
+    return nullptr;
+}
+
+// "assets/" in front, unless the path already begins with the folder "assets".
+std::string DocumentPath(const std::string& path) {
+    const std::size_t slash = path.find('/');
+    if (slash != std::string::npos && slash > 0 && path.compare(0, slash, "assets") == 0)
+        return MapFilePath(path);
+    return MapFilePath("assets/" + path);
+}
+
+// A name from data must not climb out of the data folder.
+bool ClimbsOut(const std::string& path) {
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find_first_of("/\\", start);
+        if (end == std::string::npos) end = path.size();
+        if (path.compare(start, end - start, "..") == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// Opens a pre-converted document and measures it; false when it cannot be opened (or is too
+// large for a record).
+bool OpenBinaryDocument(const std::string& path, std::FILE*& file, long& length) {
+    file = OpenFileUtf8(path, "rb");
+    if (file == nullptr) return false;
+    if (std::fseek(file, 0, SEEK_END) != 0 || (length = std::ftell(file)) < 0 ||
+        std::fseek(file, 0, SEEK_SET) != 0 ||
+        static_cast<unsigned long>(length) > UINT32_MAX - kFileHeaderSize) {
+        std::fclose(file);
+        file = nullptr;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void ConvertXmlToBinary(TXmlNode& destination, XmlNode& source) {
+    if (source.IsElement()) {
+        std::string name, value;
+        source.RestartAttributes();
+        while (source.NextAttribute(name, value)) destination.SetAttribute(name, value);
+    }
+    source.RewindChildren();
+    bool convertedChildren = false;
+    std::string childName;
+    XmlNode* child = nullptr;
+    while (source.NextChild(childName, child)) {
+        if (!child->IsElement()) continue;
+        TXmlNode* target = destination.AddChild(childName);
+        if (target == nullptr) break;
+        ConvertXmlToBinary(*target, *child);
+        convertedChildren = true;
+    }
+    if (!convertedChildren && source.IsElement() && source.GetName() == "SCRIPT")
+        destination.SetContent(source.GetInnerText());
+}
+
+void TXmlNode::Load(const std::string& path) {
+    Clear();
+    std::uint32_t managedSize = 0;
+    if (std::uint8_t* record = FindManagedXml(path, managedSize)) {
+        Attach(record, managedSize);
+        if (HasRecord()) return;
+    }
+
+    if (ClimbsOut(path)) {
+        Build("file", kFileHeaderSize);
+        return;
+    }
+    const std::string filePath = DocumentPath(path);
+    const std::size_t xml = filePath.find(".xml");
+    const std::string binaryPath =
+        (xml == std::string::npos ? filePath : filePath.substr(0, xml)) + ".xmla";
+
+    std::FILE* file = nullptr;
+    long length = 0;
+    if (OpenBinaryDocument(binaryPath, file, length)) {
+        const auto count = static_cast<std::uint32_t>(length);
+        Build("file", count + kFileHeaderSize);
+        SetHasChildren();
+        std::size_t read = 0;
+        if (count > 0) read = std::fread(data_ + headerLength_, 1, count, file);
+        std::fclose(file);
+        SetRecordSize(headerLength_ + static_cast<std::uint32_t>(read));
+        SyncBody();
+        return;
+    }
+
+    XmlNode document;
+    document.LoadFile(filePath);
+    Build("file", 0);
+    ConvertXmlToBinary(*this, document);
+    Finalize();
+}

@@ -1,0 +1,13 @@
+// The loader of XML documents: text XML (through XmlNode) turned into the binary node form, and
+// TXmlNode::Load, the one entry through which data files are read as documents.
+#pragma once
+
+class TXmlNode;
+class XmlNode;
+
+// Fills destination (already built with its name) from source: the attributes of an element
+// source, then its child elements, recursively. Comments, the XML declaration and other nodes
+// that are not elements are skipped; a child element's text is kept only for elements named
+// "SCRIPT" that have no child elements, as the attribute "content". Children after the first
+// text node of an element are not converted.
+void ConvertXmlToBinary(TXmlNode& destination, XmlNode& source);
