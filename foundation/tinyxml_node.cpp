@@ -15,13 +15,13 @@ XmlNode::XmlNode()
 XmlNode::XmlNode(TiXmlNode* node) : element_(node) {}
 
 XmlNode::~XmlNode() {
-    handedOut_.clear();
+    DeleteHandedOut();
     if (ownsDocument_) delete document_;
     if (ownsElement_) delete element_;
 }
 
 void XmlNode::LoadFile(const std::string& path) {
-    handedOut_.clear();
+    DeleteHandedOut();
     currentChild_ = nullptr;
     currentAttribute_ = nullptr;
     childRestart_ = true;
@@ -94,7 +94,7 @@ bool XmlNode::NextAttribute(std::string& name, std::string& value) {
 }
 
 void XmlNode::RewindChildren() {
-    handedOut_.clear();
+    DeleteHandedOut();
     currentChild_ = nullptr;
     childRestart_ = true;
 }
@@ -115,8 +115,8 @@ bool XmlNode::NextChild(std::string& name, XmlNode*& child) {
         return false;
     }
     name = currentChild_->ValueStr();
-    handedOut_.push_back(std::make_unique<XmlNode>(currentChild_));
-    child = handedOut_.back().get();
+    child = new XmlNode(currentChild_);
+    handedOut_.emplace_back(child);
     return true;
 }
 
@@ -125,4 +125,10 @@ bool XmlNode::HasElementChildren() const {
     if (node == nullptr) return false;
     const TiXmlNode* first = node->FirstChild();
     return first != nullptr && first->ToText() == nullptr;
+}
+
+void XmlNode::DeleteHandedOut() {
+    std::vector<TSafePointer<XmlNode*>> children;
+    children.swap(handedOut_);
+    for (TSafePointer<XmlNode*>& child : children) delete child.Get();
 }

@@ -5,15 +5,18 @@
 // Text is parsed with TinyXML's whitespace condensing off, so texts keep their line breaks.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
+
+#include "animation/safe_pointer.h"
 
 class TiXmlAttribute;
 class TiXmlDocument;
 class TiXmlNode;
 
-class XmlNode {
+// A wrapper is the target of weak pointers: the child wrappers it hands out are tracked by weak
+// pointers, so one deleted elsewhere is skipped when its parent cleans up.
+class XmlNode : public TSafePointerInterface<XmlNode*> {
 public:
     // Owns a new empty document and a new element named "ROOT"; element mode.
     XmlNode();
@@ -59,7 +62,10 @@ private:
     TiXmlNode* Target() const;
 
     TiXmlAttribute* currentAttribute_ = nullptr;
-    std::vector<std::unique_ptr<XmlNode>> handedOut_;
+    // Deletes the child wrappers handed out by NextChild that still exist.
+    void DeleteHandedOut();
+
+    std::vector<TSafePointer<XmlNode*>> handedOut_;
     TiXmlNode* currentChild_ = nullptr;
     bool attributeRestart_ = true;
     bool childRestart_ = true;

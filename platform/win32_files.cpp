@@ -121,9 +121,16 @@ bool Exists(const std::string& path) {
 
 // The real spelling of `entry` inside `folder`, or "" when nothing matches.
 std::string FindEntryIgnoringCase(const std::string& folder, const std::string& entry) {
+    // Listings are cached by absolute folder, so a change of the working folder cannot make a
+    // relative path find a stale listing.
+    std::string key = folder;
+    if (key.empty() || key[0] != '/') {
+        std::error_code error;
+        key = std::filesystem::current_path(error).string() + "/" + folder;
+    }
     std::lock_guard<std::mutex> guard(CacheLock());
     auto& cache = FolderCache();
-    auto found = cache.find(folder);
+    auto found = cache.find(key);
     if (found == cache.end()) {
         std::map<std::string, std::string> entries;
         std::error_code error;
@@ -131,7 +138,7 @@ std::string FindEntryIgnoringCase(const std::string& folder, const std::string& 
             const std::string name = item.path().filename().string();
             entries.emplace(LowerAscii(name), name);
         }
-        found = cache.emplace(folder, std::move(entries)).first;
+        found = cache.emplace(key, std::move(entries)).first;
     }
     auto match = found->second.find(LowerAscii(entry));
     return match == found->second.end() ? std::string() : match->second;
@@ -187,9 +194,14 @@ std::string Native(LPCWSTR path) { return ToNativePath(WideToUtf8(path == nullpt
 
 // A file that is about to be created changes a folder listing.
 void ForgetFolderOf(const std::string& native) {
-    std::lock_guard<std::mutex> guard(CacheLock());
     const std::size_t slash = native.rfind('/');
-    FolderCache().erase(slash == std::string::npos ? std::string() : native.substr(0, slash + 1));
+    std::string key = slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
+    if (key.empty() || key[0] != '/') {
+        std::error_code error;
+        key = std::filesystem::current_path(error).string() + "/" + key;
+    }
+    std::lock_guard<std::mutex> guard(CacheLock());
+    FolderCache().erase(key);
 }
 
 bool Creates(const char* mode) { return mode[0] == 'w' || mode[0] == 'a'; }

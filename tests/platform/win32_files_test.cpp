@@ -80,3 +80,16 @@ TEST(FileFunctions, CreateMoveCopyAndDeleteAsWin32Does) {
     std::fclose(log);
     EXPECT_EQ(ReadFile(dir.Path() / "Data" / "log.txt"), "line\n");
 }
+
+TEST(NativePath, RelativeLookupsFollowTheWorkingFolder) {
+    TempDir first;
+    TempDir second;
+    WriteFile(first.Path() / "Assets" / "a.xml", "first");
+    WriteFile(second.Path() / "ASSETS" / "a.xml", "second");
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(first.Path());
+    EXPECT_EQ(ToNativePath("assets\\a.xml"), "Assets/a.xml");
+    std::filesystem::current_path(second.Path());
+    EXPECT_EQ(ToNativePath("assets\\a.xml"), "ASSETS/a.xml");
+    std::filesystem::current_path(previous);
+}
