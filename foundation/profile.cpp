@@ -1,0 +1,8 @@
+#include "foundation/profile.h"
+
+void TProfile::Clear() {
+    ints.clear();
+    floats.clear();
+    strings.clear();
+    binaries.clear();
+}
