@@ -1,0 +1,80 @@
+// The OpenGL 3.3 core functions the Direct3D stand-in calls, loaded through
+// SDL_GL_GetProcAddress once a context exists (inside the platform layer only).
+#pragma once
+
+#include <GL/glcorearb.h>
+
+#define D3D9_GL_FUNCTIONS(X)                                                        \
+    X(PFNGLGETSTRINGPROC, glGetString)                                              \
+    X(PFNGLGETINTEGERVPROC, glGetIntegerv)                                          \
+    X(PFNGLGETERRORPROC, glGetError)                                                \
+    X(PFNGLENABLEPROC, glEnable)                                                    \
+    X(PFNGLDISABLEPROC, glDisable)                                                  \
+    X(PFNGLVIEWPORTPROC, glViewport)                                                \
+    X(PFNGLCLEARCOLORPROC, glClearColor)                                            \
+    X(PFNGLCLEARPROC, glClear)                                                      \
+    X(PFNGLCOLORMASKPROC, glColorMask)                                              \
+    X(PFNGLBLENDFUNCSEPARATEPROC, glBlendFuncSeparate)                              \
+    X(PFNGLCULLFACEPROC, glCullFace)                                                \
+    X(PFNGLFRONTFACEPROC, glFrontFace)                                              \
+    X(PFNGLPIXELSTOREIPROC, glPixelStorei)                                          \
+    X(PFNGLGENTEXTURESPROC, glGenTextures)                                          \
+    X(PFNGLDELETETEXTURESPROC, glDeleteTextures)                                    \
+    X(PFNGLBINDTEXTUREPROC, glBindTexture)                                          \
+    X(PFNGLACTIVETEXTUREPROC, glActiveTexture)                                      \
+    X(PFNGLTEXIMAGE2DPROC, glTexImage2D)                                            \
+    X(PFNGLTEXSUBIMAGE2DPROC, glTexSubImage2D)                                      \
+    X(PFNGLTEXPARAMETERIPROC, glTexParameteri)                                      \
+    X(PFNGLGETTEXIMAGEPROC, glGetTexImage)                                          \
+    X(PFNGLGENSAMPLERSPROC, glGenSamplers)                                          \
+    X(PFNGLDELETESAMPLERSPROC, glDeleteSamplers)                                    \
+    X(PFNGLBINDSAMPLERPROC, glBindSampler)                                          \
+    X(PFNGLSAMPLERPARAMETERIPROC, glSamplerParameteri)                              \
+    X(PFNGLGENFRAMEBUFFERSPROC, glGenFramebuffers)                                  \
+    X(PFNGLDELETEFRAMEBUFFERSPROC, glDeleteFramebuffers)                            \
+    X(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)                                  \
+    X(PFNGLFRAMEBUFFERTEXTURE2DPROC, glFramebufferTexture2D)                        \
+    X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, glCheckFramebufferStatus)                    \
+    X(PFNGLBLITFRAMEBUFFERPROC, glBlitFramebuffer)                                  \
+    X(PFNGLREADPIXELSPROC, glReadPixels)                                            \
+    X(PFNGLGENBUFFERSPROC, glGenBuffers)                                            \
+    X(PFNGLDELETEBUFFERSPROC, glDeleteBuffers)                                      \
+    X(PFNGLBINDBUFFERPROC, glBindBuffer)                                            \
+    X(PFNGLBUFFERDATAPROC, glBufferData)                                            \
+    X(PFNGLBUFFERSUBDATAPROC, glBufferSubData)                                      \
+    X(PFNGLGENVERTEXARRAYSPROC, glGenVertexArrays)                                  \
+    X(PFNGLDELETEVERTEXARRAYSPROC, glDeleteVertexArrays)                            \
+    X(PFNGLBINDVERTEXARRAYPROC, glBindVertexArray)                                  \
+    X(PFNGLENABLEVERTEXATTRIBARRAYPROC, glEnableVertexAttribArray)                  \
+    X(PFNGLVERTEXATTRIBPOINTERPROC, glVertexAttribPointer)                          \
+    X(PFNGLCREATESHADERPROC, glCreateShader)                                        \
+    X(PFNGLSHADERSOURCEPROC, glShaderSource)                                        \
+    X(PFNGLCOMPILESHADERPROC, glCompileShader)                                      \
+    X(PFNGLGETSHADERIVPROC, glGetShaderiv)                                          \
+    X(PFNGLGETSHADERINFOLOGPROC, glGetShaderInfoLog)                                \
+    X(PFNGLDELETESHADERPROC, glDeleteShader)                                        \
+    X(PFNGLCREATEPROGRAMPROC, glCreateProgram)                                      \
+    X(PFNGLATTACHSHADERPROC, glAttachShader)                                        \
+    X(PFNGLLINKPROGRAMPROC, glLinkProgram)                                          \
+    X(PFNGLGETPROGRAMIVPROC, glGetProgramiv)                                        \
+    X(PFNGLGETPROGRAMINFOLOGPROC, glGetProgramInfoLog)                              \
+    X(PFNGLDELETEPROGRAMPROC, glDeleteProgram)                                      \
+    X(PFNGLUSEPROGRAMPROC, glUseProgram)                                            \
+    X(PFNGLGETUNIFORMLOCATIONPROC, glGetUniformLocation)                            \
+    X(PFNGLUNIFORM1IPROC, glUniform1i)                                              \
+    X(PFNGLUNIFORM2FPROC, glUniform2f)                                              \
+    X(PFNGLUNIFORM4IPROC, glUniform4i)                                              \
+    X(PFNGLUNIFORM4FVPROC, glUniform4fv)                                            \
+    X(PFNGLUNIFORMMATRIX4FVPROC, glUniformMatrix4fv)                                \
+    X(PFNGLDRAWARRAYSPROC, glDrawArrays)
+
+namespace d3d9gl {
+
+#define D3D9_GL_DECLARE(type, name) extern type name;
+D3D9_GL_FUNCTIONS(D3D9_GL_DECLARE)
+#undef D3D9_GL_DECLARE
+
+// Loads every function of the list with the current context; false when one is missing.
+bool LoadFunctions();
+
+}  // namespace d3d9gl

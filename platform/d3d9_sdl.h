@@ -1,0 +1,29 @@
+// SDL-side entry points of the Direct3D stand-in (inside the platform layer, and for its tests):
+// a device made straight on an SDL window, and the hooks tests use to read what was drawn and
+// to make the device lost.
+#pragma once
+
+#include <SDL.h>
+
+#include <vector>
+
+#include "platform/d3d9.h"
+
+// IDirect3D9::CreateDevice on an SDL window made with SDL_WINDOW_OPENGL, for callers that have
+// no window handle of the window layer.
+HRESULT D3D9CreateDeviceOnWindow(IDirect3D9* direct3d, SDL_Window* window,
+                                 D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice9** device);
+
+// Test hook: the pixels of a surface (the back buffer from GetRenderTarget, or a texture level)
+// as ARGB words, top row first, row after row. False for a null surface.
+bool D3D9ReadSurfacePixels(IDirect3DSurface9* surface, std::vector<DWORD>* pixels);
+
+// Test hook: the pixels last presented in the device's window, read back from the window's
+// framebuffer (meaningful headless, where presenting leaves them in place), top row first.
+bool D3D9ReadPresentedPixels(IDirect3DDevice9* device, std::vector<DWORD>* pixels, int* width,
+                             int* height);
+
+// Test hook: loses the device as a full-screen switch behind its back would. While window_away
+// is true the window counts as gone (minimised in full screen): TestCooperativeLevel answers
+// D3DERR_DEVICELOST and Reset D3DERR_DEVICELOST; call again with false to bring it back.
+void D3D9ForceDeviceLoss(IDirect3DDevice9* device, bool window_away);
