@@ -652,6 +652,7 @@ void Reconcile() {
     const std::uint32_t now = NowMs();
     for (HWND handle : LocalWindows()) {
         Show target = Show::Normal;
+        bool sizeOnly = false;
         {
             Guard guard(S().lock);
             Window* window = FindLocal(handle);
@@ -663,12 +664,7 @@ void Reconcile() {
                                  (window->sdlWidth != window->clientWidth || window->sdlHeight != window->clientHeight);
             if (target == window->show && (target != Show::Normal || !newSize)) continue;
             if (target != Show::Minimized && newSize) AdoptClientSize(window, window->sdlWidth, window->sdlHeight);
-        }
-        bool sizeOnly = false;
-        {
-            Guard guard(S().lock);
-            const Window* window = FindLocal(handle);
-            sizeOnly = window != nullptr && window->show == target;
+            sizeOnly = target == window->show;
         }
         if (sizeOnly) {
             SendSizeIfChanged(handle);

@@ -436,7 +436,7 @@ TEST_F(Win32WindowTest, CloseAndQuitRequestsArriveAsWmClose) {
 // ---- Focus, minimising and the display-mode switch ------------------------------------------------
 
 TEST_F(Win32WindowTest, FocusAndMinimiseFromSdlBecomeActivationSizeAndSystemCommands) {
-    const HWND window = Make();  // client 640x480, never shown by a call, so nothing to settle
+    const HWND window = Make();  // never shown by a call, so nothing to settle
     ASSERT_NE(window, nullptr);
 
     PushWindowEvent(window, SDL_WINDOWEVENT_FOCUS_GAINED);
@@ -446,6 +446,16 @@ TEST_F(Win32WindowTest, FocusAndMinimiseFromSdlBecomeActivationSizeAndSystemComm
     PushWindowEvent(window, SDL_WINDOWEVENT_FOCUS_LOST);
     Pump();
     ExpectRecords(SentRecords(), {{WM_ACTIVATEAPP, 0, 0}});
+
+    // The user resizes the window: the new client size, and the outer size around it.
+    records.clear();
+    PushWindowEvent(window, SDL_WINDOWEVENT_SIZE_CHANGED, 700, 500);
+    Pump();
+    ExpectRecords(SentRecords(), {{WM_SIZE, SIZE_RESTORED, MAKELPARAM(700, 500)}});
+    RECT outer;
+    ASSERT_TRUE(GetWindowRect(window, &outer));
+    EXPECT_EQ(outer.right - outer.left, 706);
+    EXPECT_EQ(outer.bottom - outer.top, 529);
 
     records.clear();
     PushWindowEvent(window, SDL_WINDOWEVENT_MINIMIZED);
@@ -457,7 +467,7 @@ TEST_F(Win32WindowTest, FocusAndMinimiseFromSdlBecomeActivationSizeAndSystemComm
     PushWindowEvent(window, SDL_WINDOWEVENT_RESTORED);
     Pump();
     ExpectRecords(SentRecords(),
-                  {{WM_SYSCOMMAND, SC_RESTORE, 0}, {WM_SIZE, SIZE_RESTORED, MAKELPARAM(640, 480)}, {WM_ACTIVATEAPP, 1, 0}});
+                  {{WM_SYSCOMMAND, SC_RESTORE, 0}, {WM_SIZE, SIZE_RESTORED, MAKELPARAM(700, 500)}, {WM_ACTIVATEAPP, 1, 0}});
 
     records.clear();
     PushWindowEvent(window, SDL_WINDOWEVENT_SIZE_CHANGED, 1000, 700);
