@@ -8,10 +8,6 @@
 
 using namespace d3d9gl;
 
-// Until the window layer is linked in, no window handle has an SDL window; its definition
-// takes the place of this one.
-__attribute__((weak)) SDL_Window* SdlWindowFromHwnd(HWND) { return nullptr; }
-
 namespace d3d9impl {
 
 namespace {

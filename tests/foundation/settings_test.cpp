@@ -295,16 +295,14 @@ TEST_F(Settings, BlackBarsFollowTheSettingTheWidthAndTheDesktop) {
     desktop.dmPelsHeight = 1080;
     SetDisplayModesForTesting(desktop, {desktop});
     CreateRenderer();
-    const bool large = GetRenderer()->IsDesktopLargeEnough();
-    if (large) {
-        EXPECT_TRUE(settings.UseBlackBars(1280));
-        EXPECT_FALSE(settings.UseBlackBars(1920));
-        settings.SetInt("blackbars", 1);
-        EXPECT_TRUE(settings.UseBlackBars(1920));
-        settings.SetInt("blackbars", 0);
-        EXPECT_FALSE(settings.UseBlackBars(1280));
-    }
+    GetRenderer()->ChooseDisplayMode();  // reads the desktop mode
+    ASSERT_TRUE(GetRenderer()->IsDesktopLargeEnough());
+    EXPECT_TRUE(settings.UseBlackBars(1280));
+    EXPECT_FALSE(settings.UseBlackBars(1920));
+    settings.SetInt("blackbars", 1);
+    EXPECT_TRUE(settings.UseBlackBars(1920));
+    settings.SetInt("blackbars", 0);
+    EXPECT_FALSE(settings.UseBlackBars(1280));
     DestroyRenderer();
     ClearDisplayModesForTesting();
-    if (!large) GTEST_SKIP() << "the display layer reports no desktop mode";
 }
