@@ -26,13 +26,7 @@ protected:
     }
 
     std::unique_ptr<CAnimFunction> Load(const std::string& name) {
-        TXmlNode element;
-        EXPECT_TRUE(anim_test::FindFixtureElement("functions.xml", "name", name, element)) << name;
-        CAnimFunction* function =
-            CreateAnimFunction(&animator_, element.GetAttribute("type"), name);
-        EXPECT_NE(function, nullptr) << name;
-        if (function != nullptr) function->LoadXml(element);
-        return std::unique_ptr<CAnimFunction>(function);
+        return std::unique_ptr<CAnimFunction>(anim_test::LoadFunction(&animator_, name));
     }
 
     CAnimator animator_;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "animation/anim_event.h"
+#include "animation/anim_function.h"
 #include "animation/anim_model.h"
 #include "animation/handle.h"
 #include "foundation/binary.h"
@@ -91,6 +93,30 @@ inline bool FindFixtureElement(const std::string& file, const std::string& key,
         }
     }
     return false;
+}
+
+// A function of functions.xml by name, loaded; null when it is missing.
+inline CAnimFunction* LoadFunction(CAnimator* animator, const std::string& name) {
+    TXmlNode element;
+    if (!FindFixtureElement("functions.xml", "name", name, element)) {
+        ADD_FAILURE() << "no function " << name;
+        return nullptr;
+    }
+    CAnimFunction* function = CreateAnimFunction(animator, element.GetAttribute("type"), name);
+    if (function != nullptr) function->LoadXml(element);
+    return function;
+}
+
+// An event of events.xml by id, loaded; an empty event when it is missing.
+inline CAnimEvent* LoadEvent(const std::string& id) {
+    TXmlNode element;
+    CAnimEvent* event = new CAnimEvent();
+    if (!FindFixtureElement("events.xml", "id", id, element)) {
+        ADD_FAILURE() << "no event " << id;
+        return event;
+    }
+    event->LoadXml(element);
+    return event;
 }
 
 // Little-endian writers for binary records.
