@@ -11,6 +11,10 @@ class CBaseEntity {
     CBaseEntity(const CBaseEntity&) = delete;
     CBaseEntity& operator=(const CBaseEntity&) = delete;
 
+    // Drawing and advancing by the frame time in seconds; nothing at the root.
+    virtual void Draw() {}
+    virtual void Update(float) {}
+
     // The registry of the weak pointers to this entity; it clears them when the entity dies.
     TSafePointerInterface<CBaseEntity*>& GetSafePointerInterface() { return registry_; }
 

@@ -1,0 +1,273 @@
+#include "animation/anim_function.h"
+
+#include <cstdlib>
+
+#include "animation/animator.h"
+#include "foundation/binary.h"
+#include "foundation/utilities.h"
+#include "foundation/xml_node.h"
+
+namespace {
+
+constexpr float kDefaultTension = 0.5f;
+
+float TensionAttribute(const TXmlNode& point) {
+    const std::string k = point.GetAttribute("k");
+    return k.empty() ? kDefaultTension : StringToFloat(k);
+}
+
+}  // namespace
+
+float RandomFloat(float lo, float hi) {
+    if (hi < lo) return hi;
+    return lo + (hi - lo) / 10000.0f * static_cast<float>(std::rand() % 10000);
+}
+
+// ---- SRecordReader ---------------------------------------------------------------------------
+
+std::uint32_t SRecordReader::Left() const {
+    const std::uint32_t offset = stream_.GetReadOffset();
+    return offset < stream_.GetSize() ? stream_.GetSize() - offset : 0;
+}
+
+bool SRecordReader::Fail() {
+    truncated_ = true;
+    return false;
+}
+
+// On a shortage the stream's own read runs anyway: it cannot fit either and moves the cursor to
+// the end.
+bool SRecordReader::Byte(std::uint8_t& value) {
+    if (Left() < 1) {
+        stream_.ReadByte();
+        return Fail();
+    }
+    value = stream_.ReadByte();
+    return true;
+}
+
+bool SRecordReader::Float(float& value) {
+    if (Left() < 4) {
+        stream_.ReadFloat();
+        return Fail();
+    }
+    value = stream_.ReadFloat();
+    return true;
+}
+
+bool SRecordReader::String(std::string& value) {
+    const std::uint32_t left = Left();
+    if (left >= 2) {
+        const std::uint8_t* at = stream_.GetData() + stream_.GetReadOffset();
+        const std::uint32_t length = static_cast<std::uint32_t>(at[0] | (at[1] << 8));
+        if (length <= left - 2) {
+            value = stream_.ReadString();
+            return true;
+        }
+    }
+    stream_.ReadString();
+    return Fail();
+}
+
+bool SRecordReader::OptionalByte(std::uint8_t& value) {
+    std::uint8_t flag = 0;
+    if (!Byte(flag)) return false;
+    return flag != 0 || Byte(value);
+}
+
+bool SRecordReader::OptionalFloat(float& value) {
+    std::uint8_t flag = 0;
+    if (!Byte(flag)) return false;
+    return flag != 0 || Float(value);
+}
+
+bool SRecordReader::OptionalString(std::string& value) {
+    std::uint8_t flag = 0;
+    if (!Byte(flag)) return false;
+    return flag != 0 || String(value);
+}
+
+// ---- CAnimFunction ---------------------------------------------------------------------------
+
+CAnimFunction::CAnimFunction(CAnimator* owner, const std::string& name)
+    : CHandle(name), owner_(owner) {
+    speed_.Set(1.0f);
+    AddChild(&speed_);
+}
+
+CAnimFunction::~CAnimFunction() = default;
+
+void CAnimFunction::LoadBinary(SBinary& stream) {
+    SRecordReader reader(stream);
+    std::string path;
+    if (reader.String(path)) handlePath_ = path;
+    speed_.Set(1.0f);
+}
+
+void CAnimFunction::LoadXml(TXmlNode& node) {
+    handlePath_ = node.GetAttribute("handle");
+    const std::string speed = node.GetAttribute("speed_k");
+    speed_.Set(speed.empty() ? 1.0f : StringToFloat(speed));
+}
+
+CHandle* CAnimFunction::ResolveTarget() const {
+    return owner_ != nullptr ? owner_->GetHandle(handlePath_) : nullptr;
+}
+
+// ---- CAnimFunction1D -------------------------------------------------------------------------
+
+CAnimFunction1D::CAnimFunction1D(CAnimator* owner, const std::string& name)
+    : CAnimFunction(owner, name) {}
+
+void CAnimFunction1D::LoadXml(TXmlNode& node) {
+    CAnimFunction::LoadXml(node);
+    const std::string timeshift = node.GetAttribute("timeshift");
+    linear_ = node.GetAttribute("linear") == "true";
+    float start = 0.0f;
+    if (timeshift == "random") {
+        const std::string range = node.GetAttribute("random");
+        start = RandomFloat(0.0f, range.empty() ? 1.0f : StringToFloat(range));
+    } else {
+        start = StringToFloat(timeshift);
+    }
+    time_ = timeshift_ = start;
+    cycle_ = node.GetAttribute("cycle") == "true";
+    TXmlNode* point = nullptr;
+    while (node.NextChild(point)) {
+        if (!point->IsName("POINT")) continue;
+        curve_.AddKey(StringToFloat(point->GetAttribute("t")),
+                      StringToFloat(point->GetAttribute("val")), TensionAttribute(*point));
+    }
+}
+
+// Optional linear and cycle bytes, then key point records up to a 0 record byte. A record cut
+// short by the end of the stream adds nothing and ends the reading.
+void CAnimFunction1D::LoadBinary(SBinary& stream) {
+    CAnimFunction::LoadBinary(stream);
+    SRecordReader reader(stream);
+    std::uint8_t linear = 0;
+    std::uint8_t cycle = 0;
+    if (!reader.OptionalByte(linear)) return;
+    linear_ = linear != 0;
+    if (!reader.OptionalByte(cycle)) return;
+    cycle_ = cycle != 0;
+    std::uint8_t record = 0;
+    while (reader.Byte(record) && record != 0) {
+        if (record != 1) continue;
+        float t = 0.0f;
+        float value = 0.0f;
+        float k = kDefaultTension;
+        if (!reader.Float(t) || !reader.Float(value) || !reader.OptionalFloat(k)) return;
+        curve_.AddKey(t, value, k);
+    }
+}
+
+void CAnimFunction1D::Start() {
+    CHandle* found = ResolveTarget();
+    if (found == nullptr) return;
+    found->ReleaseSafePointers();
+    guard_.Reset(found);
+    target_ = DynamicCast<CFloatHandle>(found);
+    time_ = timeshift_;
+}
+
+void CAnimFunction1D::Update(float dt) {
+    time_ += speed_.Get() * dt;
+    const float value = linear_ ? curve_.EvaluateLinear(time_) : curve_.Evaluate(time_);
+    if (target_ != nullptr && guard_.IsValid()) target_->Set(value);
+    if (time_ > curve_.GetEndTime()) {
+        if (cycle_) {
+            time_ = 0.0f;
+        } else {
+            target_ = nullptr;
+            guard_.Reset();
+        }
+    }
+}
+
+void CAnimFunction1D::Reset() { time_ = timeshift_; }
+
+// ---- CAnimFunction2D -------------------------------------------------------------------------
+
+CAnimFunction2D::CAnimFunction2D(CAnimator* owner, const std::string& name)
+    : CAnimFunction(owner, name) {}
+
+void CAnimFunction2D::LoadXml(TXmlNode& node) {
+    CAnimFunction::LoadXml(node);
+    time_ = timeshift_ = StringToFloat(node.GetAttribute("timeshift"));
+    // Any text sets it, "false" included.
+    linear_ = !node.GetAttribute("linear").empty();
+    cycle_ = node.GetAttribute("cycle") == "true";
+    if (cycle_) curve_.SetCyclic(true);
+    TXmlNode* point = nullptr;
+    while (node.NextChild(point)) {
+        if (!point->IsName("POINT")) continue;
+        const TVec2 value(StringToFloat(point->GetAttribute("x")),
+                          StringToFloat(point->GetAttribute("y")));
+        curve_.AddKey(StringToFloat(point->GetAttribute("t")), value, TensionAttribute(*point));
+    }
+}
+
+void CAnimFunction2D::LoadBinary(SBinary& stream) {
+    CAnimFunction::LoadBinary(stream);
+    SRecordReader reader(stream);
+    std::uint8_t linear = 0;
+    std::uint8_t cycle = 0;
+    if (!reader.OptionalByte(linear)) return;
+    linear_ = linear != 0;
+    if (!reader.OptionalByte(cycle)) return;
+    cycle_ = cycle != 0;
+    std::uint8_t record = 0;
+    while (reader.Byte(record) && record != 0) {
+        if (record != 1) continue;
+        float t = 0.0f;
+        TVec2 value;
+        float k = kDefaultTension;
+        if (!reader.Float(t) || !reader.Float(value.x) || !reader.Float(value.y) ||
+            !reader.OptionalFloat(k)) {
+            return;
+        }
+        curve_.AddKey(t, value, k);
+    }
+}
+
+void CAnimFunction2D::Start() {
+    CHandle* found = ResolveTarget();
+    if (found == nullptr) return;
+    found->ReleaseSafePointers();
+    guard_.Reset(found);
+    target_ = DynamicCast<CVectorHandle>(found);
+    time_ = timeshift_;
+}
+
+void CAnimFunction2D::Update(float dt) {
+    time_ += speed_.Get() * dt;
+    if (target_ != nullptr && guard_.IsValid()) {
+        target_->SetValue(linear_ ? curve_.EvaluateLinear(time_) : curve_.Evaluate(time_));
+    }
+    if (time_ > curve_.GetEndTime()) {
+        if (cycle_) {
+            time_ = 0.0f;
+        } else {
+            target_ = nullptr;
+            guard_.Reset();
+        }
+    }
+}
+
+void CAnimFunction2D::Reset() { time_ = 0.0f; }
+
+// ---- Factories -------------------------------------------------------------------------------
+
+CAnimFunction* CreateAnimFunction(CAnimator* owner, const std::string& type,
+                                  const std::string& name) {
+    if (type == "1d") return new CAnimFunction1D(owner, name);
+    if (type == "2d") return new CAnimFunction2D(owner, name);
+    return nullptr;
+}
+
+CAnimFunction* CreateAnimFunctionByCode(CAnimator* owner, int code, const std::string& name) {
+    if (code == 1) return new CAnimFunction1D(owner, name);
+    if (code == 2) return new CAnimFunction2D(owner, name);
+    return nullptr;
+}

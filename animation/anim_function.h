@@ -1,0 +1,133 @@
+// Animation functions: each drives one property handle along a spline curve. A function is itself
+// a handle whose child "speed_k" multiplies its time step, so other functions can animate it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "animation/handle.h"
+#include "animation/safe_pointer.h"
+#include "animation/spline_func.h"
+#include "foundation/vector.h"
+
+class CAnimator;
+class SBinary;
+class TXmlNode;
+
+// lo + (hi - lo) / 10000 * (rand() mod 10000): one of 10000 evenly spaced values from lo up to
+// below hi; hi when hi < lo.
+float RandomFloat(float lo, float hi);
+
+// Bounds-checked reading of one record of the binary animator form. A read that does not fit in
+// the bytes left fails, marks the reader truncated and leaves the stream at its end, so that
+// every record loop over the stream stops there.
+class SRecordReader {
+public:
+    explicit SRecordReader(SBinary& stream) : stream_(stream) {}
+
+    bool Byte(std::uint8_t& value);
+    bool Float(float& value);
+    bool String(std::string& value);
+    // Optional values: a flag byte, then the value only when the flag is 0. An absent value
+    // leaves the argument as it is (its default).
+    bool OptionalByte(std::uint8_t& value);
+    bool OptionalFloat(float& value);
+    bool OptionalString(std::string& value);
+
+    bool IsTruncated() const { return truncated_; }
+
+private:
+    bool Fail();
+    std::uint32_t Left() const;
+
+    SBinary& stream_;
+    bool truncated_ = false;
+};
+
+class CAnimFunction : public CHandle {
+    ENGINE_TYPE(CAnimFunction, CHandle)
+    CAnimFunction(CAnimator* owner, const std::string& name);
+    ~CAnimFunction() override;
+
+    // The common parts of the two forms: the handle path and speed_k (1 in the binary form).
+    void LoadBinary(SBinary& stream) override;
+    void LoadXml(TXmlNode& node) override;
+    // Binds the function to the handle its path names (the last function started on a handle
+    // takes it over from any other) and sets its time to the timeshift.
+    virtual void Start() = 0;
+    virtual void Update(float dt) = 0;
+    virtual void Reset() = 0;
+    // True while the function is bound to a handle of its kind and has not passed its end.
+    virtual bool IsActive() const = 0;
+    virtual std::string GetType() const = 0;
+
+    CAnimator* GetOwner() const { return owner_; }
+    const std::string& GetHandlePath() const { return handlePath_; }
+    void SetHandlePath(const std::string& path) { handlePath_ = path; }
+    CFloatHandle& GetSpeedHandle() { return speed_; }
+
+protected:
+    // The handle the path names now, or null.
+    CHandle* ResolveTarget() const;
+
+    CAnimator* owner_;
+    std::string handlePath_;
+    CFloatHandle speed_{"speed_k"};
+};
+
+// "1d": drives a CFloatHandle.
+class CAnimFunction1D : public CAnimFunction {
+    ENGINE_TYPE(CAnimFunction1D, CAnimFunction)
+    CAnimFunction1D(CAnimator* owner, const std::string& name);
+
+    void LoadBinary(SBinary& stream) override;
+    void LoadXml(TXmlNode& node) override;
+    void Start() override;
+    void Update(float dt) override;
+    void Reset() override;
+    bool IsActive() const override { return target_ != nullptr; }
+    std::string GetType() const override { return "1d"; }
+
+    TSplineFunc<float>& GetPoints() { return curve_; }
+    float GetTime() const { return time_; }
+
+private:
+    TSplineFunc<float> curve_;
+    float time_ = 0.0f;
+    bool cycle_ = false;
+    CFloatHandle* target_ = nullptr;
+    TSafePointer<CHandle*> guard_;
+    bool linear_ = false;
+    float timeshift_ = 0.0f;
+};
+
+// "2d": drives a CVectorHandle.
+class CAnimFunction2D : public CAnimFunction {
+    ENGINE_TYPE(CAnimFunction2D, CAnimFunction)
+    CAnimFunction2D(CAnimator* owner, const std::string& name);
+
+    void LoadBinary(SBinary& stream) override;
+    void LoadXml(TXmlNode& node) override;
+    void Start() override;
+    void Update(float dt) override;
+    void Reset() override;
+    bool IsActive() const override { return target_ != nullptr; }
+    std::string GetType() const override { return "2d"; }
+
+    TSplineFunc<TVec2>& GetPoints() { return curve_; }
+    float GetTime() const { return time_; }
+
+private:
+    TSplineFunc<TVec2> curve_;
+    float time_ = 0.0f;
+    bool cycle_ = false;
+    CVectorHandle* target_ = nullptr;
+    TSafePointer<CHandle*> guard_;
+    float timeshift_ = 0.0f;
+    bool linear_ = false;
+};
+
+// "1d" and "2d" (binary codes 1 and 2) make the two kinds; anything else gives null.
+CAnimFunction* CreateAnimFunction(CAnimator* owner, const std::string& type,
+                                  const std::string& name);
+CAnimFunction* CreateAnimFunctionByCode(CAnimator* owner, int code, const std::string& name);

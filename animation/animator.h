@@ -1,0 +1,160 @@
+// CAnimator: the engine's unit of animated content. It owns an ordered list of models, a set of
+// named animations (each with its functions and timed events) and the list of functions that are
+// running. The owner calls Update each frame and later Render.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "foundation/vector.h"
+
+class CAnimEvent;
+class CAnimFunction;
+class CAnimModel;
+class CBaseEntity;
+class CHandle;
+class TAssetMap;
+class TAtlas;
+
+class CAnimator {
+public:
+    // One named animation: its functions, its events sorted by time, and its own clock, which
+    // advances only while it is the current animation.
+    class CAnim {
+    public:
+        CAnim(CAnimator* owner, const std::string& name);
+        virtual ~CAnim();
+        CAnim(const CAnim&) = delete;
+        CAnim& operator=(const CAnim&) = delete;
+
+        // Clears every event's done flag, rewinds the clock, looks the active function up by
+        // name and starts playing.
+        void Start();
+        // Forgets the active function and stops playing; the functions run on.
+        void Stop();
+        // With an active function: whether it still runs (once it has ended the animation stops
+        // playing). Without one: the playing flag.
+        bool IsPlaying();
+        // Stops playing and deletes every function and event.
+        void Clear();
+
+        // A new function of that type ("1d", "2d") appended to the functions; null for another
+        // type.
+        CAnimFunction* AddFunction(const std::string& type, const std::string& name);
+        // A new empty event appended to the events; the list is not re-sorted.
+        CAnimEvent* AddEvent();
+        CAnimFunction* FindFunction(const std::string& name) const;
+        // Stable sort of the events by time.
+        void SortEvents();
+
+        CAnimator* GetOwner() const { return owner_; }
+        const std::string& GetName() const { return name_; }
+        float GetTime() const { return time_; }
+        bool IsNoSetCurrent() const { return noSetCurrent_; }
+        void SetNoSetCurrent(bool noSetCurrent) { noSetCurrent_ = noSetCurrent; }
+        const std::string& GetActiveFunctionName() const { return activeFuncName_; }
+        void SetActiveFunctionName(const std::string& name) { activeFuncName_ = name; }
+        CAnimFunction* GetActiveFunction() const { return activeFunction_; }
+        // Owned by the animation; loaders append to them.
+        std::vector<CAnimFunction*>& GetFunctions() { return functions_; }
+        std::vector<CAnimEvent*>& GetEvents() { return events_; }
+
+    private:
+        friend class CAnimator;
+
+        CAnimator* owner_;
+        bool playing_ = false;
+        bool noSetCurrent_ = false;
+        std::string activeFuncName_;
+        CAnimFunction* activeFunction_ = nullptr;
+        std::vector<CAnimFunction*> functions_;
+        std::string name_;
+        std::vector<CAnimEvent*> events_;
+        float time_ = 0.0f;
+        // Set while the animation fires its time-0 events at its start; a start of the same
+        // animation from inside them is ignored, so self-starting events cannot recurse.
+        bool starting_ = false;
+    };
+
+    CAnimator();
+    virtual ~CAnimator();
+    CAnimator(const CAnimator&) = delete;
+    CAnimator& operator=(const CAnimator&) = delete;
+
+    // UpdateModels, UpdateFunctions, UpdateEntities.
+    void Update(float dt);
+    void UpdateModels(float dt);
+    // Runs the active functions, advances the current animation's clock and fires its events
+    // whose time the step passed, then drops the functions that have ended.
+    void UpdateFunctions(float dt);
+    void UpdateEntities(float dt);
+    // The models that are CAnimModels, in list order, then the attached entities.
+    void Render();
+    // Only the first model of that name, when it is a CAnimModel.
+    void RenderModel(const std::string& name);
+    // Update(0.5) while the current animation plays, at most 21 times.
+    void FastForward();
+
+    // Makes the animation current and starts it: its functions join the active list and start,
+    // and its events at time 0 fire. An animation marked no_set_curr is only started.
+    void SetAnimation(const std::string& name);
+    // Starts the animation without making it current.
+    void StartAnimation(const std::string& name);
+    // Restarts the current animation, applies its first frame, then stops it and every running
+    // function: the properties it drives are left at their start values.
+    void StopAnimation();
+    CAnim* FindAnimation(const std::string& name);
+    // A new empty animation under the name; null when the name is taken.
+    CAnim* AddAnimation(const std::string& name);
+    CAnim* GetCurrentAnimation() const { return current_; }
+    std::string GetCurrentAnimationName() const;
+    bool IsFunctionActive(const CAnimFunction* function) const;
+
+    // Owned from now on. AddModel draws it last (on top), AddModelFront first.
+    void AddModel(CHandle* model);
+    void AddModelFront(CHandle* model);
+    // Takes the first model of that name out of the list, and deletes it when asked.
+    void RemoveModel(const std::string& name, bool destroy);
+    void MoveModelToFront(const std::string& name);
+    void MoveModelToBack(const std::string& name);
+    // The first model of that name when it is a CAnimModel, else null.
+    CAnimModel* GetModel(const std::string& name) const;
+    // A model's name then child names ("sprite.pos.x"); models first, then the active functions.
+    CHandle* GetHandle(const std::string& path) const;
+    float GetFloat(const std::string& path) const;
+    TVec2 GetVector(const std::string& path) const;
+    bool HasLiveParticles() const;
+    const std::vector<CHandle*>& GetModels() const { return models_; }
+
+    // Entities attached by their owner; updated and drawn after the models, never deleted here.
+    std::vector<CBaseEntity*>& GetEntities() { return entities_; }
+
+    void SetAssetMap(TAssetMap* assetMap) { assetMap_ = assetMap; }
+    TAssetMap* GetAssetMap() const { return assetMap_; }
+    void SetAtlas(TAtlas* atlas) { atlas_ = atlas; }
+    TAtlas* GetAtlas() const { return atlas_; }
+    const std::string& GetFileName() const { return fileName_; }
+
+    // Deletes every model, detaches the entities and deletes every animation. The file name, the
+    // asset map and the atlas stay.
+    void Clear();
+
+private:
+    // Appends the animation's functions to the active list, then resets and starts each, and
+    // fires its events at time 0.
+    void BeginAnimation(CAnim& animation);
+    // Runs an event's actions, then re-arms a cyclic event (re-sorting its animation's events)
+    // or marks it done.
+    void FireEvent(CAnim& animation, CAnimEvent& event);
+    int FindModelIndex(const std::string& name) const;
+
+    TAtlas* atlas_ = nullptr;
+    std::vector<CBaseEntity*> entities_;
+    std::map<std::string, CAnim> animations_;
+    std::vector<CAnimFunction*> active_;
+    CAnim* current_ = nullptr;
+    TAssetMap* assetMap_ = nullptr;
+    std::string fileName_;
+    std::vector<CHandle*> models_;
+};
