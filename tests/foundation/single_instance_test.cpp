@@ -24,6 +24,8 @@ pid_t StartGame(const std::filesystem::path& dataHome) {
         setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // In sanitizer builds the graphics stack's own leaks would change the exit code.
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         execl(game.c_str(), game.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -6,6 +6,12 @@
 
 #include "tests/support/test_environment.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// The graphics stack leaks from driver modules that it unloads before the leak report, so those
+// leaks cannot be told from ours; sanitizer runs check memory errors only.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+#endif
+
 int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
