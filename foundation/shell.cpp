@@ -49,6 +49,17 @@ unsigned KeyFlags(int key, WORD high) {
 
 void Dispatch(SInputEvent record) { VurnEvent(&record); }
 
+// A key-down or key-up record: the message's words, the key code and its key flags.
+void DispatchKey(int type, WPARAM key, WORD low, WORD high) {
+    SInputEvent record;
+    record.type = type;
+    record.x = low;
+    record.y = high;
+    record.key = static_cast<int>(key);
+    record.flags = KeyFlags(record.key, high);
+    Dispatch(record);
+}
+
 // While paused only these messages are handled; the rest get default processing.
 bool HandledWhilePaused(UINT message) {
     switch (message) {
@@ -116,25 +127,9 @@ void TranslateChar(BYTE character, WORD low, WORD high) {
     Dispatch(record);
 }
 
-void TranslateKeyDown(WPARAM key, WORD low, WORD high) {
-    SInputEvent record;
-    record.type = SInputEvent::KeyDown;
-    record.x = low;
-    record.y = high;
-    record.key = static_cast<int>(key);
-    record.flags = KeyFlags(record.key, high);
-    Dispatch(record);
-}
+void TranslateKeyDown(WPARAM key, WORD low, WORD high) { DispatchKey(SInputEvent::KeyDown, key, low, high); }
 
-void TranslateKeyUp(WPARAM key, WORD low, WORD high) {
-    SInputEvent record;
-    record.type = SInputEvent::KeyUp;
-    record.x = low;
-    record.y = high;
-    record.key = static_cast<int>(key);
-    record.flags = KeyFlags(record.key, high);
-    Dispatch(record);
-}
+void TranslateKeyUp(WPARAM key, WORD low, WORD high) { DispatchKey(SInputEvent::KeyUp, key, low, high); }
 
 void TranslateClose() {
     CQuest* quest = CQuest::GetCurrent();
