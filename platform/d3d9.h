@@ -325,7 +325,8 @@ struct IDirect3DDevice9 {
 
     virtual HRESULT TestCooperativeLevel() = 0;
     // Shows the back buffer in the window, stretched to the window's drawable size. The rectangles,
-    // override window and dirty region must be null (others: D3DERR_INVALIDCALL).
+    // override window and dirty region must be null, and the window must still exist (else
+    // D3DERR_INVALIDCALL).
     virtual HRESULT Present(const RECT* source, const RECT* dest, HWND override_window,
                             const void* dirty_region) = 0;
     virtual HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) = 0;

@@ -309,6 +309,7 @@ HRESULT Device::Present(const RECT* source, const RECT* dest, HWND override_wind
                         const void* dirty_region) {
     if (source != nullptr || dest != nullptr || override_window != nullptr || dirty_region != nullptr)
         return D3DERR_INVALIDCALL;
+    if (!WindowAlive()) return D3DERR_INVALIDCALL;
     CheckLoss();
     if (lost_) return D3DERR_DEVICELOST;
     MakeCurrent();

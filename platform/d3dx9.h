@@ -74,8 +74,8 @@ HRESULT D3DXCreateTextureFromFileInMemory(IDirect3DDevice9* device, const void* 
 // The same from a file; the path goes through the file layer (Windows separators and letter
 // case accepted). A file that cannot be read: D3DERR_NOTFOUND.
 HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* device, LPCSTR path, IDirect3DTexture9** texture);
-// IDirect3DDevice9::CreateTexture with D3DX's defaults: levels 0 or D3DX_DEFAULT make one level,
-// a size of 0 or D3DX_DEFAULT becomes 256, format D3DFMT_UNKNOWN becomes A8R8G8B8.
+// IDirect3DDevice9::CreateTexture with D3DX's defaults: a size of 0 or D3DX_DEFAULT becomes 256,
+// format D3DFMT_UNKNOWN becomes A8R8G8B8. One level is made whatever levels asks for.
 HRESULT D3DXCreateTexture(IDirect3DDevice9* device, UINT width, UINT height, UINT levels, DWORD usage,
                           D3DFORMAT format, D3DPOOL pool, IDirect3DTexture9** texture);
 HRESULT D3DXCreateRenderToSurface(IDirect3DDevice9* device, UINT width, UINT height, D3DFORMAT format,
