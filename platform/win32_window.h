@@ -6,22 +6,36 @@
 //     count (1) in the low word and, in the high word, the PC scan code, the extended-key bit
 //     (0x0100), the Alt context bit (0x2000), the previous-state bit (0x4000, set on auto-repeat
 //     and on release) and the transition bit (0x8000, set on release). While Alt is held a key
-//     arrives as WM_SYSKEYDOWN / WM_SYSKEYUP instead. Shift and Ctrl arrive as VK_SHIFT and
-//     VK_CONTROL, Alt as VK_MENU, as on Windows.
+//     arrives as WM_SYSKEYDOWN / WM_SYSKEYUP instead (as does F10, and the release of Alt
+//     itself). Shift and Ctrl arrive as VK_SHIFT and VK_CONTROL, Alt as VK_MENU, as on Windows.
+//     Alt is the left Alt key: the right one is AltGr on most layouts, so it arrives as an
+//     extended VK_MENU WM_KEYDOWN and leaves other keys plain. Letters take their virtual-key
+//     code from the keyboard layout, every other key from its position; keys Windows has no
+//     code for here (media keys, F13 and above) produce no message.
 //   - characters: TranslateMessage posts WM_CHAR for Enter (13), Backspace (8), Tab (9) and
 //     Escape (27) key-downs, and WM_SYSCHAR for Alt+Enter and Alt+letter or digit, with the
-//     key message's lParam; typed text (SDL text input) arrives as WM_CHAR, one message per
-//     character, in Windows-1252 (characters that code page lacks are dropped).
-//   - mouse: WM_MOUSEMOVE (preceded by a synchronous WM_SETCURSOR), WM_LBUTTONDOWN/UP and
-//     WM_RBUTTONDOWN/UP with the client position in lParam and MK_ flags in wParam.
+//     key message's lParam, ahead of everything queued after the key; typed text (SDL text
+//     input) arrives as WM_CHAR, one message per character, in Windows-1252 (characters that
+//     code page lacks are dropped), with the lParam of the last key-down. Text typed while
+//     Alt is held is dropped: Alt+character is the WM_SYSCHAR above.
+//   - mouse: WM_MOUSEMOVE (preceded by a synchronous WM_SETCURSOR with wParam the window and
+//     lParam MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)), WM_LBUTTONDOWN/UP and WM_RBUTTONDOWN/UP
+//     with the client position in lParam (unsigned words) and MK_ flags in wParam. A
+//     full-screen window covers the desktop but keeps its mode's client size, so positions
+//     are scaled from the SDL window onto the client area.
 //   - the window: closing it, and SIGINT or SIGTERM, arrive as WM_CLOSE (never destroying the
 //     window by themselves). Focus arrives as WM_ACTIVATEAPP (wParam 1 gained, 0 lost);
 //     minimising as WM_SYSCOMMAND SC_MINIMIZE then WM_SIZE SIZE_MINIMIZED; restoring as
 //     WM_SYSCOMMAND SC_RESTORE then WM_SIZE SIZE_RESTORED; maximising as WM_SIZE
 //     SIZE_MAXIMIZED.
-// ShowWindow, SetWindowPos, SetWindowLong and DestroyWindow deliver the messages that Win32
-// sends from inside them (WM_SIZE, WM_ACTIVATEAPP, WM_DESTROY) synchronously to the window
-// procedure, as Win32 does during a display-mode switch.
+//     The WM_ACTIVATEAPP and window-state messages that come from SDL are sent to the
+//     procedure from inside PeekMessageA, as Win32 delivers sent messages.
+// ShowWindow, SetWindowPos and DestroyWindow deliver the messages that Win32 sends from inside
+// them (WM_SIZE, WM_ACTIVATEAPP, WM_DESTROY) synchronously to the window procedure, as Win32
+// does during a display-mode switch; SetWindowLong sends none (the next SetWindowPos reports
+// the size its new style gives). When SDL later reports the same
+// change, nothing is sent again; a report that contradicts such a call is held for half a
+// second (window managers pass through intermediate states) and delivered if it still holds.
 // Not reproduced: child windows, menus, painting (WM_PAINT), non-client messages, keyboard
 // layouts other than the one SDL reports, IME composition.
 #pragma once
@@ -200,26 +214,41 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 
 // Registers a class by name (case-insensitive, as on Windows); a second registration of the
-// same name fails with 0 and ERROR_CLASS_ALREADY_EXISTS (1410).
+// same name fails with 0 and ERROR_CLASS_ALREADY_EXISTS (1410), as does a class without a name
+// or a window procedure. Unregistering fails while windows of the class exist.
 ATOM RegisterClassExA(const WNDCLASSEXA* windowClass);
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance);
 
 // Creates a top-level window backed by an SDL window with an OpenGL-capable surface (the
 // Direct3D stand-in draws into it). The client area of a window with WS_CAPTION is the outer
 // size less the frame metrics of GetSystemMetrics; a WS_POPUP window is all client area and,
-// when it covers the desktop mode, is shown as SDL desktop full screen. The window is created
-// hidden unless WS_VISIBLE is given. WM_CREATE is sent before it returns.
+// when it covers the desktop mode or has the size of one of the display modes, is shown as
+// SDL desktop full screen (where Direct3D 9 would switch the display to that mode, the desktop
+// keeps its mode and the picture is scaled). WS_THICKFRAME makes it resizable. The window is
+// created hidden unless WS_VISIBLE is given. WM_CREATE is sent before it returns (lParam 0,
+// no CREATESTRUCT); a result of -1 destroys the window and CreateWindowExW returns null. The
+// parent is ignored (every window is top-level). Null also when SDL cannot start.
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                      LPVOID param);
-// Sends WM_DESTROY to the window procedure, then destroys the SDL window.
+// Sends WM_DESTROY to the window procedure, then destroys the SDL window and drops the
+// messages still queued for it.
 BOOL DestroyWindow(HWND window);
 BOOL IsWindow(HWND window);
 
+// Returns whether the window was visible. The showing commands activate the window (sending
+// WM_ACTIVATEAPP 1 when the process was not active) and, on the first show or a change of
+// state, send WM_SIZE; SW_HIDE of the last visible window and SW_MINIMIZE deactivate it.
 BOOL ShowWindow(HWND window, int command);
+// Nothing to paint: TRUE for a window.
 BOOL UpdateWindow(HWND window);
+// Moves and sizes by the outer rectangle; sends WM_SIZE SIZE_RESTORED when the client size
+// differs from the last one reported, activates a visible window unless SWP_NOACTIVATE, and
+// makes it always-on-top for HWND_TOPMOST (HWND_NOTOPMOST undoes that).
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
-// GWL_STYLE changes the window's decoration (caption and border, or none for WS_POPUP).
+// GWL_STYLE changes the window's decoration (caption and border, or none for WS_POPUP) at
+// once, keeping the outer rectangle; the next SetWindowPos reports the new client size. The
+// WS_VISIBLE and WS_MINIMIZE bits are ignored (ShowWindow decides them). Returns the old value.
 LONG SetWindowLongA(HWND window, int index, LONG value);
 LONG GetWindowLongA(HWND window, int index);
 BOOL GetClientRect(HWND window, RECT* rect);
@@ -227,10 +256,12 @@ BOOL GetWindowRect(HWND window, RECT* rect);
 BOOL SetWindowTextW(HWND window, LPCWSTR title);
 HWND GetDesktopWindow();
 
-// Finds a top-level window by class name (and title when not null): first among this
-// process's windows, then among other processes of the same user, each of which listens for
-// such requests under the class name of its windows. A window of another process is answered
-// by a proxy handle on which only SetForegroundWindow works.
+// Finds a top-level window by class name (and title when not null), both compared ignoring
+// ASCII letter case: first among this process's windows, then among other processes of the
+// same user, each of which listens for such requests under the class name of its windows. A
+// window of another process is answered by a proxy handle on which only SetForegroundWindow
+// works. A title is checked by the other process's next PeekMessage; when that does not come
+// within 300 ms the answer is null. Without a title nothing waits for the other process.
 HWND FindWindowA(LPCSTR className, LPCSTR windowName);
 // Raises the window and gives it the input focus; for a proxy of another process, asks that
 // process to do so (handled by its next PeekMessage).
@@ -249,9 +280,10 @@ struct MSG {
 #define PM_NOREMOVE 0x0000u
 #define PM_REMOVE 0x0001u
 
-// Pumps SDL events into the queue, then takes the first message (window and range filters are
-// accepted and may be 0 for "any"). WM_QUIT, after PostQuitMessage, comes once the queue holds
-// no other message.
+// Pumps SDL events into the queue (sending what Win32 sends), serves the requests of other
+// processes, then takes the first message (window and range filters are accepted and may be 0
+// for "any"). WM_QUIT, after PostQuitMessage, comes once the queue holds no other message the
+// filters accept; it belongs to the thread, so a window filter never takes it.
 BOOL PeekMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax, UINT remove);
 BOOL TranslateMessage(const MSG* message);
 LRESULT DispatchMessageA(const MSG* message);
@@ -270,8 +302,9 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 #define SM_CXDLGFRAME 7
 #define SM_CYDLGFRAME 8
 
-// Screen size from the desktop display mode; caption 23 and dialog frame 3 (fixed values of a
-// classic Windows theme, used for the outer window size).
+// Screen size from the desktop display mode (0 when SDL cannot start); caption 23 and dialog
+// frame 3 (fixed values of a classic Windows theme, used for the outer window size); 0 for
+// any other index.
 int GetSystemMetrics(int index);
 
 #define ENUM_CURRENT_SETTINGS (static_cast<DWORD>(-1))
@@ -293,7 +326,8 @@ struct DEVMODEA {
 
 // The modes of the first display from SDL (every SDL mode reported as 32 bits per pixel when
 // SDL reports 24 or 32). ENUM_CURRENT_SETTINGS and ENUM_REGISTRY_SETTINGS give the desktop
-// mode; numbers from 0 walk the list and answer FALSE past its end. `device` must be null.
+// mode; numbers from 0 walk the list and answer FALSE past its end. A display whose SDL list
+// is empty reports its desktop mode as its only mode. `device` must be null.
 BOOL EnumDisplaySettingsA(LPCSTR device, DWORD modeNumber, DEVMODEA* mode);
 
 // Test seam: replaces the desktop mode and the mode list that EnumDisplaySettingsA and
