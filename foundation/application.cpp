@@ -84,7 +84,8 @@ bool TApplication::CreateMainWindow() {
     }
     SetMainWindow(window);
 
-    if (renderer != nullptr) renderer->CreateDevice();
+    // Without a device the game cannot run; the failure has been reported.
+    if (renderer != nullptr && !renderer->CreateDevice()) return false;
     VurnStart();
     ShowWindow(window, SW_SHOWDEFAULT);
     UpdateWindow(window);
