@@ -179,6 +179,8 @@ void TRenderer::ResetDevice(bool toggle) {
     TSettings* settings = GetSettings();
     const bool fullscreenNow = settings != nullptr && settings->IsFullscreen();
     const bool windowedTarget = toggle ? fullscreenNow : !fullscreenNow;
+    // Without a full-screen mode the game stays in its window.
+    if (!windowedTarget && !hasFullscreenMode_) return;
     if (device_ == nullptr || direct3d_ == nullptr) {
         // Without a device only the mode is recorded.
         if (settings != nullptr) settings->SetInt("fullscreen", windowedTarget ? 0 : 1, "default");
@@ -286,6 +288,10 @@ void TRenderer::ChooseDisplayMode() {
     }
     displayModeSize = TVec2(static_cast<float>(chosenMode_.dmPelsWidth), static_cast<float>(chosenMode_.dmPelsHeight));
     windowedBackBufferSize = TVec2(1280, 768);
+    // No mode qualified: the 1x1 result is no mode at all, and the game runs in a window.
+    hasFullscreenMode_ = !(chosenMode_.dmPelsWidth == 1 && chosenMode_.dmPelsHeight == 1);
+    if (!hasFullscreenMode_ && settings != nullptr && settings->IsFullscreen())
+        settings->SetInt("fullscreen", 0, "default");
     SetupViewport();
 }
 

@@ -43,8 +43,12 @@ public:
     // toggle true: switches between windowed and full screen; false: re-creates the device
     // state in the current mode (after a lost device).
     void ResetDevice(bool toggle);
+    // Chooses the full-screen mode and sets up the viewport. When no mode qualifies the chosen
+    // size stays 1x1 and the game is recorded as windowed.
     void ChooseDisplayMode();
     bool IsDesktopLargeEnough() const;
+    // False when ChooseDisplayMode found no mode that qualifies; full screen is then refused.
+    bool HasFullscreenMode() const { return hasFullscreenMode_; }
     void SetupViewport();
     // True while ResetDevice re-creates the full-screen device.
     bool IsResetting() const { return resetting_; }
@@ -142,6 +146,7 @@ private:
     SSnapshot snapshot_;
     std::unique_ptr<TTexture> ownedCapture_;  // the capture made by BeginSnapshot
     bool resetting_ = false;
+    bool hasFullscreenMode_ = true;
 };
 
 TRenderer* GetRenderer();

@@ -3,6 +3,7 @@
 #include "foundation/renderer.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -183,6 +184,9 @@ TEST(RendererDevice, TheGameWithoutOpenGl33ExitsWithCodeOneAndSaysWhy) {
     const std::string game = testing_support::BinaryPath("velmora").string();
     const pid_t child = fork();
     if (child == 0) {
+        // The single-instance lock is an abstract socket, one per network namespace: a namespace
+        // of its own keeps this copy clear of any other copy the tests run at the same time.
+        if (unshare(CLONE_NEWNET) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) _exit(126);
         setenv("XDG_DATA_HOME", data.Str().c_str(), 1);
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -194,6 +198,7 @@ TEST(RendererDevice, TheGameWithoutOpenGl33ExitsWithCodeOneAndSaysWhy) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 126) GTEST_SKIP() << "no network namespace for a private single-instance lock";
     EXPECT_EQ(WEXITSTATUS(status), 1);
     const std::string log = testing_support::ReadFile(data.Path() / "Halvenor" / "Velmora" / "errors.txt");
     EXPECT_NE(log.find("The Direct3D device could not be created"), std::string::npos);
@@ -340,4 +345,28 @@ TEST_F(RendererTest, AFailedSnapshotSetsNothingAndItsEndDoesNothing) {
     renderer_->EndSnapshot();
     EXPECT_EQ(renderer_->GetStackDepth(), 1u);
     renderer_->PopState();
+}
+
+TEST_F(RendererTest, WithoutAQualifyingModeTheGameStaysInAWindow) {
+    DEVMODEA desktop;
+    desktop.dmBitsPerPel = 32;
+    desktop.dmPelsWidth = 1920;
+    desktop.dmPelsHeight = 1080;
+    DEVMODEA low = desktop;
+    low.dmBitsPerPel = 16;  // no 32-bit mode at all
+    SetDisplayModesForTesting(desktop, {low});
+    GetSettings()->SetInt("blackbars", 0, "default");
+    GetSettings()->SetInt("fullscreen", 1, "default");
+    renderer_->ChooseDisplayMode();
+    ClearDisplayModesForTesting();
+    EXPECT_EQ(GetDisplayModeSize().x, 1.0f);
+    EXPECT_FALSE(renderer_->HasFullscreenMode());
+    EXPECT_FALSE(GetSettings()->IsFullscreen());
+    EXPECT_EQ(GetBackBufferSize().x, 1280.0f);
+
+    // The full-screen switch is refused: the device stays windowed and working.
+    renderer_->ResetDevice(true);
+    EXPECT_FALSE(GetSettings()->IsFullscreen());
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(window_, GWL_STYLE)) & WS_POPUP, 0u);
+    EXPECT_EQ(device_->TestCooperativeLevel(), D3D_OK);
 }
