@@ -58,8 +58,10 @@ bool TApplication::CreateMainWindow() {
     const std::u16string title = Utf8ToWide(GetAppParam("GameName"));
 
     if (renderer != nullptr) renderer->ChooseDisplayMode();
-    // A desktop smaller than the game's screen forces full screen.
-    if (windowed && renderer != nullptr && !renderer->IsDesktopLargeEnough()) {
+    // Without any full-screen mode the choice has fallen back to windowed.
+    windowed = settings == nullptr || !settings->IsFullscreen();
+    // A desktop smaller than the game's screen forces full screen, when there is a mode for it.
+    if (windowed && renderer != nullptr && !renderer->IsDesktopLargeEnough() && renderer->HasFullscreenMode()) {
         if (settings != nullptr) settings->SetInt("fullscreen", 1, "default");
         windowed = false;
         renderer->SetupViewport();
@@ -84,7 +86,8 @@ bool TApplication::CreateMainWindow() {
     }
     SetMainWindow(window);
 
-    if (renderer != nullptr) renderer->CreateDevice();
+    // Without a device the game cannot run; the failure has been reported.
+    if (renderer != nullptr && !renderer->CreateDevice()) return false;
     VurnStart();
     ShowWindow(window, SW_SHOWDEFAULT);
     UpdateWindow(window);

@@ -24,8 +24,9 @@ public:
     void SetStringTable(TStringTable* table) { stringTable_ = table; }
 
     // Opens the error log, registers the window class, opens the 1280x768 client window or the
-    // full-screen window, creates the device and runs the game's start hook. Always true: the
-    // window, the device and the log are used as they come.
+    // full-screen window, creates the device and runs the game's start hook. False when the
+    // device cannot be created (reported by the renderer); the window and the log are used as
+    // they come.
     bool CreateMainWindow();
 
     const WNDCLASSEXA& WindowClass() const { return windowClass_; }

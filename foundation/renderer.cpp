@@ -1,19 +1,46 @@
 #include "foundation/renderer.h"
 
 #include <cmath>
+#include <cstdio>
+#include <string>
+#include <utility>
 
 #include "foundation/application.h"
 #include "foundation/settings.h"
 #include "foundation/utilities.h"
 #include "media/music_player.h"
 #include "media/resource_manager.h"
+#include "media/texture.h"
+#include "platform/win32_system.h"
 #include "platform/win32_window.h"
+#include "quest/quest.h"
 #include "ui/cursor_manager.h"
 #include "ui/window_manager.h"
+#include "video/video_window.h"
 
 namespace {
 TRenderer* renderer = nullptr;
+
+TDeviceFactory& DeviceFactory() {
+    static TDeviceFactory factory;
+    return factory;
 }
+
+// The outer size and position of the main window: the 1280x768 client area with a dialog frame
+// and caption, centred across the desktop and a quarter of the free height from the top.
+void WindowedPlacement(int* x, int* y, int* width, int* height) {
+    *width = 1280 + 2 * GetSystemMetrics(SM_CXDLGFRAME);
+    *height = 768 + GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYDLGFRAME);
+    const TVec2 desktop = GetDesktopSize();
+    *x = static_cast<int>((desktop.x - static_cast<float>(*width)) / 2.0f);
+    *y = static_cast<int>((desktop.y - static_cast<float>(*height)) / 4.0f);
+}
+
+constexpr LONG kWindowedStyle = static_cast<LONG>(WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+
+}  // namespace
+
+void SetDeviceFactoryForTesting(TDeviceFactory factory) { DeviceFactory() = std::move(factory); }
 
 void CreateRenderer() {
     if (renderer == nullptr) renderer = new TRenderer();
@@ -28,9 +55,24 @@ TRenderer* GetRenderer() { return renderer; }
 
 IDirect3DDevice9* GetDevice() { return renderer == nullptr ? nullptr : renderer->Device(); }
 
-TRenderer::TRenderer() : lastTick_(GetTimeMs()) {}
+TRenderer::TRenderer() : lastTick_(GetTimeMs()) {
+    // Room enough that pushes and render targets never allocate in the frame path.
+    stack_.reserve(32);
+    targets_.reserve(8);
+}
 
-TRenderer::~TRenderer() = default;
+TRenderer::~TRenderer() {
+    ReleaseCapture();
+    if (device_ != nullptr) device_->Release();
+    device_ = nullptr;
+    if (direct3d_ != nullptr) direct3d_->Release();
+    direct3d_ = nullptr;
+}
+
+void TRenderer::ReleaseCapture() {
+    snapshot_.capture.Reset();
+    ownedCapture_.reset();
+}
 
 void TRenderer::RunFrame() {
     // The step is the time since the last tick, at most 100 ms, handed on in seconds.
@@ -44,21 +86,163 @@ void TRenderer::RunFrame() {
     if (TResourceManager* resources = TResourceManager::Get()) resources->Update(seconds);
     if (CMusicPlayer* music = GetMusicPlayer()) music->Update(seconds);
 
-    // Without a device there is nothing to present or clear; the windows still draw.
+    // Shows what the previous tick drew: the game runs one frame behind its drawing.
+    const HRESULT presented = device_ != nullptr ? device_->Present(nullptr, nullptr, nullptr, nullptr) : D3D_OK;
     UpdateSystemCursor();
-    if (TWindowManager* windows = GetWindowManager()) windows->Draw();
+    if (presented == D3DERR_DEVICELOST) {
+        // Nothing is drawn while the device is lost; it is reset once it can be.
+        if (device_->TestCooperativeLevel() == D3DERR_DEVICENOTRESET) ResetDevice(false);
+    } else {
+        if (device_ != nullptr) device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        if (TWindowManager* windows = GetWindowManager()) windows->Draw();
+    }
     if (HWND window = GetMainWindow()) UpdateWindow(window);
 }
 
-void TRenderer::CreateDevice() {}
+D3DPRESENT_PARAMETERS TRenderer::PresentationParameters(bool windowed, D3DFORMAT format) const {
+    D3DPRESENT_PARAMETERS parameters{};
+    parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    parameters.BackBufferFormat = format;
+    parameters.Windowed = windowed ? TRUE : FALSE;
+    parameters.EnableAutoDepthStencil = FALSE;
+    if (!windowed) {
+        const TVec2 size = GetBackBufferSize();
+        parameters.BackBufferWidth = static_cast<UINT>(size.x);
+        parameters.BackBufferHeight = static_cast<UINT>(size.y);
+        parameters.BackBufferCount = 3;
+        parameters.FullScreen_RefreshRateInHz = 60;
+    }
+    // The default presentation interval waits for the retrace, so Present paces the main loop.
+    return parameters;
+}
+
+void TRenderer::ApplyFixedStates() {
+    if (device_ == nullptr) return;
+    device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device_->SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, TRUE);
+    device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    device_->SetRenderState(D3DRS_SRCBLENDALPHA, D3DBLEND_ONE);
+    device_->SetRenderState(D3DRS_DESTBLENDALPHA, D3DBLEND_INVSRCALPHA);
+    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device_->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    device_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    device_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    device_->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+}
+
+void TRenderer::ReportDeviceFailure(const char* what, HRESULT result) {
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "%s (error 0x%08X): the game needs a graphics driver with OpenGL 3.3 or later.", what,
+                  static_cast<unsigned>(result));
+    std::fprintf(stderr, "%s\n", line);
+    std::fflush(stderr);
+    const std::string title = GetAppParam("GameName");
+    MessageBoxA(GetMainWindow(), line, title.empty() ? "Error" : title.c_str(), MB_OK | MB_ICONERROR);
+}
+
+bool TRenderer::CreateDevice() {
+    if (device_ != nullptr) device_->Release();
+    device_ = nullptr;
+    if (direct3d_ == nullptr) direct3d_ = Direct3DCreate9(D3D_SDK_VERSION);
+    if (direct3d_ == nullptr) {
+        ReportDeviceFailure("The Direct3D object could not be created", D3DERR_NOTAVAILABLE);
+        return false;
+    }
+    D3DDISPLAYMODE mode{};
+    direct3d_->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode);
+    const bool windowed = GetSettings() == nullptr || !GetSettings()->IsFullscreen();
+    presentation_ = PresentationParameters(windowed, mode.Format);
+    HRESULT result;
+    if (DeviceFactory()) {
+        result = DeviceFactory()(direct3d_, &presentation_, &device_);
+    } else {
+        // Software vertex processing: vertex buffers are read from their system copy at each draw.
+        result = direct3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, GetMainWindow(),
+                                         D3DCREATE_SOFTWARE_VERTEXPROCESSING, &presentation_, &device_);
+    }
+    if (FAILED(result) || device_ == nullptr) {
+        device_ = nullptr;
+        ReportDeviceFailure("The Direct3D device could not be created", FAILED(result) ? result : E_FAIL);
+        return false;
+    }
+    ApplyFixedStates();
+    return true;
+}
 
 void TRenderer::ResetDevice(bool toggle) {
-    // The mode in effect is recorded in the settings; the device and window follow it once the
-    // Direct3D renderer exists.
     TSettings* settings = GetSettings();
-    if (settings == nullptr) return;
-    const bool windowedTarget = toggle ? settings->IsFullscreen() : !settings->IsFullscreen();
-    settings->SetInt("fullscreen", windowedTarget ? 0 : 1, "default");
+    const bool fullscreenNow = settings != nullptr && settings->IsFullscreen();
+    const bool windowedTarget = toggle ? fullscreenNow : !fullscreenNow;
+    // Without a full-screen mode the game stays in its window.
+    if (!windowedTarget && !hasFullscreenMode_) return;
+    if (device_ == nullptr || direct3d_ == nullptr) {
+        // Without a device only the mode is recorded.
+        if (settings != nullptr) settings->SetInt("fullscreen", windowedTarget ? 0 : 1, "default");
+        SetupViewport();
+        return;
+    }
+
+    // The next update runs every open window once, also behind a modal one.
+    if (TWindowManager* windows = GetWindowManager()) windows->SetFlags(8);
+    TVideoWindow* film = TVideoWindow::GetCurrent();
+    if (film != nullptr) film->Pause();
+
+    D3DDISPLAYMODE mode{};
+    direct3d_->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode);
+    presentation_ = PresentationParameters(windowedTarget, mode.Format);
+    TResourceManager* resources = TResourceManager::Get();
+    HWND window = GetMainWindow();
+    // The capture is a created texture: it goes at a reset and is made again at the next snapshot,
+    // at the size of the new back buffer.
+    ReleaseCapture();
+    current_.inScene = false;
+
+    if (windowedTarget) {
+        presentation_.BackBufferWidth = 1280;
+        presentation_.BackBufferHeight = 768;
+        presentation_.BackBufferCount = 1;
+        if (settings != nullptr) settings->SetInt("fullscreen", 0, "default");
+        if (resources != nullptr) resources->ReleaseDeviceResources();
+        device_->Reset(&presentation_);
+        ShowWindow(window, SW_HIDE);
+        UpdateWindow(window);
+        SetWindowLongA(window, GWL_STYLE, kWindowedStyle);
+        int x, y, width, height;
+        WindowedPlacement(&x, &y, &width, &height);
+        SetWindowPos(window, HWND_NOTOPMOST, x, y, width, height, SWP_SHOWWINDOW | SWP_FRAMECHANGED);
+        if (resources != nullptr) resources->RestoreDeviceResources();
+        SetupViewport();
+        ShowWindow(window, SW_SHOWDEFAULT);
+        UpdateWindow(window);
+    } else {
+        const TVec2 size = GetDisplayModeSize();
+        presentation_.BackBufferWidth = static_cast<UINT>(size.x);
+        presentation_.BackBufferHeight = static_cast<UINT>(size.y);
+        presentation_.BackBufferCount = 3;
+        presentation_.FullScreen_RefreshRateInHz = 60;
+        resetting_ = true;
+        if (settings != nullptr) settings->SetInt("fullscreen", 1, "default");
+        SetupViewport();
+        if (resources != nullptr) resources->ReleaseDeviceResources();
+        device_->Reset(&presentation_);
+        if (resources != nullptr) resources->RestoreDeviceResources();
+        resetting_ = false;
+        SetWindowLongA(window, GWL_STYLE, static_cast<LONG>(WS_POPUP));
+        SetWindowPos(window, HWND_TOPMOST, 0, 0, static_cast<int>(size.x), static_cast<int>(size.y),
+                     SWP_SHOWWINDOW | SWP_FRAMECHANGED);
+    }
+    ApplyFixedStates();
+
+    // The switch deactivates the application for a moment; the in-game menu that the
+    // deactivation asked for must not open.
+    if (CQuest* quest = CQuest::GetCurrent()) quest->CancelQuestMenuEvent();
+    if (film != nullptr) film->Resume();
 }
 
 namespace {
@@ -104,6 +288,10 @@ void TRenderer::ChooseDisplayMode() {
     }
     displayModeSize = TVec2(static_cast<float>(chosenMode_.dmPelsWidth), static_cast<float>(chosenMode_.dmPelsHeight));
     windowedBackBufferSize = TVec2(1280, 768);
+    // No mode qualified: the 1x1 result is no mode at all, and the game runs in a window.
+    hasFullscreenMode_ = !(chosenMode_.dmPelsWidth == 1 && chosenMode_.dmPelsHeight == 1);
+    if (!hasFullscreenMode_ && settings != nullptr && settings->IsFullscreen())
+        settings->SetInt("fullscreen", 0, "default");
     SetupViewport();
 }
 

@@ -249,7 +249,12 @@ int WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     EngineStart("");
     GetApplication()->SetParam("cmd", commandLine != nullptr ? commandLine : "");
     GameStartup();
-    if (!GetApplication()->CreateMainWindow()) return 0;
+    if (!GetApplication()->CreateMainWindow()) {
+        // No device: the failure has been reported; the game ends with an error code.
+        EngineStop();
+        EngineDestroyWindow(GetApplication());
+        return 1;
+    }
 
     for (;;) {
         MSG message;

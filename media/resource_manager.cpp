@@ -1,6 +1,7 @@
 #include "media/resource_manager.h"
 
 #include "media/music_player.h"
+#include "media/texture.h"
 
 namespace {
 TResourceManager* resourceManager = nullptr;
@@ -27,3 +28,10 @@ void TResourceManager::Pause() { paused_ = true; }
 void TResourceManager::Resume() { paused_ = false; }
 
 void TResourceManager::Update(float) {}
+
+void TResourceManager::ReleaseDeviceResources() {
+    TLockGuard guard(lock_);
+    ReleaseTextureResources();
+}
+
+void TResourceManager::RestoreDeviceResources() { RestoreTextureResources(); }

@@ -20,8 +20,10 @@ public:
     void Lock() { lock_.Enter(); }
     void Unlock() { lock_.Leave(); }
 
-    void ReleaseDeviceResources() {}
-    void RestoreDeviceResources() {}
+    // Around a device reset: every texture gives up its device texture before it and gets it
+    // back after it.
+    void ReleaseDeviceResources();
+    void RestoreDeviceResources();
 
 private:
     bool paused_ = false;
