@@ -20,7 +20,10 @@ protected:
         desktop.dmBitsPerPel = 32;
         desktop.dmPelsWidth = 1920;
         desktop.dmPelsHeight = 1080;
-        SetDisplayModesForTesting(desktop, {desktop});
+        DEVMODEA wide = desktop;
+        wide.dmPelsWidth = 1280;
+        wide.dmPelsHeight = 768;
+        SetDisplayModesForTesting(desktop, {wide, desktop});
         EngineStart("");
         GetSettings()->SetInt("fullscreen", 0, "default");
         ASSERT_TRUE(GetApplication()->CreateMainWindow());
