@@ -1,6 +1,7 @@
 // The game as a real process: a second copy leaves at once, the first shuts down in order.
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,6 +60,10 @@ bool IsEmptyFolder(const std::filesystem::path& path) {
 }  // namespace
 
 TEST(SingleInstance, ASecondCopyExitsAtOnceAndTheFirstShutsDownOnSigterm) {
+    // The single-instance lock is an abstract socket, one per network namespace: a namespace of
+    // this test's own keeps a game the developer is running out of the way. Without one the test
+    // runs in the shared namespace.
+    if (unshare(CLONE_NEWNET) != 0) (void)unshare(CLONE_NEWUSER | CLONE_NEWNET);
     testing_support::TempDir firstData;
     testing_support::TempDir secondData;
     const pid_t first = StartGame(firstData.Path());
