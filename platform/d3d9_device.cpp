@@ -195,6 +195,7 @@ HRESULT Device::Initialise(D3DPRESENT_PARAMETERS* parameters) {
 }
 
 Device::~Device() {
+    batch_.clear();  // nothing drawn now would ever be shown
     if (context_ != nullptr) {
         MakeCurrent();
         back_buffer_.Free();
@@ -308,6 +309,7 @@ HRESULT Device::Present(const RECT* source, const RECT* dest, HWND override_wind
     if (!WindowAlive()) return D3DERR_INVALIDCALL;
     CheckLoss();
     if (lost_) return D3DERR_DEVICELOST;
+    FlushBatch();
     MakeCurrent();
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(window_, &width, &height);
@@ -335,6 +337,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* parameters) {
         lost_ = true;
         return D3DERR_INVALIDCALL;
     }
+    FlushBatch();
     MakeCurrent();
     const HRESULT hr = ApplyPresentation(parameters);
     if (FAILED(hr)) {
@@ -366,6 +369,7 @@ HRESULT Device::EndScene() {
 HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float, DWORD) {
     if (count != 0 || rects != nullptr) return D3DERR_INVALIDCALL;
     if ((flags & D3DCLEAR_TARGET) == 0) return D3D_OK;
+    FlushBatch();
     MakeCurrent();
     ApplyState();
     glClearColor(static_cast<float>((color >> 16) & 0xFF) / 255.0f,
@@ -519,6 +523,7 @@ void Device::RemoveSavedState(DeviceState* state) {
 }
 
 void Device::Forget(Texture* texture) {
+    FlushBatch();
     if (state_.texture == texture) {
         state_.texture = nullptr;
         dirty_ |= kDirtyTexture;
@@ -602,11 +607,22 @@ void Device::ApplyState() {
     dirty_ = 0;
 }
 
-// Copies the vertices after those of the previous draws in the stream buffer and draws them.
-// Consecutive draws that share every state therefore lie one after another in the buffer and
-// could be sent as one OpenGL draw.
+// Gathers a draw into the batch when it can run with the previous ones (no state changed in
+// between, and a list of the same kind), else sends the batch and starts a new one. Line strips
+// and other kinds that cannot be joined are drawn at once.
 void Device::StreamAndDraw(GLenum mode, const void* vertices, UINT vertex_count) {
-    ApplyState();
+    const GLenum joined = mode == GL_TRIANGLE_STRIP ? GL_TRIANGLES : mode;
+    const bool joinable = joined == GL_TRIANGLES || joined == GL_POINTS || joined == GL_LINES;
+    if (dirty_ != 0 || !joinable || joined != batch_mode_) {
+        FlushBatch();
+        ApplyState();
+    }
+    if (target_->owner() != nullptr) target_->owner()->MarkDrawnInto();
+    if (joinable) {
+        AppendToBatch(mode, static_cast<const unsigned char*>(vertices), vertex_count);
+        batch_mode_ = joined;
+        return;
+    }
     const GLsizeiptr bytes = static_cast<GLsizeiptr>(vertex_count) * kVertexSize;
     if (stream_position_ + bytes > stream_capacity_) {
         if (bytes > stream_capacity_) stream_capacity_ = bytes;
@@ -616,7 +632,39 @@ void Device::StreamAndDraw(GLenum mode, const void* vertices, UINT vertex_count)
     glBufferSubData(GL_ARRAY_BUFFER, stream_position_, bytes, vertices);
     glDrawArrays(mode, static_cast<GLint>(stream_position_ / kVertexSize), static_cast<GLsizei>(vertex_count));
     stream_position_ += bytes;
-    if (target_->owner() != nullptr) target_->owner()->MarkDrawnInto();
+}
+
+void Device::AppendToBatch(GLenum mode, const unsigned char* vertices, UINT vertex_count) {
+    if (mode != GL_TRIANGLE_STRIP) {
+        batch_.insert(batch_.end(), vertices, vertices + static_cast<std::size_t>(vertex_count) * kVertexSize);
+        return;
+    }
+    // Strip triangle i is (i, i+1, i+2), with the first two swapped on odd i so that every
+    // triangle keeps the strip's winding (culling sees the same faces).
+    for (UINT i = 0; i + 2 < vertex_count; ++i) {
+        const UINT order[3] = {(i & 1) ? i + 1 : i, (i & 1) ? i : i + 1, i + 2};
+        for (UINT index : order) {
+            const unsigned char* vertex = vertices + static_cast<std::size_t>(index) * kVertexSize;
+            batch_.insert(batch_.end(), vertex, vertex + kVertexSize);
+        }
+    }
+}
+
+void Device::FlushBatch() {
+    if (batch_.empty()) return;
+    MakeCurrent();
+    const GLsizeiptr bytes = static_cast<GLsizeiptr>(batch_.size());
+    if (stream_position_ + bytes > stream_capacity_) {
+        // Renew the buffer rather than wait for draws that still read it.
+        if (bytes > stream_capacity_) stream_capacity_ = bytes;
+        glBufferData(GL_ARRAY_BUFFER, stream_capacity_, nullptr, GL_STREAM_DRAW);
+        stream_position_ = 0;
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, stream_position_, bytes, batch_.data());
+    glDrawArrays(batch_mode_, static_cast<GLint>(stream_position_ / kVertexSize),
+                 static_cast<GLsizei>(batch_.size() / kVertexSize));
+    stream_position_ += bytes;
+    batch_.clear();  // keeps its capacity: no allocation once the largest batch was seen
 }
 
 HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT start_vertex, UINT primitive_count) {
@@ -669,6 +717,7 @@ HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
 
 bool Device::ReadPixels(Surface* surface, std::vector<DWORD>* pixels) {
     if (surface == nullptr || pixels == nullptr || surface->texture() == 0) return false;
+    FlushBatch();
     MakeCurrent();
     const D3DSURFACE_DESC& desc = surface->desc();
     pixels->assign(static_cast<std::size_t>(desc.Width) * desc.Height, 0);
@@ -683,6 +732,7 @@ bool Device::ReadPixels(Surface* surface, std::vector<DWORD>* pixels) {
 
 bool Device::ReadPresented(std::vector<DWORD>* pixels, int* width, int* height) {
     if (pixels == nullptr || width == nullptr || height == nullptr || !WindowAlive()) return false;
+    FlushBatch();
     MakeCurrent();
     SDL_GL_GetDrawableSize(window_, width, height);
     const std::size_t row = static_cast<std::size_t>(*width);

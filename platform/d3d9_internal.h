@@ -181,6 +181,9 @@ public:
     // ---- Inside the stand-in ----
     // Makes the device's OpenGL context current (cheap when it already is).
     void MakeCurrent();
+    // Sends the gathered draws; every operation that touches OpenGL other than a draw calls it
+    // first, so the gathered draws run in the state and order they were issued in.
+    void FlushBatch();
     GLint max_texture_size() const { return max_texture_size_; }
     // Bookkeeping of the objects that must be gone before Reset.
     void AddDefaultPoolObject() { ++default_pool_objects_; }
@@ -219,6 +222,7 @@ private:
     void ApplyState();
     void ApplyBlend();
     void StreamAndDraw(GLenum mode, const void* vertices, UINT vertex_count);
+    void AppendToBatch(GLenum mode, const unsigned char* vertices, UINT vertex_count);
 
     Direct3D* direct3d_;
     SDL_Window* window_;
@@ -244,6 +248,10 @@ private:
     GLuint stream_buffer_ = 0;
     GLsizeiptr stream_capacity_ = 0;
     GLsizeiptr stream_position_ = 0;
+    // Draws that share every state are gathered here and sent as one OpenGL draw (strips become
+    // triangle lists on the way) when the state changes or anything else touches OpenGL.
+    std::vector<unsigned char> batch_;
+    GLenum batch_mode_ = 0;
     GLuint sampler_ = 0;
 };
 

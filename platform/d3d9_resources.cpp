@@ -28,6 +28,7 @@ HRESULT Surface::GetDesc(D3DSURFACE_DESC* desc) {
 }
 
 bool Surface::Allocate(const D3DSURFACE_DESC& desc, const void* pixels) {
+    device_->FlushBatch();
     device_->MakeCurrent();
     Free();
     desc_ = desc;
@@ -58,6 +59,7 @@ bool Surface::Allocate(const D3DSURFACE_DESC& desc, const void* pixels) {
 }
 
 void Surface::Free() {
+    if (framebuffer_ != 0 || texture_ != 0) device_->FlushBatch();
     if (framebuffer_ != 0) {
         glDeleteFramebuffers(1, &framebuffer_);
         device_->SetDirty(kDirtyTarget);
@@ -72,6 +74,7 @@ void Surface::Free() {
 
 GLuint Surface::Framebuffer() {
     if (framebuffer_ == 0) {
+        device_->FlushBatch();
         glGenFramebuffers(1, &framebuffer_);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
@@ -157,6 +160,7 @@ HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, 
     if (drawn_into_) {
         // Drawn into since the last lock (a dynamic texture under render-to-surface): fetch
         // what was drawn.
+        device_->FlushBatch();
         device_->MakeCurrent();
         glBindTexture(GL_TEXTURE_2D, surface_.texture());
         glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, system_copy_.data());
@@ -179,6 +183,7 @@ HRESULT Texture::UnlockRect(UINT level) {
     locked_ = false;
     if (lock_read_only_) return D3D_OK;
     // The locked rows go up whole: a row of texels is contiguous in the system copy.
+    device_->FlushBatch();
     device_->MakeCurrent();
     const D3DSURFACE_DESC& desc = surface_.desc();
     const std::size_t pitch = static_cast<std::size_t>(desc.Width) * 4;
