@@ -155,6 +155,8 @@ TEST_F(ResourceManagerTest, DeviceReleaseDeletesCreatedTexturesAndUnloadsTheOthe
     manager->RestoreDeviceResources();
     EXPECT_EQ(named.created, 1);
     EXPECT_EQ(GetAssetMap()->GetCount(), 1u);
+    DestroyResourceManager();
+    EXPECT_TRUE(named.deleted);
 }
 
 TEST(ImageProbes, ReadRealHeadersAndStopAtTheEndOfDamagedFiles) {
