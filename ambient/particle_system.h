@@ -1,5 +1,5 @@
-// CParticleSystem: the scene particle engine's model. Only what the animator asks of it so far:
-// whether live particles remain.
+// CParticleSystem: the scene particle engine's model (type "part_system"). Only what the
+// animator asks of it so far: whether live particles remain. Loads nothing and draws nothing yet.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +10,10 @@
 class CParticleSystem : public CAnimModel {
     ENGINE_TYPE(CParticleSystem, CAnimModel)
     CParticleSystem(CAnimator* animator, const std::string& id) : CAnimModel(animator, id) {}
+
+    void LoadXml(TXmlNode&) override {}
+    void Render() override {}
+    void Update(float) override {}
 
     // True when no particle is alive.
     bool IsEmpty() const { return liveParticles_ == 0; }

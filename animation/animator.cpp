@@ -6,7 +6,9 @@
 #include "animation/anim_event.h"
 #include "animation/anim_function.h"
 #include "animation/anim_model.h"
+#include "animation/common_handle_models.h"
 #include "animation/handle.h"
+#include "animation/sprite_models.h"
 #include "scene/base_entity.h"
 
 namespace {
@@ -281,6 +283,34 @@ void CAnimator::MoveModelToBack(const std::string& name) {
     CHandle* model = models_[index];
     models_.erase(models_.begin() + index);
     models_.push_back(model);
+}
+
+void CAnimator::SortSpriteModels() {
+    std::vector<CHandle*> sprites;
+    std::vector<CHandle*> others;
+    for (CHandle* model : models_) {
+        (DynamicCast<CSpriteTransformModel>(model) != nullptr ? sprites : others).push_back(model);
+    }
+    std::stable_sort(sprites.begin(), sprites.end(), [](CHandle* a, CHandle* b) {
+        return static_cast<CSpriteTransformModel*>(a)->GetLayer() <
+               static_cast<CSpriteTransformModel*>(b)->GetLayer();
+    });
+    others.insert(others.end(), sprites.begin(), sprites.end());
+    models_.swap(others);
+}
+
+void CAnimator::MoveCommonModelsFirst() {
+    std::vector<CHandle*> common;
+    std::vector<CHandle*> others;
+    for (CHandle* model : models_) {
+        const bool moves = DynamicCast<CCommonFloatHandle>(model) != nullptr ||
+                           DynamicCast<CCommonVectorHandle>(model) != nullptr ||
+                           DynamicCast<CCommonShiftModel<TVec2, CVectorHandle>>(model) != nullptr;
+        (moves ? common : others).push_back(model);
+    }
+    // Each in turn goes to the front, so they end up in the reverse of their order.
+    models_.assign(common.rbegin(), common.rend());
+    models_.insert(models_.end(), others.begin(), others.end());
 }
 
 CAnimModel* CAnimator::GetModel(const std::string& name) const {

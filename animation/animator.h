@@ -14,8 +14,10 @@ class CAnimFunction;
 class CAnimModel;
 class CBaseEntity;
 class CHandle;
+class SBinary;
 class TAssetMap;
 class TAtlas;
+class TXmlNode;
 
 class CAnimator {
 public:
@@ -47,6 +49,14 @@ public:
         CAnimFunction* FindFunction(const std::string& name) const;
         // Stable sort of the events by time.
         void SortEvents();
+
+        // An ANIMATION element: the flags, then its FUNC and EVENT children in document order
+        // (other children and FUNCs of an unknown type are skipped); the events are sorted.
+        void LoadXml(TXmlNode& node, CAnimator& animator);
+        // The animation record of the binary form after its name, up to its end byte. False
+        // when a function's type code is unknown: its data cannot be measured, so the caller
+        // must stop reading there. What was read before stays.
+        bool LoadBinary(SBinary& stream, CAnimator& animator, const std::string& name);
 
         CAnimator* GetOwner() const { return owner_; }
         const std::string& GetName() const { return name_; }
@@ -126,6 +136,17 @@ public:
     TVec2 GetVector(const std::string& path) const;
     bool HasLiveParticles() const;
     const std::vector<CHandle*>& GetModels() const { return models_; }
+    // Takes the sprite-transform models out and appends them after the others, sorted by their
+    // layer (equal layers keep their order).
+    void SortSpriteModels();
+    // Moves the common handle models that must write before the others update to the front of
+    // the list (they end up in the reverse of their former order).
+    void MoveCommonModelsFirst();
+
+    // The model factory: a new, unloaded object for a type name of an animator file or a type
+    // code of its binary form; null for anything it does not know. Nothing is added or loaded.
+    CHandle* CreateModel(const std::string& type, const std::string& id);
+    CHandle* CreateModelByCode(int code, const std::string& id);
 
     // Entities attached by their owner; updated and drawn after the models, never deleted here.
     std::vector<CBaseEntity*>& GetEntities() { return entities_; }
@@ -139,6 +160,19 @@ public:
     // Deletes every model, detaches the entities and deletes every animation. The file name, the
     // asset map and the atlas stay.
     void Clear();
+
+    // An animator file: "xml" documents give each top-level ANIMATOR element to Load, "ban"
+    // files (under "assets/") go to LoadBinary; other extensions load nothing. A missing file
+    // loads nothing. Without append, every ANIMATOR element and every binary load clears first.
+    void LoadFromFile(const std::string& name, bool append);
+    // One ANIMATOR element: its MODEL and CLIP children through the factory, its ANIMATION
+    // children unless an animation of that name exists (the first definition wins); then the
+    // common handle models move first.
+    void Load(TXmlNode& element, bool append);
+    // The binary form, read from the stream's cursor to its end. A record cut short by the end
+    // of the data, or a model or function of an unknown type code, ends the reading there; what
+    // was read before stays.
+    void LoadBinary(SBinary& stream, bool append);
 
 private:
     // Appends the animation's functions to the active list, then resets and starts each, and

@@ -15,7 +15,10 @@ CHandle::CHandle() : name_("unnamed") {}
 CHandle::CHandle(const std::string& name) : name_(name) {}
 
 // The registry member is destroyed right after this body and clears every weak pointer.
-CHandle::~CHandle() { children_.clear(); }
+CHandle::~CHandle() {
+    destroying_ = true;
+    children_.clear();
+}
 
 void CHandle::LoadBinary(SBinary&) {}
 

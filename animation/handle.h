@@ -41,10 +41,14 @@ class CHandle {
     void ReleaseSafePointers();
 
     TSafePointerInterface<CHandle*>& GetSafePointerInterface() { return registry_; }
+    // True once the handle's destructor runs, so that a weak pointer cleared by the registry can
+    // tell the handle's end from a mere release of its pointers.
+    bool IsBeingDestroyed() const { return destroying_; }
 
 private:
     std::map<std::string, CHandle*> children_;
     std::string name_;
+    bool destroying_ = false;  // declared before the registry, so it outlives the registry
     TSafePointerInterface<CHandle*> registry_;
 };
 

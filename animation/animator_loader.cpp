@@ -1,0 +1,165 @@
+// Loading an animator's content from its files: the XML form (ANIMATOR elements) and the binary
+// "ban" form.
+#include <cstdint>
+#include <string>
+
+#include "animation/anim_event.h"
+#include "animation/anim_function.h"
+#include "animation/animator.h"
+#include "animation/handle.h"
+#include "foundation/binary.h"
+#include "foundation/xml_node.h"
+
+namespace {
+
+// Record bytes of the binary form.
+constexpr std::uint8_t kRecordModel = 1;
+constexpr std::uint8_t kRecordAnimation = 2;
+constexpr std::uint8_t kRecordEnd = 0;
+constexpr std::uint8_t kRecordEvent = 1;
+constexpr std::uint8_t kRecordFunction = 2;
+
+// The three characters after the first '.', or the first three of a name without one.
+std::string FileExtension(const std::string& name) {
+    const std::size_t dot = name.find('.');
+    return dot == std::string::npos ? name.substr(0, 3) : name.substr(dot + 1, 3);
+}
+
+// A name from data must stay inside the assets folder.
+bool ClimbsOut(const std::string& name) {
+    if (name.empty() || name[0] == '/' || name[0] == '\\') return true;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find_first_of("/\\", start);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+// ---- CAnimator::CAnim ------------------------------------------------------------------------
+
+void CAnimator::CAnim::LoadXml(TXmlNode& node, CAnimator& animator) {
+    name_ = node.GetAttribute("name");
+    activeFuncName_ = node.GetAttribute("active_func");
+    noSetCurrent_ = !node.GetAttribute("no_set_curr").empty();
+    TXmlNode* child = nullptr;
+    while (node.NextChild(child)) {
+        if (child->IsName("FUNC")) {
+            CAnimFunction* function = CreateAnimFunction(&animator, child->GetAttribute("type"),
+                                                         child->GetAttribute("name"));
+            if (function == nullptr) continue;
+            function->LoadXml(*child);
+            functions_.push_back(function);
+        } else if (child->IsName("EVENT")) {
+            CAnimEvent* event = new CAnimEvent();
+            event->LoadXml(*child);
+            events_.push_back(event);
+        }
+    }
+    SortEvents();
+}
+
+bool CAnimator::CAnim::LoadBinary(SBinary& stream, CAnimator& animator, const std::string& name) {
+    name_ = name;
+    SRecordReader reader(stream);
+    bool readable = true;
+    std::uint8_t noSetCurrent = 0;
+    if (reader.OptionalString(activeFuncName_) && reader.OptionalByte(noSetCurrent)) {
+        noSetCurrent_ = noSetCurrent != 0;
+        std::uint8_t record = 0;
+        while (reader.Byte(record) && record != kRecordEnd) {
+            if (record == kRecordEvent) {
+                CAnimEvent* event = new CAnimEvent();
+                event->LoadBinary(stream);
+                events_.push_back(event);
+            } else if (record == kRecordFunction) {
+                std::string functionName;
+                std::uint8_t code = 0;
+                if (!reader.String(functionName) || !reader.Byte(code)) break;
+                CAnimFunction* function = CreateAnimFunctionByCode(&animator, code, functionName);
+                if (function == nullptr) {
+                    readable = false;
+                    break;
+                }
+                function->LoadBinary(stream);
+                functions_.push_back(function);
+            }
+            // any other record byte stands alone
+        }
+    }
+    SortEvents();
+    return readable;
+}
+
+// ---- CAnimator -------------------------------------------------------------------------------
+
+void CAnimator::LoadFromFile(const std::string& name, bool append) {
+    fileName_ = name;
+    const std::string extension = FileExtension(name);
+    if (extension == "xml") {
+        TXmlNode document;
+        document.Load(name);
+        TXmlNode* element = nullptr;
+        while (document.NextChild(element)) {
+            if (element->IsName("ANIMATOR")) Load(*element, append);
+        }
+    } else if (extension == "ban") {
+        SBinary buffer;
+        if (!ClimbsOut(name)) buffer.LoadFromFile("assets/" + name, true);
+        LoadBinary(buffer, append);
+    }
+}
+
+void CAnimator::Load(TXmlNode& element, bool append) {
+    if (!append) Clear();
+    TXmlNode* child = nullptr;
+    while (element.NextChild(child)) {
+        if (child->IsName("MODEL") || child->IsName("CLIP")) {
+            CHandle* model = CreateModel(child->GetAttribute("type"), child->GetAttribute("id"));
+            if (model == nullptr) continue;
+            AddModel(model);
+            model->LoadXml(*child);
+        } else if (child->IsName("ANIMATION")) {
+            const std::string name = child->GetAttribute("name");
+            if (FindAnimation(name) != nullptr) continue;
+            if (CAnim* animation = AddAnimation(name)) animation->LoadXml(*child, *this);
+        }
+    }
+    MoveCommonModelsFirst();
+}
+
+// Every model of the binary form reads its own record, whose length is not stored: a model or
+// function that cannot be made leaves the rest of the data unreadable.
+void CAnimator::LoadBinary(SBinary& stream, bool append) {
+    if (!append) Clear();
+    SRecordReader reader(stream);
+    std::uint8_t record = 0;
+    while (reader.Byte(record)) {
+        if (record == kRecordModel) {
+            std::uint8_t code = 0;
+            std::string name;
+            if (!reader.Byte(code) || !reader.String(name)) return;
+            CHandle* model = CreateModelByCode(code, name);
+            if (model == nullptr) return;
+            AddModel(model);
+            model->LoadBinary(stream);
+        } else if (record == kRecordAnimation) {
+            std::string name;
+            if (!reader.String(name)) return;
+            bool readable = true;
+            if (FindAnimation(name) == nullptr) {
+                if (CAnim* animation = AddAnimation(name))
+                    readable = animation->LoadBinary(stream, *this, name);
+            } else {
+                CAnim scratch(this, name);  // read past the later definition, then dropped
+                readable = scratch.LoadBinary(stream, *this, name);
+            }
+            if (!readable) return;
+        }
+        // any other record byte stands alone
+    }
+}

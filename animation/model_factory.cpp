@@ -1,0 +1,120 @@
+#include "animation/model_factory.h"
+
+#include <new>
+
+#include "ambient/cell_tree.h"
+#include "ambient/dynamic_object.h"
+#include "ambient/flash_light.h"
+#include "ambient/fog.h"
+#include "ambient/hog_sprite_model.h"
+#include "ambient/insect.h"
+#include "ambient/particle_system.h"
+#include "ambient/sky_models.h"
+#include "ambient/sprite_leaf.h"
+#include "ambient/talk_bubble.h"
+#include "animation/animator.h"
+#include "animation/camera.h"
+#include "animation/cell_sprite_models.h"
+#include "animation/clip_anim_model.h"
+#include "animation/common_handle_models.h"
+#include "animation/sound_model.h"
+#include "animation/sprite_fader.h"
+#include "animation/sprite_models.h"
+#include "animation/sprite_progress.h"
+#include "media/text_model.h"
+#include "video/video_model.h"
+
+namespace {
+
+using TModelMaker = CHandle* (*)(CAnimator* animator, const std::string& id);
+
+template <typename T>
+CHandle* Make(CAnimator* animator, const std::string& id) {
+    return new (std::nothrow) T(animator, id);
+}
+
+CHandle* MakeSprite(CAnimator* animator, const std::string& id) {
+    return new (std::nothrow) CSpriteAnimModel(animator, id, true, false);
+}
+
+CHandle* MakeAloner(CAnimator* animator, const std::string& id) {
+    return new (std::nothrow) CSpriteAloner(animator, id, true);
+}
+
+// The vertical form is chosen later by the model's own attributes.
+CHandle* MakeProgress(CAnimator* animator, const std::string& id) {
+    return new (std::nothrow) CSpriteProgress(animator, id, false);
+}
+
+CHandle* MakeCamera(CAnimator*, const std::string& id) { return new (std::nothrow) CCamera(id); }
+
+struct SModelType {
+    const char* name;
+    TModelMaker make;  // null: the name is known and makes no object
+};
+
+const SModelType kModelTypes[] = {
+    {"fog", Make<CFog>},
+    {"video", Make<Video>},
+    {"insect_strekoza", Make<CInsect>},
+    {"aloner", MakeAloner},
+    {"part_system", Make<CParticleSystem>},
+    {"sprite", MakeSprite},
+    {"clip", Make<CClipAnimModel>},
+    {"hog_sprite", Make<CHogSpriteModel>},
+    {"sky_cloud", Make<CSkyCloudModel>},
+    {"sky_layer", Make<CSkyLayerModel>},
+    {"flash_light", Make<CFlashLightModel>},
+    {"sprite_line", Make<CLineSprite>},
+    {"3dsprite", MakeSprite},
+    {"sprite_anim", nullptr},
+    {"cell_tree", Make<CCellTree>},
+    {"cell_sprite", Make<CCellSpriteModel>},
+    {"flex_sprite", Make<CFlexSprite>},
+    {"sprite_fader", Make<CSpriteFader>},
+    {"back_sprite", Make<CBackSpriteAnimModel>},
+    {"camera", MakeCamera},
+    {"leaf", Make<CSpriteLeaf>},
+    {"sound", Make<CSoundModel>},
+    {"dynamic_object", Make<CDynamicObject>},
+    {"talk_bubble", Make<CTalkBubble>},
+    {"sprite_progress", MakeProgress},
+    {"text", Make<CText>},
+    {"input_text", nullptr},
+    {"f_comm_handle", Make<CCommonFloatHandle>},
+    {"v2_comm_handle", Make<CCommonVectorHandle>},
+    {"v2_sh_comm_handle", Make<CCommonVectorShiftModel>},
+    {"v2_sh_mul_comm_handle", Make<CCommonVectorShiftMultiplyModel>},
+    {"v2_trans_comm_handle", Make<CCommonVectorTransformModel>},
+    {"f_sh_comm_handle", Make<CCommonFloatShiftModel>},
+    {"f_mul_comm_handle", Make<CCommonFloatMultipleModel>},
+    {"v2_mul_comm_handle", Make<CCommonVectorMultipleModel>},
+    {"vector", Make<CVectorAnimModel>},
+    {"float", Make<CFloatAnimModel>},
+};
+
+}  // namespace
+
+CHandle* CreateAnimModel(CAnimator* animator, const std::string& type, const std::string& id) {
+    for (const SModelType& entry : kModelTypes) {
+        if (type == entry.name) return entry.make != nullptr ? entry.make(animator, id) : nullptr;
+    }
+    return nullptr;
+}
+
+CHandle* CreateAnimModelByCode(CAnimator* animator, int code, const std::string& id) {
+    switch (code) {
+        case 1: return MakeSprite(animator, id);
+        case 2: return Make<CText>(animator, id);
+        case 3: return Make<CDynamicObject>(animator, id);
+        default: return nullptr;
+    }
+}
+
+CHandle* CAnimator::CreateModel(const std::string& type, const std::string& id) {
+    return CreateAnimModel(this, type, id);
+}
+
+CHandle* CAnimator::CreateModelByCode(int code, const std::string& id) {
+    return CreateAnimModelByCode(this, code, id);
+}
