@@ -1,6 +1,8 @@
 #include "media/texture.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -96,6 +98,46 @@ void TTexture::Bind() {
     std::copy(transform.m, transform.m + 16, &matrix.m[0][0]);
     device->SetTransform(D3DTS_TEXTURE0, &matrix);
     device->SetTexture(0, texture_);
+}
+
+int TTexture::ReadTexel(float x, float y) {
+    if (!HasFlags(kLoaded) || texture_ == nullptr) return -1;
+    D3DSURFACE_DESC desc;
+    if (FAILED(texture_->GetLevelDesc(0, &desc)) || desc.Format != D3DFMT_A8R8G8B8) return -1;
+    const TRect* rect = FetchedRect(this);
+    float column = x, row = y;
+    if (x >= 0.0f && x <= 1.0f && y >= 0.0f && y <= 1.0f) {
+        column = static_cast<float>(GetWidth()) * x;
+        row = static_cast<float>(GetHeight()) * y;
+    }
+    // Clamped as floats first, so that no out-of-range value is converted to int.
+    const float maxColumn = static_cast<float>(desc.Width) - 1.0f;
+    const float maxRow = static_cast<float>(desc.Height) - 1.0f;
+    column = std::trunc(column) + (rect != nullptr ? static_cast<float>(rect->left) : 0.0f);
+    row = std::trunc(row) + (rect != nullptr ? static_cast<float>(rect->top) : 0.0f);
+    if (!(column >= 0.0f)) column = 0.0f;  // also NaN
+    if (!(row >= 0.0f)) row = 0.0f;
+    column = std::min(column, maxColumn);
+    row = std::min(row, maxRow);
+    D3DLOCKED_RECT locked;
+    if (FAILED(texture_->LockRect(0, &locked, nullptr, D3DLOCK_READONLY))) return 0;
+    const auto* bytes = static_cast<const std::uint8_t*>(locked.pBits);
+    const std::uint8_t* texel = bytes + static_cast<std::ptrdiff_t>(row) * locked.Pitch + static_cast<std::ptrdiff_t>(column) * 4;
+    lastTexel_ = TColor(texel[2], texel[1], texel[0], texel[3]);
+    texture_->UnlockRect(0);
+    return 1;
+}
+
+bool TTexture::IsOpaqueAt(float u, float v) {
+    const int read = ReadTexel(u, v);
+    if (read < 0) return true;
+    return read > 0 && lastTexel_.a != 0;
+}
+
+int TTexture::GetAlphaAt(float x, float y) {
+    const int read = ReadTexel(x, y);
+    if (read < 0) return 1;
+    return read > 0 ? lastTexel_.a : 0;
 }
 
 void TTexture::CreateResource() {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "animation/safe_pointer.h"
+#include "foundation/color.h"
 #include "foundation/rect.h"
 
 struct IDirect3DTexture9;
@@ -47,6 +48,13 @@ public:
     void ClearFlags(std::uint32_t bits) { flags_ &= ~bits; }
     bool HasFlags(std::uint32_t bits) const { return (flags_ & bits) != 0; }
 
+    // One texel's opacity. Arguments that both lie in 0..1 are texture coordinates (scaled by
+    // GetWidth/GetHeight), others texel coordinates; the used rectangle's corner is added for a
+    // texture fetched through a pointer that carries it; the texel is clamped into the texture.
+    // A texture that is not loaded or not A8R8G8B8 answers true and 1; a failed lock false and 0.
+    bool IsOpaqueAt(float u, float v);
+    int GetAlphaAt(float x, float y);
+
     // Makes the texture the one drawn with (stage 0), with its texture transform.
     void Bind();
 
@@ -57,6 +65,9 @@ public:
 
 private:
     void CreateDeviceTexture();
+    // Reads the texel of IsOpaqueAt/GetAlphaAt into lastTexel_: 1 read, 0 no lock, -1 no
+    // readable A8R8G8B8 texture.
+    int ReadTexel(float x, float y);
 
     std::string name_;
     std::uint32_t flags_ = 0;
@@ -64,6 +75,7 @@ private:
     int height_ = 0;
     int usage_ = kManaged;
     TRect usedRect_;
+    TColor lastTexel_{0, 0, 0, 0};
     IDirect3DTexture9* texture_ = nullptr;
     bool blank_ = false;  // made by size and kind, not from an image
 };
