@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 void TSpriteCell::Refresh() {
     for (TVertex* v : localVertices) {
@@ -41,7 +42,9 @@ void TSpriteCell::SetColor(TColor newColor) {
 TCellSprite::TCellSprite() : TSprite(SNoBuffer{}) {}
 
 void TCellSprite::SetGrid(int cellsX, int cellsY) {
+    // A grid whose vertex count does not fit an int is refused like an empty one.
     if (cellsX < 1 || cellsY < 1) return;
+    if (static_cast<long long>(cellsX) * cellsY * 6 > std::numeric_limits<int>::max()) return;
     rows_.clear();
     points_.clear();
     buffer_.reset();

@@ -51,7 +51,7 @@ public:
     // Releases the previous grid and builds a local array and vertex buffer of
     // cells_x x cells_y x 6 vertices and (cells_y + 1) rows of (cells_x + 1) points referring to
     // them. Positions, texture coordinates and colours come with the next RebuildQuad.
-    // A size below 1 leaves the grid as it was.
+    // A size below 1, or one whose vertex count does not fit an int, leaves the grid as it was.
     void SetGrid(int cellsX, int cellsY);
     // Row i, column j is the point at the top-left corner of cell (i, j); null before SetGrid.
     TSpriteCell** GetPoints() { return rows_.empty() ? nullptr : rows_.data(); }

@@ -98,8 +98,6 @@ public:
     TVec2 GetScale() const { return scale_; }
     float GetAlpha() const { return alpha_; }
     TVec2 GetCenter() const { return center_; }
-    TColor GetColor() const { return color_; }
-    int GetBlendMode() const { return blendMode_; }
     const TMatrix& GetMatrix() const { return matrix_; }
     const TSafePointer<TTexture*>& GetTexture() const { return texture_; }
     TVertexBuffer* GetVertexBuffer() const { return buffer_.get(); }

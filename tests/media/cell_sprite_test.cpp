@@ -138,8 +138,9 @@ TEST_F(SpriteTest, ANewGridReplacesTheOldOneWhole) {
     const std::vector<DWORD> drawn = DrawnPixels([&] { return sprite.Draw(); });
     ExpectRect(drawn, kWidth, 70, 80, 130, 120, kWhite);
 
-    // A size below one cell is refused and keeps the grid.
+    // A size below one cell, or too large to count its vertices, is refused and keeps the grid.
     sprite.SetGrid(0, 2);
+    sprite.SetGrid(1 << 16, 1 << 16);
     EXPECT_EQ(sprite.GetGridSize().x, 3.0f);
     EXPECT_EQ(sprite.GetVertexBuffer()->GetCount(), 36);
 }
