@@ -1,6 +1,8 @@
 #include "media/archive_writer.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "foundation/binary.h"
 #include "foundation/byte_scramble.h"
@@ -141,9 +143,138 @@ bool TArchiveWriter::Write(const std::string& folder) const {
     return ok;
 }
 
-bool ReadLooseMesh(const std::string& filePath, std::string& bytes) {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Lowercase(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// The files of the set itself (directly in assets), which are never packed again.
+bool IsArchiveFile(const fs::path& relative) {
+    if (Lowercase(relative.parent_path().generic_string()) != "assets") return false;
+    const std::string name = Lowercase(relative.filename().string());
+    if (name == "cmap.dat" || name == "pmap.dat") return true;
+    return name.size() >= 10 && name.rfind("global", 0) == 0 &&
+           name.compare(name.size() - 4, 4, ".dat") == 0;
+}
+
+// The "id" of the first top-level element named element, or with child, of that element's
+// first child named child; "" when there is none.
+std::string FindId(const std::string& filePath, const std::string& element,
+                   const std::string& child) {
+    XmlNode document;
+    document.LoadFile(filePath);
+    std::string name;
+    XmlNode* top = nullptr;
+    while (document.NextChild(name, top)) {
+        if (!top->IsElement() || name != element) continue;
+        std::string id;
+        if (child.empty()) {
+            id = top->GetAttribute("id");
+        } else {
+            std::string childName;
+            XmlNode* inner = nullptr;
+            while (top->NextChild(childName, inner)) {
+                if (!inner->IsElement() || childName != child) continue;
+                id = inner->GetAttribute("id");
+                break;
+            }
+        }
+        document.RewindChildren();
+        return id;
+    }
+    return "";
+}
+
+bool ReadWhole(const std::string& path, std::string& bytes) {
+    std::FILE* file = OpenFileUtf8(path, "rb");
+    if (file == nullptr) return false;
+    char buffer[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+    const bool ok = std::ferror(file) == 0;
+    std::fclose(file);
+    return ok;
+}
+
+// A loose mesh descriptor without its 32-bit count, as the game reads it.
+bool ReadLooseMesh(const std::string& path, std::string& bytes) {
     SBinary buffer;
-    if (!buffer.LoadFromFile(filePath, true)) return false;
+    if (!buffer.LoadFromFile(path, true)) return false;
     bytes.assign(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize());
+    return true;
+}
+
+}  // namespace
+
+bool PackGameFolder(const std::string& gameFolder, const std::string& outFolder,
+                    std::uint32_t packLimit, std::string& error) {
+    const fs::path game = gameFolder;
+    std::error_code failure;
+    if (!fs::is_directory(game / "assets", failure)) {
+        error = gameFolder + " has no assets folder";
+        return false;
+    }
+    std::vector<fs::path> files;
+    for (fs::recursive_directory_iterator it(game / "assets", failure), end; !failure && it != end;
+         it.increment(failure))
+        if (it->is_regular_file()) files.push_back(fs::relative(it->path(), game));
+    if (failure) {
+        error = "cannot list " + (game / "assets").string();
+        return false;
+    }
+    std::sort(files.begin(), files.end());
+
+    TArchiveWriter writer(packLimit);
+    for (const fs::path& relative : files) {
+        if (IsArchiveFile(relative)) continue;
+        const std::string extension = Lowercase(relative.extension().string());
+        if (extension == ".ogg" || extension == ".webm") continue;
+        const std::string full = (game / relative).string();
+        std::string name = relative.generic_string();
+        for (char& c : name)
+            if (c == '/') c = '\\';
+        const std::string folder = Lowercase(relative.parent_path().generic_string());
+        const std::string fileName = relative.filename().string();
+        std::string bytes;
+        bool ok = true;
+        if (extension == ".xml") {
+            ok = writer.AddXmlFile(name, full);
+            if (ok && folder == "assets/clips") {
+                const std::string id = FindId(full, "Clip", "");
+                if (!id.empty()) writer.AddClip(id, "assets/clips/" + fileName);
+            } else if (ok && folder == "assets/particles") {
+                const std::string id = FindId(full, "Particles", "particle");
+                if (!id.empty()) writer.AddParticle(id, "assets/particles/" + fileName);
+            }
+        } else if (extension == ".dyn") {
+            ok = ReadLooseMesh(full, bytes);
+            if (ok) writer.AddMesh(name, bytes);
+        } else if (extension == ".png") {
+            ok = ReadWhole(full, bytes);
+            TVec2 size;
+            if (std::FILE* file = OpenFileUtf8(full, "rb")) {
+                size = ReadPngSize(file);
+                std::fclose(file);
+            }
+            if (ok) writer.AddPng(name, bytes, static_cast<int>(size.x), static_cast<int>(size.y));
+        } else {
+            ok = ReadWhole(full, bytes);
+            if (ok) writer.AddFile(name, bytes);
+        }
+        if (!ok) {
+            error = "cannot read " + full;
+            return false;
+        }
+    }
+    fs::create_directories(outFolder, failure);
+    if (!writer.Write(outFolder)) {
+        error = "cannot write the archives into " + outFolder;
+        return false;
+    }
     return true;
 }

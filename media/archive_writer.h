@@ -67,6 +67,15 @@ private:
     std::vector<std::pair<std::string, std::string>> particles_;
 };
 
-// The bytes of a loose mesh descriptor file without its 32-bit count (as the game reads it);
-// false when the file does not open.
-bool ReadLooseMesh(const std::string& filePath, std::string& bytes);
+// Packs every file under gameFolder/assets into the set written into outFolder (created when
+// missing): ".xml" documents into the XML blob, ".dyn" descriptors into the mesh blob, ".png"
+// images with their sizes and every other file into the data packs; sounds (".ogg") and films
+// (".webm") are left out, as the game always reads them loose, and so are the archive files
+// themselves. Index names are the paths below gameFolder with "\" separators, in sorted order.
+// The clip index takes the "id" of the first top-level "Clip" element of each document directly
+// in assets/clips, the particle index that of the first "particle" child of the first top-level
+// "Particles" element of each document directly in assets/particles, each with the path
+// "assets/clips/" (or "assets/particles/") and the file name. False, with a message in error,
+// when a file cannot be read or written.
+bool PackGameFolder(const std::string& gameFolder, const std::string& outFolder,
+                    std::uint32_t packLimit, std::string& error);

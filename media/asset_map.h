@@ -54,8 +54,9 @@ public:
     // the name climbs out of the game folder or the picture cannot be loaded.
     TSafePointer<TTexture*> GetTexture(const std::string& name);
     // A new channel of the sound "assets/sounds/" + name (".ogg" appended when the name has no
-    // "."), made and added on the first request; the caller owns the channel. Null only when the
-    // name climbs out of the sounds folder.
+    // "."; "\" becomes "/", the case is kept), made and added on the first request; the caller
+    // owns the channel. Null when the name climbs out of the sounds folder (".."), or when an
+    // asset that is not a sound holds that path.
     TSoundChannel* GetSound(const std::string& name);
 
     std::size_t GetCount() const { return assets_.size(); }
