@@ -6,6 +6,7 @@
 #include "foundation/tinyxml_node.h"
 #include "foundation/utilities.h"
 #include "foundation/xml_node.h"
+#include "media/resource_manager.h"
 #include "platform/win32_files.h"
 
 namespace {
@@ -13,11 +14,10 @@ namespace {
 constexpr std::uint32_t kFileHeaderSize = 19;  // the header of a record named "file"
 
 // The document that the resource manager holds for path (packed or cached), or null with size 0.
-// The packed archives are not read yet, so every document comes from loose files for now.
 std::uint8_t* FindManagedXml(const std::string& path, std::uint32_t& size) {
-    (void)path;
     size = 0;
-    return nullptr;
+    TResourceManager* manager = TResourceManager::Get();
+    return manager != nullptr ? manager->GetXml(path, size) : nullptr;
 }
 
 // "assets/" in front, unless the path already begins with the folder "assets".
