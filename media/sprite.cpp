@@ -5,6 +5,8 @@
 
 #include "foundation/geometry.h"
 #include "foundation/renderer.h"
+#include "media/asset_map.h"
+#include "media/resource_manager.h"
 
 namespace {
 
@@ -72,7 +74,8 @@ void TSprite::SetTexture(const TSafePointer<TTexture*>& texture) {
 }
 
 void TSprite::SetTexture(const std::string& name) {
-    (void)name;  // PENDING: texture lookup by name
+    TAssetMap* map = GetAssetMap();
+    SetTexture(map != nullptr ? map->GetTexture(name) : TSafePointer<TTexture*>());
 }
 
 void TSprite::SetSourceRect(int left, int top, int right, int bottom) {

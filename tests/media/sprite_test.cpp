@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "tests/media/sprite_fixture.h"
+#include "tests/media/texture_fixture.h"
 
 namespace {
 
@@ -322,4 +323,44 @@ TEST_F(SpriteTest, ATiledSpriteSpansTheScreenAndScrollsItsTextureWrappingEveryFi
     }
     EXPECT_EQ(Pixel(still, 0, 97), kBlack);  // 4 rows: 98..101
     EXPECT_EQ(Pixel(still, 0, 98), kRed);
+}
+
+namespace {
+
+// Sprites that take their pictures by name from the main asset map.
+class SpriteByNameTest : public TextureTest {
+protected:
+    static const TVertex* Screen(const TSprite& sprite) { return SpriteTest::Screen(sprite); }
+};
+
+}  // namespace
+
+TEST_F(SpriteByNameTest, ANamedWidenedPictureGivesItsImageSizeAndDrawsItsOwnTexels) {
+    WritePattern("assets/images/effects/pic.png", 600, 400);
+    TSprite sprite;
+    sprite.SetTexture(std::string("pic"));
+    ASSERT_TRUE(sprite.GetTexture().IsValid());
+    // The image size, not the 1024 x 512 of the widened texture.
+    EXPECT_EQ(sprite.GetWidth(), 600);
+    EXPECT_EQ(sprite.GetHeight(), 400);
+    EXPECT_FLOAT_EQ(Screen(sprite)[1].x, -300.0f);
+    EXPECT_FLOAT_EQ(Screen(sprite)[0].y, 200.0f);
+
+    sprite.SetPosition(640, 384);
+    sprite.UpdateVertices();
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+    SetPixelTransforms();
+    ASSERT_TRUE(sprite.Draw());
+    const std::vector<DWORD> drawn = TargetPixels();
+    // The quad covers 340..940 x 184..584 and samples the used rectangle texel by texel.
+    for (int x : {0, 10, 200, 290}) {
+        for (int y : {0, 20, 150}) EXPECT_EQ(drawn[(184 + y) * kWidth + 340 + x], PatternTexel(x, y)) << x << "," << y;
+    }
+    EXPECT_EQ(drawn[183 * kWidth + 640], kBlack);
+    EXPECT_EQ(drawn[384 * kWidth + 339], kBlack);
+
+    // A name that yields nothing leaves the sprite without a texture.
+    sprite.SetTexture(std::string("missing"));
+    EXPECT_FALSE(sprite.GetTexture().IsValid());
+    EXPECT_FALSE(sprite.Draw());
 }
