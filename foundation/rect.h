@@ -1,4 +1,4 @@
-// TRect, TPoint, TFloatRect: integer and float rectangles and the integer point.
+// TRect, TPoint, TFloatRect, TRectF: integer and float rectangles and the integer point.
 #pragma once
 
 #include <cstdint>
@@ -46,4 +46,16 @@ struct TFloatRect {
     float GetHeight() const { return height; }
     float GetRight() const { return x + width; }
     float GetBottom() const { return y + height; }
+};
+
+// Four floats (left, top, right, bottom): the texture-coordinate rectangle of sprites and cells.
+struct TRectF {
+    float left = 0.0f;
+    float top = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;
+
+    TRectF() = default;
+    TRectF(float left_, float top_, float right_, float bottom_)
+        : left(left_), top(top_), right(right_), bottom(bottom_) {}
 };

@@ -12,6 +12,7 @@
 
 class TAsset;
 class TSoundChannel;
+class TTexture;
 
 class TAssetMap {
 public:
@@ -47,6 +48,11 @@ public:
     // Removes and deletes every asset.
     void DeleteAll();
 
+    // The texture of a name (resolved by ResolveTextureName), loaded and added on the first
+    // request; a request for an unreferenced texture keeps it. A picture whose sides are not
+    // powers of two in 2..1024 is widened, and pointers to it carry its used rectangle. Null when
+    // the name climbs out of the game folder or the picture cannot be loaded.
+    TSafePointer<TTexture*> GetTexture(const std::string& name);
     // A new channel of the sound "assets/sounds/" + name (".ogg" appended when the name has no
     // "."; "\" becomes "/", the case is kept), made and added on the first request; the caller
     // owns the channel. Null when the name climbs out of the sounds folder (".."), or when an

@@ -5,6 +5,7 @@
 #include "foundation/utilities.h"
 #include "media/asset.h"
 #include "media/asset_map.h"
+#include "media/atlas.h"
 #include "media/music_player.h"
 #include "media/texture.h"
 #include "platform/bass.h"
@@ -38,6 +39,13 @@ bool ReadBigEndian(std::FILE* file, int count, std::uint32_t& value) {
     return true;
 }
 
+// True when the file begins with the JPEG start marker; the file is rewound either way.
+bool StartsLikeJpeg(std::FILE* file) {
+    const bool jpeg = NextByte(file) == 0xFF && NextByte(file) == 0xD8;
+    std::rewind(file);
+    return jpeg;
+}
+
 bool IsJpegFrameMarker(int marker) {
     return (marker >= 0xC0 && marker <= 0xC3) || (marker >= 0xC5 && marker <= 0xCB) ||
            (marker >= 0xCD && marker <= 0xCF);
@@ -62,6 +70,10 @@ void DestroyResourceManager() {
     TResourceManager* manager = resourceManager;
     if (manager == nullptr) return;
     manager->Lock();
+    for (auto& atlas : manager->atlases_) delete atlas.second;
+    manager->atlases_.clear();
+    // The created textures these kept become unreferenced.
+    manager->namedTextures_.clear();
     manager->imageSizes_.clear();
     // Each map deletes its assets and leaves the set as it dies.
     while (!manager->maps_.empty()) {
@@ -107,7 +119,7 @@ void TResourceManager::ReleaseDeviceResources() {
         if (map == createdMap_) map->DeleteAll();
         else map->UnloadAll();
     }
-    // Textures made outside the maps (the renderer's own) give up their device objects too.
+    // Textures held in no map (a renderer's own capture) give up their device textures too.
     ReleaseTextureResources();
 }
 
@@ -136,7 +148,8 @@ TVec2 TResourceManager::GetImageSize(const std::string& path) {
 
     TVec2 size;
     if (std::FILE* file = OpenFileUtf8(MapFilePath(key), "rb")) {
-        size = ReadPngSize(file);
+        // Measured by its content, so that a picture named ".jpg" is read as the JPEG it is.
+        size = StartsLikeJpeg(file) ? ReadJpegSize(file) : ReadPngSize(file);
         std::fclose(file);
     } else {
         key.replace(key.size() < 3 ? 0 : key.size() - 3, std::string::npos, "jpg");

@@ -25,6 +25,8 @@
 
 class TAsset;
 class TAssetMap;
+class TAtlas;
+class TTexture;
 
 class TResourceManager {
 public:
@@ -56,6 +58,11 @@ public:
     TAssetMap* GetMainMap() const { return mainMap_; }
     // The map of every texture made by CreateTexture.
     TAssetMap* GetCreatedTextureMap() const { return createdMap_; }
+
+    // Textures made by CreateTexture under a name.
+    std::map<std::string, TSafePointer<TTexture*>>& GetNamedTextures() { return namedTextures_; }
+    // The atlases by folder (GetAtlas, FindAtlas); owned, deleted with the manager.
+    std::map<std::string, TAtlas*>& GetAtlases() { return atlases_; }
 
     // Empties the kept-texture list (nothing adds to it).
     void ClearKeptTextures();
@@ -118,6 +125,8 @@ private:
     // The bytes of an index entry inside a blob, or null when the entry does not fit it.
     static std::uint8_t* BlobSlice(SBinary& blob, const SIndexEntry& entry, std::uint32_t& size);
 
+    std::map<std::string, TSafePointer<TTexture*>> namedTextures_;
+    std::map<std::string, TAtlas*> atlases_;
     TAssetMap* createdMap_ = nullptr;
     TAssetMap* mainMap_ = nullptr;
     std::set<TAssetMap*> maps_;

@@ -1,0 +1,95 @@
+#include "media/atlas.h"
+
+#include "foundation/utilities.h"
+#include "foundation/xml_node.h"
+#include "media/asset_map.h"
+#include "media/resource_manager.h"
+
+TVec2 TAtlasLayer::GetCenter() const {
+    return TVec2(static_cast<float>(rect.left + rect.Width() / 2), static_cast<float>(rect.top + rect.Height() / 2));
+}
+
+void TAtlas::Load(const std::string& folder) {
+    TXmlNode batches;
+    batches.Load(folder + "batch.xml");
+    TXmlNode* batch = nullptr;
+    while (batches.NextChild(batch)) {
+        if (!batch->IsName("BATCH")) continue;
+        std::string name = batch->GetAttribute("name");
+        if (name.find('.') == std::string::npos) name += ".png";
+        const std::string path = folder + name;
+        RegisterImageSize(path, TVec2(static_cast<float>(StringToInt(batch->GetAttribute("w"))),
+                                      static_cast<float>(StringToInt(batch->GetAttribute("h")))));
+        TSafePointer<TTexture*> texture;
+        if (map_ != nullptr) texture = map_->GetTexture(path);
+        TXmlNode* child = nullptr;
+        while (batch->NextChild(child)) {
+            if (!child->IsName("ITEM")) continue;
+            TAtlasItem item;
+            item.texture = texture;
+            item.rect = TRect(StringToInt(child->GetAttribute("left")), StringToInt(child->GetAttribute("top")),
+                              StringToInt(child->GetAttribute("right")), StringToInt(child->GetAttribute("bottom")));
+            item.path = path;
+            item.id = child->GetAttribute("id");
+            items_.emplace(item.id, item);
+        }
+    }
+
+    TXmlNode layers;
+    layers.Load(folder + "layers.xml");
+    TXmlNode* element = nullptr;
+    int index = 0;
+    while (layers.NextChild(element)) {
+        if (!element->IsName("LAYER")) continue;
+        TAtlasLayer layer;
+        layer.name = element->GetAttribute("tex");
+        layer.index = index++;
+        const int x = StringToInt(element->GetAttribute("x"));
+        const int y = StringToInt(element->GetAttribute("y"));
+        layer.rect = TRect(x, y, x + StringToInt(element->GetAttribute("w")), y + StringToInt(element->GetAttribute("h")));
+        layers_.push_back(layer);
+    }
+}
+
+TAtlasItem* TAtlas::FindItem(const std::string& id) {
+    auto found = items_.find(id);
+    return found == items_.end() ? nullptr : &found->second;
+}
+
+TAtlasItem TAtlas::GetItem(const std::string& id) const {
+    auto found = items_.find(id);
+    return found == items_.end() ? TAtlasItem() : found->second;
+}
+
+TAtlasLayer* TAtlas::FindLayer(const std::string& name) {
+    for (TAtlasLayer& layer : layers_)
+        if (layer.name == name) return &layer;
+    return nullptr;
+}
+
+TAtlasLayer TAtlas::GetLayer(const std::string& name) const {
+    for (const TAtlasLayer& layer : layers_)
+        if (layer.name == name) return layer;
+    return TAtlasLayer();
+}
+
+TAtlas* GetAtlas(const std::string& folder) {
+    TResourceManager* manager = TResourceManager::Get();
+    if (manager == nullptr) return nullptr;
+    auto& atlases = manager->GetAtlases();
+    auto found = atlases.find(folder);
+    if (found != atlases.end()) return found->second;
+    auto* atlas = new TAtlas();
+    atlas->SetAssetMap(manager->GetMainMap());
+    atlas->Load(folder);
+    atlases.emplace(folder, atlas);
+    return atlas;
+}
+
+TAtlas* FindAtlas(const std::string& folder) {
+    TResourceManager* manager = TResourceManager::Get();
+    if (manager == nullptr) return nullptr;
+    auto& atlases = manager->GetAtlases();
+    auto found = atlases.find(folder);
+    return found == atlases.end() ? nullptr : found->second;
+}

@@ -1,0 +1,223 @@
+// Loading of textures: the image size, the device texture from the archive or a loose file,
+// widening to power-of-two sides, animated PNG frames and the created textures.
+#include <lodepng.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "foundation/renderer.h"
+#include "foundation/utilities.h"
+#include "media/apng_reader.h"
+#include "media/asset_map.h"
+#include "media/resource_manager.h"
+#include "media/texture.h"
+#include "platform/d3d9.h"
+#include "platform/d3dx9.h"
+#include "platform/win32_files.h"
+
+namespace {
+
+// The smallest power of two not below value (1 for 1); 0 when it would exceed 2^30.
+int NextPowerOfTwo(int value) {
+    int result = 1;
+    while (result < value) {
+        if (result >= (1 << 30)) return 0;
+        result <<= 1;
+    }
+    return result;
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes) {
+    std::FILE* file = OpenFileUtf8(path, "rb");
+    if (file == nullptr) return false;
+    bytes.clear();
+    unsigned char chunk[65536];
+    std::size_t count;
+    while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + count);
+    std::fclose(file);
+    return true;
+}
+
+// The picture of a name as 8-bit RGBA: from the data packs when they hold it, else from the
+// loose file. Only PNG data decodes.
+bool DecodePicture(const std::string& name, std::vector<unsigned char>& rgba, unsigned& width, unsigned& height) {
+    std::vector<unsigned char> bytes;
+    std::uint32_t size = 0;
+    TResourceManager* manager = TResourceManager::Get();
+    std::uint8_t* packed = manager != nullptr ? manager->ReadPackedFile(name, size) : nullptr;
+    if (packed != nullptr) {
+        bytes.assign(packed, packed + size);
+        delete[] packed;
+    } else if (!ReadWholeFile(MapFilePath(name), bytes)) {
+        return false;
+    }
+    return lodepng::decode(rgba, width, height, bytes, LCT_RGBA, 8) == 0 && width > 0 && height > 0;
+}
+
+}  // namespace
+
+bool TTexture::Load(const std::string& path) {
+    const TVec2 size = GetImageSize(path);
+    if (size.x == 0.0f && size.y == 0.0f) return false;
+    width_ = static_cast<int>(size.x);
+    height_ = static_cast<int>(size.y);
+    SetName(path);
+    return true;
+}
+
+bool TTexture::FillUsedRect() {
+    std::vector<unsigned char> rgba;
+    unsigned width = 0, height = 0;
+    if (!DecodePicture(GetName(), rgba, width, height)) return false;
+    // A picture whose file disagrees with the size it was registered with fills what both cover.
+    const int w = std::min(usedRect_.Width(), static_cast<int>(width));
+    const int h = std::min(usedRect_.Height(), static_cast<int>(height));
+    CopyRgba(usedRect_.left, usedRect_.top, w, h, static_cast<int>(width), rgba.data());
+    return true;
+}
+
+void TTexture::CreateResource() {
+    if (HasFlags(kLoaded | kFailed)) return;
+    // An animated texture starts again from its first frame.
+    if (HasFlags(kAnimated)) {
+        LoadApng(GetName());
+        return;
+    }
+    // A widened texture: blank at its power-of-two size, its picture decoded into the used
+    // rectangle (left blank when it no longer decodes).
+    if (usedRect_.Width() > 0) {
+        usage_ = kManaged;
+        CreateDeviceTexture();
+        if (texture_ != nullptr) FillUsedRect();
+        return;
+    }
+    if (blank_) {
+        CreateDeviceTexture();
+        return;
+    }
+
+    IDirect3DDevice9* device = GetDevice();
+    const std::string path = MapFilePath(GetName());
+    TResourceManager* manager = TResourceManager::Get();
+    std::uint32_t size = 0;
+    std::uint8_t* data = manager != nullptr ? manager->ReadPackedFile(path, size) : nullptr;
+    HRESULT result;
+    if (data != nullptr) {
+        result = D3DXCreateTextureFromFileInMemory(device, data, size, &texture_);
+        delete[] data;
+    } else {
+        result = D3DXCreateTextureFromFileA(device, path.c_str(), &texture_);
+    }
+    if (FAILED(result) || texture_ == nullptr) {
+        texture_ = nullptr;
+        SetFlags(kFailed | kUnreferenced);
+        return;
+    }
+    if (usage_ == kManaged) SetFlags(kLoaded);
+}
+
+bool TTexture::LoadApng(const std::string& path) {
+    auto reader = std::make_unique<TApngReader>(path);
+    if (!reader->IsOpen()) return false;
+    if (texture_ != nullptr) texture_->Release();
+    texture_ = nullptr;
+    ClearFlags(kLoaded | kLocked);
+
+    SetName(path);
+    width_ = reader->GetWidth();
+    height_ = reader->GetHeight();
+    const TApngFrame* first = reader->NextFrame();
+    // Every frame stays for the first frame's delay, at least 1 ms so that the frame loop ends.
+    reader->SetDelay(std::max<std::int16_t>(1, first->delay));
+    reader->SetElapsed(0);
+    reader_ = std::move(reader);
+
+    // The texture covers the whole image, so that every frame rectangle lies inside it.
+    IDirect3DDevice9* device = GetDevice();
+    if (device != nullptr &&
+        SUCCEEDED(D3DXCreateTexture(device, static_cast<UINT>(width_), static_cast<UINT>(height_), 0,
+                                    D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture_)) &&
+        texture_ != nullptr) {
+        SetFlags(kLoaded);
+        CopyRgba(first->xOffset, first->yOffset, first->width, first->height, first->width, first->pixels.data());
+    } else {
+        texture_ = nullptr;
+    }
+    SetFlags(kAnimated);
+    return true;
+}
+
+void TTexture::UpdateApng(float seconds) {
+    // A still picture (one frame) never changes.
+    if (reader_ == nullptr || !reader_->IsPlaying() || reader_->GetFrameCount() < 2) return;
+    int elapsed = static_cast<int>(seconds * 1000.0f + static_cast<float>(reader_->GetElapsed()));
+    const int delay = std::max<int>(1, reader_->GetDelay());
+    // Each due frame replaces the texels of its rectangle; only the last one copied is seen.
+    while (elapsed >= delay) {
+        elapsed -= delay;
+        const TApngFrame* frame = reader_->NextFrame();
+        if (frame != nullptr)
+            CopyRgba(frame->xOffset, frame->yOffset, frame->width, frame->height, frame->width, frame->pixels.data());
+    }
+    reader_->SetElapsed(elapsed);
+}
+
+TSafePointer<TTexture*> CreatePaddedTexture(TTexture* texture) {
+    if (texture == nullptr) return {};
+    const int width = texture->width_;
+    const int height = texture->height_;
+    const int paddedWidth = NextPowerOfTwo(width);
+    const int paddedHeight = NextPowerOfTwo(height);
+    TTexture* padded = nullptr;
+    if (paddedWidth > 0 && paddedHeight > 0) {
+        padded = new TTexture(paddedWidth, paddedHeight, TTexture::kManaged);
+        padded->usedRect_ = TRect(0, 0, width, height);
+        padded->SetName(texture->GetName());
+    }
+    const bool decoded = padded != nullptr && padded->FillUsedRect();
+    delete texture;
+    if (!decoded) {
+        delete padded;
+        return {};
+    }
+    TSafePointer<TTexture*> pointer(padded);
+    pointer.SetAuxiliary(reinterpret_cast<std::uintptr_t>(&padded->usedRect_));
+    return pointer;
+}
+
+TSafePointer<TTexture*> CreateTexture(int width, int height, int kind, const std::string& name) {
+    TResourceManager* manager = TResourceManager::Get();
+    if (width == 0 || height == 0 || manager == nullptr || manager->GetCreatedTextureMap() == nullptr) return {};
+    TAssetMap* created = manager->GetCreatedTextureMap();
+    if (name.empty()) {
+        auto* texture = new TTexture(width, height, kind);
+        created->AddAsset(texture);
+        return TSafePointer<TTexture*>(texture);
+    }
+
+    auto& named = manager->GetNamedTextures();
+    auto found = named.find(name);
+    if (found != named.end()) {
+        // The same name and size: the same texture, whatever kind was asked for.
+        if (TTexture* old = found->second.Get();
+            old != nullptr && old->GetWidth() == width && old->GetHeight() == height)
+            return found->second;
+    }
+    auto* texture = new TTexture(width, height, kind);
+    texture->SetName(name);
+    if (found != named.end()) {
+        // Another size: the old texture goes, and every pointer to it reads null.
+        if (TTexture* old = found->second.Get()) {
+            created->RemoveAsset(old);
+            delete old;
+        }
+        found->second.Reset(texture);
+    } else {
+        named.emplace(name, TSafePointer<TTexture*>(texture));
+    }
+    created->AddAsset(texture);
+    return TSafePointer<TTexture*>(texture);
+}

@@ -1,0 +1,87 @@
+// Textures on a real device: the renderer on a hidden window, the resource manager, and a fresh
+// working folder for "assets/"; helpers that write PNG pictures and read texels back.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <lodepng.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "media/asset_map.h"
+#include "media/resource_manager.h"
+#include "media/texture.h"
+#include "platform/win32_files.h"
+#include "tests/foundation/renderer_fixture.h"
+#include "tests/support/test_environment.h"
+
+class TextureTest : public RendererTest {
+public:
+    using Pixels = std::vector<unsigned char>;
+
+    // A picture whose every pixel differs: red = 10 x, green = 10 y, blue 200, alpha 255.
+    static Pixels Pattern(int width, int height) {
+        Pixels rgba;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                rgba.insert(rgba.end(), {static_cast<unsigned char>(10 * x), static_cast<unsigned char>(10 * y), 200, 255});
+        return rgba;
+    }
+    // The ARGB texel that Pattern puts at (x, y).
+    static DWORD PatternTexel(int x, int y) {
+        return 0xFF0000C8u | (DWORD((10 * x) & 0xFF) << 16) | (DWORD((10 * y) & 0xFF) << 8);
+    }
+
+    static std::string EncodePng(const Pixels& rgba, int width, int height, LodePNGColorType type = LCT_RGBA) {
+        std::vector<unsigned char> png;
+        if (type == LCT_RGBA) {
+            lodepng::encode(png, rgba, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        } else {
+            Pixels rgb;
+            for (std::size_t i = 0; i < rgba.size(); i += 4) rgb.insert(rgb.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
+            lodepng::encode(png, rgb, static_cast<unsigned>(width), static_cast<unsigned>(height), LCT_RGB);
+        }
+        return std::string(png.begin(), png.end());
+    }
+
+protected:
+    void SetUp() override {
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_.Path());
+        ClearNativePathCache();
+        RendererTest::SetUp();
+        CreateResourceManager();
+        map_ = GetAssetMap();
+    }
+    void TearDown() override {
+        DestroyResourceManager();
+        RendererTest::TearDown();
+        std::filesystem::current_path(previous_);
+        ClearNativePathCache();
+    }
+
+    void Write(const std::string& relative, const std::string& bytes) {
+        testing_support::WriteFile(dir_.Path() / relative, bytes);
+        ClearNativePathCache();
+    }
+    void WritePattern(const std::string& relative, int width, int height) {
+        Write(relative, EncodePng(Pattern(width, height), width, height));
+    }
+
+    // The texels of level 0 as ARGB words, top row first.
+    static std::vector<DWORD> Texels(TTexture* texture) {
+        if (texture == nullptr || texture->GetDeviceTexture() == nullptr) return {};
+        return TexturePixels(texture);
+    }
+    static D3DSURFACE_DESC LevelOf(TTexture* texture) {
+        D3DSURFACE_DESC description{};
+        texture->GetDeviceTexture()->GetLevelDesc(0, &description);
+        return description;
+    }
+
+    testing_support::TempDir dir_;
+    std::filesystem::path previous_;
+    TAssetMap* map_ = nullptr;
+};
