@@ -196,8 +196,7 @@ HRESULT Device::Initialise(D3DPRESENT_PARAMETERS* parameters) {
 
 Device::~Device() {
     batch_.clear();  // nothing drawn now would ever be shown
-    if (context_ != nullptr) {
-        MakeCurrent();
+    if (context_ != nullptr && MakeCurrent()) {
         back_buffer_.Free();
         shader_.Destroy();
         if (sampler_ != 0) glDeleteSamplers(1, &sampler_);
@@ -223,9 +222,12 @@ ULONG Device::Release() {
 
 bool Device::WindowAlive() const { return SDL_GetWindowFromID(window_id_) == window_; }
 
-void Device::MakeCurrent() {
-    if (SDL_GL_GetCurrentContext() != context_)
-        SDL_GL_MakeCurrent(WindowAlive() ? window_ : nullptr, context_);
+bool Device::MakeCurrent() {
+    if (context_ == nullptr) return false;
+    if (SDL_GL_GetCurrentContext() == context_) return WindowAlive();
+    // Once the window is gone there is nothing to make current: OpenGL must not be called.
+    if (!WindowAlive()) return false;
+    return SDL_GL_MakeCurrent(window_, context_) == 0;
 }
 
 // Puts the window in the mode of the parameters and makes the back buffer to match.
@@ -338,7 +340,10 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* parameters) {
         return D3DERR_INVALIDCALL;
     }
     FlushBatch();
-    MakeCurrent();
+    if (!MakeCurrent()) {
+        lost_ = true;
+        return D3DERR_DEVICELOST;
+    }
     const HRESULT hr = ApplyPresentation(parameters);
     if (FAILED(hr)) {
         lost_ = true;
@@ -370,7 +375,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
     if (count != 0 || rects != nullptr) return D3DERR_INVALIDCALL;
     if ((flags & D3DCLEAR_TARGET) == 0) return D3D_OK;
     FlushBatch();
-    MakeCurrent();
+    if (!MakeCurrent()) return D3DERR_INVALIDCALL;
     ApplyState();
     glClearColor(static_cast<float>((color >> 16) & 0xFF) / 255.0f,
                  static_cast<float>((color >> 8) & 0xFF) / 255.0f,
@@ -652,7 +657,10 @@ void Device::AppendToBatch(GLenum mode, const unsigned char* vertices, UINT vert
 
 void Device::FlushBatch() {
     if (batch_.empty()) return;
-    MakeCurrent();
+    if (!MakeCurrent()) {
+        batch_.clear();
+        return;
+    }
     const GLsizeiptr bytes = static_cast<GLsizeiptr>(batch_.size());
     if (stream_position_ + bytes > stream_capacity_) {
         // Renew the buffer rather than wait for draws that still read it.
@@ -676,7 +684,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT start_vertex, UINT pri
     const std::uint64_t begin = state_.stream_offset + std::uint64_t{start_vertex} * kVertexSize;
     if (begin + vertex_count * kVertexSize > stream->length()) return D3DERR_INVALIDCALL;
     if (primitive_count == 0) return D3D_OK;
-    MakeCurrent();
+    if (!MakeCurrent()) return D3DERR_INVALIDCALL;
     StreamAndDraw(mode, stream->data() + begin, static_cast<UINT>(vertex_count));
     return D3D_OK;
 }
@@ -686,7 +694,7 @@ HRESULT Device::DrawVertices(D3DPRIMITIVETYPE type, const void* vertices, UINT v
     std::uint64_t ignored = 0;
     if (vertices == nullptr || !PrimitiveShape(type, 0, &mode, &ignored)) return D3DERR_INVALIDCALL;
     if (vertex_count == 0) return D3D_OK;
-    MakeCurrent();
+    if (!MakeCurrent()) return D3DERR_INVALIDCALL;
     StreamAndDraw(mode, vertices, vertex_count);
     return D3D_OK;
 }
@@ -718,7 +726,7 @@ HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
 bool Device::ReadPixels(Surface* surface, std::vector<DWORD>* pixels) {
     if (surface == nullptr || pixels == nullptr || surface->texture() == 0) return false;
     FlushBatch();
-    MakeCurrent();
+    if (!MakeCurrent()) return false;
     const D3DSURFACE_DESC& desc = surface->desc();
     pixels->assign(static_cast<std::size_t>(desc.Width) * desc.Height, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, surface->Framebuffer());
@@ -733,7 +741,7 @@ bool Device::ReadPixels(Surface* surface, std::vector<DWORD>* pixels) {
 bool Device::ReadPresented(std::vector<DWORD>* pixels, int* width, int* height) {
     if (pixels == nullptr || width == nullptr || height == nullptr || !WindowAlive()) return false;
     FlushBatch();
-    MakeCurrent();
+    if (!MakeCurrent()) return false;
     SDL_GL_GetDrawableSize(window_, width, height);
     const std::size_t row = static_cast<std::size_t>(*width);
     std::vector<DWORD> bottom_up(row * static_cast<std::size_t>(*height));

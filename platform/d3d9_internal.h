@@ -180,7 +180,9 @@ public:
 
     // ---- Inside the stand-in ----
     // Makes the device's OpenGL context current (cheap when it already is).
-    void MakeCurrent();
+    // Makes the device's context current; false once its window is gone, and then no OpenGL
+    // call may be made (the objects go with the context).
+    bool MakeCurrent();
     // Sends the gathered draws; every operation that touches OpenGL other than a draw calls it
     // first, so the gathered draws run in the state and order they were issued in.
     void FlushBatch();

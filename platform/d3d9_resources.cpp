@@ -29,7 +29,7 @@ HRESULT Surface::GetDesc(D3DSURFACE_DESC* desc) {
 
 bool Surface::Allocate(const D3DSURFACE_DESC& desc, const void* pixels) {
     device_->FlushBatch();
-    device_->MakeCurrent();
+    if (!device_->MakeCurrent()) return false;
     Free();
     desc_ = desc;
     glGenTextures(1, &texture_);
@@ -60,6 +60,12 @@ bool Surface::Allocate(const D3DSURFACE_DESC& desc, const void* pixels) {
 
 void Surface::Free() {
     if (framebuffer_ != 0 || texture_ != 0) device_->FlushBatch();
+    if (!device_->MakeCurrent()) {
+        // Without the window the context and its objects are gone already.
+        framebuffer_ = 0;
+        texture_ = 0;
+        return;
+    }
     if (framebuffer_ != 0) {
         glDeleteFramebuffers(1, &framebuffer_);
         device_->SetDirty(kDirtyTarget);
@@ -121,7 +127,6 @@ ULONG Texture::Release() {
     const ULONG left = --refs_;
     if (left != 0) return left;
     Device* device = device_;
-    device->MakeCurrent();
     device->Forget(this);
     surface_.Free();
     if (surface_.desc().Pool == D3DPOOL_DEFAULT) device->RemoveDefaultPoolObject();
@@ -161,7 +166,7 @@ HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, 
         // Drawn into since the last lock (a dynamic texture under render-to-surface): fetch
         // what was drawn.
         device_->FlushBatch();
-        device_->MakeCurrent();
+        if (!device_->MakeCurrent()) return D3DERR_INVALIDCALL;
         glBindTexture(GL_TEXTURE_2D, surface_.texture());
         glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, system_copy_.data());
         device_->SetDirty(kDirtyTexture);
@@ -184,7 +189,7 @@ HRESULT Texture::UnlockRect(UINT level) {
     if (lock_read_only_) return D3D_OK;
     // The locked rows go up whole: a row of texels is contiguous in the system copy.
     device_->FlushBatch();
-    device_->MakeCurrent();
+    if (!device_->MakeCurrent()) return D3DERR_INVALIDCALL;
     const D3DSURFACE_DESC& desc = surface_.desc();
     const std::size_t pitch = static_cast<std::size_t>(desc.Width) * 4;
     glBindTexture(GL_TEXTURE_2D, surface_.texture());

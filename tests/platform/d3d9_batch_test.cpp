@@ -77,3 +77,27 @@ TEST_F(D3D9Test, ALongStripIsDrawnWhole) {
     EXPECT_TRUE(covered == 0 || covered == kWidth * kHeight) << covered;
     target->Release();
 }
+
+TEST(D3D9Lifetime, ResourcesReleasedAfterTheirWindowIsGoneAreSafe) {
+    IDirect3D9* direct3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(direct3d, nullptr);
+    SDL_Window* window = SDL_CreateWindow("lifetime", 0, 0, 8, 8, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr);
+    D3DPRESENT_PARAMETERS parameters{};
+    parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+    parameters.Windowed = TRUE;
+    IDirect3DDevice9* device = nullptr;
+    ASSERT_EQ(D3D9CreateDeviceOnWindow(direct3d, window, &parameters, &device), D3D_OK);
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    IDirect3DVertexBuffer9* buffer = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(96, 0, 0x142, D3DPOOL_MANAGED, &buffer, nullptr), D3D_OK);
+
+    // The device is released first: the resources keep it until they go, as in Direct3D.
+    EXPECT_EQ(device->Release(), 2u);
+    SDL_DestroyWindow(window);
+    EXPECT_EQ(texture->Release(), 0u);
+    EXPECT_EQ(buffer->Release(), 0u);
+    direct3d->Release();
+}
