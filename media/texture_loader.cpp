@@ -41,8 +41,45 @@ bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes) {
     return true;
 }
 
+// A JPEG picture as 8-bit RGBA, decoded by the device's image loader into a texture of the
+// picture's own size and read back from it.
+bool DecodeJpeg(const std::vector<unsigned char>& bytes, std::vector<unsigned char>& rgba, unsigned& width,
+                unsigned& height) {
+    IDirect3DDevice9* device = GetDevice();
+    if (device == nullptr || bytes.size() < 3 || bytes[0] != 0xFF || bytes[1] != 0xD8) return false;
+    IDirect3DTexture9* decoded = nullptr;
+    if (FAILED(D3DXCreateTextureFromFileInMemory(device, bytes.data(), static_cast<UINT>(bytes.size()), &decoded)) ||
+        decoded == nullptr) {
+        return false;
+    }
+    D3DSURFACE_DESC desc{};
+    D3DLOCKED_RECT locked{};
+    bool ok = SUCCEEDED(decoded->GetLevelDesc(0, &desc)) && desc.Width > 0 && desc.Height > 0 &&
+              SUCCEEDED(decoded->LockRect(0, &locked, nullptr, D3DLOCK_READONLY));
+    if (ok) {
+        width = desc.Width;
+        height = desc.Height;
+        rgba.resize(static_cast<std::size_t>(width) * height * 4);
+        for (unsigned y = 0; y < height; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const unsigned char*>(locked.pBits) +
+                                                                    static_cast<std::size_t>(y) * locked.Pitch);
+            for (unsigned x = 0; x < width; ++x) {
+                unsigned char* out = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+                out[0] = static_cast<unsigned char>(row[x] >> 16);
+                out[1] = static_cast<unsigned char>(row[x] >> 8);
+                out[2] = static_cast<unsigned char>(row[x]);
+                out[3] = 0xFF;  // a JPEG picture is opaque
+            }
+        }
+        decoded->UnlockRect(0);
+    }
+    decoded->Release();
+    return ok;
+}
+
 // The picture of a name as 8-bit RGBA: from the data packs when they hold it, else from the
-// loose file. Only PNG data decodes.
+// loose file. PNG data decodes here; JPEG data (recognised by its content, whatever the name)
+// through the device's image loader, so JPEG pictures of any size can be widened too.
 bool DecodePicture(const std::string& name, std::vector<unsigned char>& rgba, unsigned& width, unsigned& height) {
     std::vector<unsigned char> bytes;
     std::uint32_t size = 0;
@@ -54,6 +91,7 @@ bool DecodePicture(const std::string& name, std::vector<unsigned char>& rgba, un
     } else if (!ReadWholeFile(MapFilePath(name), bytes)) {
         return false;
     }
+    if (DecodeJpeg(bytes, rgba, width, height)) return true;
     return lodepng::decode(rgba, width, height, bytes, LCT_RGBA, 8) == 0 && width > 0 && height > 0;
 }
 

@@ -1,8 +1,11 @@
 #include "media/texture.h"
 
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -376,7 +379,7 @@ TEST_F(TextureTest, PicturesThatDoNotDecodeFail) {
     map_->Update(0.1f);
     EXPECT_FALSE(bad2.IsValid());
 
-    // Widening needs decoded pixels: a damaged PNG and a JPEG of odd size give null.
+    // Widening needs decoded pixels: a damaged PNG of odd size gives null.
     std::string damagedOdd = EncodePng(Pattern(6, 3), 6, 3);
     damagedOdd.resize(40);
     Write("assets/images/bad_odd.png", damagedOdd);
@@ -394,4 +397,59 @@ TEST(TextureWithoutDevice, IsNotLoadedWithoutItsDeviceTexture) {
     EXPECT_EQ(texture.Lock(pitch, true), nullptr);
     EXPECT_EQ(pitch, 0);
     EXPECT_EQ(texture.GetName(), std::to_string(reinterpret_cast<std::uintptr_t>(&texture)));
+}
+
+namespace {
+
+// A baseline JPEG of width × height, red on the left half and blue on the right.
+std::string EncodeRedBlueJpeg(int width, int height) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 100, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
+    for (int x = 0; x < width; ++x) {
+        const bool left = x < width / 2;
+        row[x * 3] = left ? 255 : 0;
+        row[x * 3 + 1] = 0;
+        row[x * 3 + 2] = left ? 0 : 255;
+    }
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    std::string bytes(reinterpret_cast<char*>(buffer), size);
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    return bytes;
+}
+
+}  // namespace
+
+TEST_F(TextureTest, JpegPicturesOfAnySizeAreWidened) {
+    // A 40 × 24 JPEG (sides not powers of two): a 64 × 32 texture with the picture in its
+    // used rectangle.
+    Write("assets/scenes/wide.jpg", EncodeRedBlueJpeg(40, 24));
+    TSafePointer<TTexture*> pointer = map_->GetTexture("assets/scenes/wide.jpg");
+    TTexture* texture = pointer.Get();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetUsedRect().right, 40);
+    EXPECT_EQ(texture->GetUsedRect().bottom, 24);
+    const std::vector<DWORD> texels = Texels(texture);
+    ASSERT_EQ(texels.size(), 64u * 32u);
+    EXPECT_GT((texels[12 * 64 + 5] >> 16) & 0xFF, 0xF0u);  // red on the left
+    EXPECT_GT(texels[12 * 64 + 34] & 0xFF, 0xF0u);         // blue on the right
+    EXPECT_EQ(texels[12 * 64 + 34] >> 24, 0xFFu);          // opaque
+    EXPECT_EQ(texels[12 * 64 + 50], 0u);                   // outside the picture: blank
 }
