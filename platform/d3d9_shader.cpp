@@ -52,19 +52,20 @@ uniform int u_has_texture;
 uniform ivec4 u_color_stage;
 uniform ivec4 u_alpha_stage;
 out vec4 o_color;
-vec4 Argument(int selector, vec4 texel) {
-    return (selector & 15) == 2 ? texel : v_color;
-}
+// Without branches (a software rasteriser runs every branch for every pixel): each argument
+// blends diffuse and texel by whether it selects the texture, and the op picks one of the
+// four results by weights that are 0 or 1.
 vec4 Combine(ivec4 stage, vec4 texel) {
-    vec4 a1 = Argument(stage.y, texel);
-    vec4 a2 = Argument(stage.z, texel);
-    if (stage.x == 1) return v_color;
-    if (stage.x == 2) return a1;
-    if (stage.x == 3) return a2;
-    return a1 * a2;
+    vec4 a1 = mix(v_color, texel, float((stage.y & 15) == 2));
+    vec4 a2 = mix(v_color, texel, float((stage.z & 15) == 2));
+    float disable = float(stage.x == 1);
+    float select1 = float(stage.x == 2);
+    float select2 = float(stage.x == 3);
+    float modulate = 1.0 - disable - select1 - select2;
+    return disable * v_color + select1 * a1 + select2 * a2 + modulate * (a1 * a2);
 }
 void main() {
-    vec4 texel = u_has_texture != 0 ? texture(u_sampler, v_texcoord) : vec4(1.0);
+    vec4 texel = mix(vec4(1.0), texture(u_sampler, v_texcoord), float(u_has_texture != 0));
     o_color = vec4(Combine(u_color_stage, texel).rgb, Combine(u_alpha_stage, texel).a);
 }
 )";

@@ -159,6 +159,12 @@ void SdlRendererQuads(benchmark::State& state) {
             const SDL_Rect target{p.x, p.y, kSize, kSize};
             SDL_RenderCopy(sdl, texture, nullptr, &target);
         }
+        // Reading one pixel back makes the frame really drawn, as the engine's present (a copy
+        // of the back buffer into the window) does; without it a software renderer may drop
+        // a frame's work when the next clear comes.
+        Uint32 pixel = 0;
+        const SDL_Rect one{0, 0, 1, 1};
+        SDL_RenderReadPixels(sdl, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
         SDL_RenderPresent(sdl);
         ++frames;
     }
