@@ -8,6 +8,7 @@
 #include "animation/animator.h"
 #include "animation/handle.h"
 #include "foundation/binary.h"
+#include "foundation/utilities.h"
 #include "foundation/xml_node.h"
 
 namespace {
@@ -23,19 +24,6 @@ constexpr std::uint8_t kRecordFunction = 2;
 std::string FileExtension(const std::string& name) {
     const std::size_t dot = name.find('.');
     return dot == std::string::npos ? name.substr(0, 3) : name.substr(dot + 1, 3);
-}
-
-// A name from data must stay inside the assets folder.
-bool ClimbsOut(const std::string& name) {
-    if (name.empty() || name[0] == '/' || name[0] == '\\') return true;
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t end = name.find_first_of("/\\", start);
-        if (end == std::string::npos) end = name.size();
-        if (name.compare(start, end - start, "..") == 0) return true;
-        start = end + 1;
-    }
-    return false;
 }
 
 }  // namespace
@@ -109,7 +97,7 @@ void CAnimator::LoadFromFile(const std::string& name, bool append) {
         }
     } else if (extension == "ban") {
         SBinary buffer;
-        if (!ClimbsOut(name)) buffer.LoadFromFile("assets/" + name, true);
+        if (!name.empty() && !ClimbsOutOfGameFolder(name)) buffer.LoadFromFile("assets/" + name, true);
         LoadBinary(buffer, append);
     }
 }

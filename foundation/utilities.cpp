@@ -69,6 +69,24 @@ void SplitFilePath(const std::string& path, std::string& name, std::string& fold
     }
 }
 
+bool HasParentFolderStep(const std::string& path) {
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find_first_of("/\\", start);
+        if (end == std::string::npos) end = path.size();
+        if (path.compare(start, end - start, "..") == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+bool ClimbsOutOfGameFolder(const std::string& path) {
+    if (path.empty()) return false;
+    if (path[0] == '/' || path[0] == '\\') return true;
+    if (path.size() > 1 && path[1] == ':') return true;
+    return HasParentFolderStep(path);
+}
+
 std::string MapFilePath(const std::string& path) { return path; }
 
 namespace {

@@ -44,6 +44,12 @@ float SinF2(float angle);
 void SplitFilePath(const std::string& path, std::string& name, std::string& folder,
                    std::string& extension);
 
+// True when a "/"- or "\"-separated path has a ".." component.
+bool HasParentFolderStep(const std::string& path);
+// True when a name from data would leave the game folder: a ".." component, or an absolute
+// path ("/" or "\" first, or a drive letter).
+bool ClimbsOutOfGameFolder(const std::string& path);
+
 // Every file loader passes its path through this; it returns the path unchanged.
 std::string MapFilePath(const std::string& path);
 

@@ -28,18 +28,6 @@ std::string DocumentPath(const std::string& path) {
     return MapFilePath("assets/" + path);
 }
 
-// A name from data must not climb out of the data folder.
-bool ClimbsOut(const std::string& path) {
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find_first_of("/\\", start);
-        if (end == std::string::npos) end = path.size();
-        if (path.compare(start, end - start, "..") == 0) return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 // Opens a pre-converted document and measures it; false when it cannot be opened (or is too
 // large for a record).
 bool OpenBinaryDocument(const std::string& path, std::FILE*& file, long& length) {
@@ -86,7 +74,7 @@ void TXmlNode::Load(const std::string& path) {
         if (HasRecord()) return;
     }
 
-    if (ClimbsOut(path)) {
+    if (HasParentFolderStep(path)) {
         Build("file", kFileHeaderSize);
         return;
     }

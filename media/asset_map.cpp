@@ -1,5 +1,6 @@
 #include "media/asset_map.h"
 
+#include "foundation/utilities.h"
 #include "media/asset.h"
 #include "media/resource_manager.h"
 #include "media/sound.h"

@@ -221,20 +221,6 @@ TVec2 ReadJpegSize(std::FILE* file) {
     return TVec2();
 }
 
-bool ClimbsOutOfGameFolder(const std::string& path) {
-    if (path.empty()) return false;
-    if (path[0] == '/' || path[0] == '\\') return true;
-    if (path.size() > 1 && path[1] == ':') return true;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find_first_of("/\\", start);
-        if (end == std::string::npos) end = path.size();
-        if (path.compare(start, end - start, "..") == 0) return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 std::string IntToString(int value) {
     char text[16];
     std::snprintf(text, sizeof text, "%i", value);

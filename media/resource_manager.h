@@ -171,10 +171,6 @@ TVec2 ReadPngSize(std::FILE* file);
 // with FF D8, reaches the scan (DA) first or ends first.
 TVec2 ReadJpegSize(std::FILE* file);
 
-// True when a name from data would leave the game folder: a ".." component, or an absolute
-// path ("/" or "\" first, or a drive letter).
-bool ClimbsOutOfGameFolder(const std::string& path);
-
 // The decimal text of value ("%i").
 std::string IntToString(int value);
 // When to contains from, replaces only the first occurrence of from; otherwise replaces the
