@@ -117,7 +117,7 @@ CHandle* CAnimFunction::ResolveTarget() const {
 // ---- CAnimFunction1D -------------------------------------------------------------------------
 
 CAnimFunction1D::CAnimFunction1D(CAnimator* owner, const std::string& name)
-    : CAnimFunction(owner, name) {}
+    : TCurveFunction1D(owner, name) {}
 
 void CAnimFunction1D::LoadXml(TXmlNode& node) {
     CAnimFunction::LoadXml(node);
@@ -162,35 +162,12 @@ void CAnimFunction1D::LoadBinary(SBinary& stream) {
     }
 }
 
-void CAnimFunction1D::Start() {
-    CHandle* found = ResolveTarget();
-    if (found == nullptr) return;
-    found->ReleaseSafePointers();
-    guard_.Reset(found);
-    target_ = DynamicCast<CFloatHandle>(found);
-    time_ = timeshift_;
-}
-
-void CAnimFunction1D::Update(float dt) {
-    time_ += speed_.Get() * dt;
-    const float value = linear_ ? curve_.EvaluateLinear(time_) : curve_.Evaluate(time_);
-    if (target_ != nullptr && guard_.IsValid()) target_->Set(value);
-    if (time_ > curve_.GetEndTime()) {
-        if (cycle_) {
-            time_ = 0.0f;
-        } else {
-            target_ = nullptr;
-            guard_.Reset();
-        }
-    }
-}
-
 void CAnimFunction1D::Reset() { time_ = timeshift_; }
 
 // ---- CAnimFunction2D -------------------------------------------------------------------------
 
 CAnimFunction2D::CAnimFunction2D(CAnimator* owner, const std::string& name)
-    : CAnimFunction(owner, name) {}
+    : TCurveFunction2D(owner, name) {}
 
 void CAnimFunction2D::LoadXml(TXmlNode& node) {
     CAnimFunction::LoadXml(node);
@@ -228,30 +205,6 @@ void CAnimFunction2D::LoadBinary(SBinary& stream) {
             return;
         }
         curve_.AddKey(t, value, k);
-    }
-}
-
-void CAnimFunction2D::Start() {
-    CHandle* found = ResolveTarget();
-    if (found == nullptr) return;
-    found->ReleaseSafePointers();
-    guard_.Reset(found);
-    target_ = DynamicCast<CVectorHandle>(found);
-    time_ = timeshift_;
-}
-
-void CAnimFunction2D::Update(float dt) {
-    time_ += speed_.Get() * dt;
-    if (target_ != nullptr && guard_.IsValid()) {
-        target_->SetValue(linear_ ? curve_.EvaluateLinear(time_) : curve_.Evaluate(time_));
-    }
-    if (time_ > curve_.GetEndTime()) {
-        if (cycle_) {
-            time_ = 0.0f;
-        } else {
-            target_ = nullptr;
-            guard_.Reset();
-        }
     }
 }
 

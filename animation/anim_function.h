@@ -75,56 +75,80 @@ protected:
     CFloatHandle speed_{"speed_k"};
 };
 
-// "1d": drives a CFloatHandle.
-class CAnimFunction1D : public CAnimFunction {
-    ENGINE_TYPE(CAnimFunction1D, CAnimFunction)
-    CAnimFunction1D(CAnimator* owner, const std::string& name);
+// What the "1d" and "2d" functions share: a curve over values V that each update writes into
+// the driven handle H while the function is bound to it.
+template <typename V, typename H>
+class TCurveFunction : public CAnimFunction {
+public:
+    TCurveFunction(CAnimator* owner, const std::string& name) : CAnimFunction(owner, name) {}
 
-    void LoadBinary(SBinary& stream) override;
-    void LoadXml(TXmlNode& node) override;
-    void Start() override;
-    void Update(float dt) override;
-    void Reset() override;
+    // Takes the handle the path names over (its other weak pointers are released) and starts
+    // from the time shift.
+    void Start() override {
+        CHandle* found = ResolveTarget();
+        if (found == nullptr) return;
+        found->ReleaseSafePointers();
+        guard_.Reset(found);
+        target_ = DynamicCast<H>(found);
+        time_ = timeshift_;
+    }
+    // Advances by speed_k × dt, writes the curve's value, and past the curve's end either
+    // starts over (cyclic) or lets the handle go.
+    void Update(float dt) override {
+        time_ += speed_.Get() * dt;
+        if (target_ != nullptr && guard_.IsValid()) {
+            Write(target_, linear_ ? curve_.EvaluateLinear(time_) : curve_.Evaluate(time_));
+        }
+        if (time_ > curve_.GetEndTime()) {
+            if (cycle_) {
+                time_ = 0.0f;
+            } else {
+                target_ = nullptr;
+                guard_.Reset();
+            }
+        }
+    }
     bool IsActive() const override { return target_ != nullptr; }
-    std::string GetType() const override { return "1d"; }
 
-    TSplineFunc<float>& GetPoints() { return curve_; }
+    TSplineFunc<V>& GetPoints() { return curve_; }
     float GetTime() const { return time_; }
 
-private:
-    TSplineFunc<float> curve_;
+protected:
+    static void Write(CFloatHandle* handle, float value) { handle->Set(value); }
+    static void Write(CVectorHandle* handle, const TVec2& value) { handle->SetValue(value); }
+
+    TSplineFunc<V> curve_;
     float time_ = 0.0f;
     bool cycle_ = false;
-    CFloatHandle* target_ = nullptr;
+    H* target_ = nullptr;
     TSafePointer<CHandle*> guard_;
     bool linear_ = false;
     float timeshift_ = 0.0f;
 };
 
+using TCurveFunction1D = TCurveFunction<float, CFloatHandle>;
+using TCurveFunction2D = TCurveFunction<TVec2, CVectorHandle>;
+
+// "1d": drives a CFloatHandle.
+class CAnimFunction1D : public TCurveFunction1D {
+    ENGINE_TYPE(CAnimFunction1D, TCurveFunction1D)
+    CAnimFunction1D(CAnimator* owner, const std::string& name);
+
+    void LoadBinary(SBinary& stream) override;
+    void LoadXml(TXmlNode& node) override;
+    void Reset() override;
+    std::string GetType() const override { return "1d"; }
+};
+
 // "2d": drives a CVectorHandle.
-class CAnimFunction2D : public CAnimFunction {
-    ENGINE_TYPE(CAnimFunction2D, CAnimFunction)
+class CAnimFunction2D : public TCurveFunction2D {
+    ENGINE_TYPE(CAnimFunction2D, TCurveFunction2D)
     CAnimFunction2D(CAnimator* owner, const std::string& name);
 
     void LoadBinary(SBinary& stream) override;
     void LoadXml(TXmlNode& node) override;
-    void Start() override;
-    void Update(float dt) override;
     void Reset() override;
-    bool IsActive() const override { return target_ != nullptr; }
     std::string GetType() const override { return "2d"; }
-
-    TSplineFunc<TVec2>& GetPoints() { return curve_; }
-    float GetTime() const { return time_; }
-
-private:
-    TSplineFunc<TVec2> curve_;
-    float time_ = 0.0f;
-    bool cycle_ = false;
-    CVectorHandle* target_ = nullptr;
-    TSafePointer<CHandle*> guard_;
-    float timeshift_ = 0.0f;
-    bool linear_ = false;
 };
 
 // "1d" and "2d" (binary codes 1 and 2) make the two kinds; anything else gives null.
