@@ -1,19 +1,30 @@
-// The sprite models: pictures of an animator whose handles "pos", "center", "scale", "trans" and
-// "angle" the animation functions drive. So far only their handles, their layer and the reading
-// of their transform attributes and binary records; textures and drawing come with the sprites.
+// The sprite models: the animator's pictures. Their handles "pos", "center", "scale", "trans" and
+// "angle" are driven by the animation functions and pushed into a TSprite once per update.
+// CSpriteTransformModel holds the handles; CSpriteAnimModel adds the sprite, texture loading,
+// flip, double drawing and an optional light overlay. CSpriteAloner is drawn outside the window
+// camera, CLineSprite stretches its picture between two points and CBackSpriteAnimModel is the
+// two-part scene background.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "animation/anim_model.h"
 #include "animation/handle.h"
+#include "animation/safe_pointer.h"
+#include "foundation/rect.h"
 
 class SRecordReader;
+class TSprite;
+class TSpriteLight;
+class TTexture;
+struct TAtlasItem;
 
 // An optional signed 16-bit field of a binary model record: a flag byte, then two little-endian
-// bytes only when the flag is 0. False when the record is cut short.
-bool ReadOptionalShort(SRecordReader& reader, std::int16_t& value);
+// bytes only when the flag is 0. False when the record is cut short. present, when given, tells
+// whether the value was there.
+bool ReadOptionalShort(SRecordReader& reader, std::int16_t& value, bool* present = nullptr);
 
 // The five transform handles, the visible flag and the drawing layer.
 class CSpriteTransformModel : public CAnimModel {
@@ -53,31 +64,97 @@ protected:
     CFloatHandle angle_{"angle"};
 };
 
-// A sprite model. Reads its binary record to its end (its texture name and centre are not used
-// yet) and draws nothing yet.
+// A picture of the animator, drawn through its TSprite.
 class CSpriteAnimModel : public CSpriteTransformModel {
     ENGINE_TYPE(CSpriteAnimModel, CSpriteTransformModel)
+    // With ownSprite, a TSprite of its own; otherwise the subclass sets one (SetSprite) before
+    // the model is updated or drawn. pixelSnap truncates the screen vertices to whole pixels.
     CSpriteAnimModel(CAnimator* animator, const std::string& id, bool ownSprite, bool pixelSnap);
+    ~CSpriteAnimModel() override;
 
+    // The record after its type code and id: texture name, the transform, one byte that is
+    // always there, centre x and y. A texture that is an item of the animator's atlas takes
+    // the item's rectangle and ignores the centre.
     void LoadBinary(SBinary& stream) override;
+    // The transform attributes, "rend_type", "texture" (an atlas layer when the animator's atlas
+    // has one of that name, else a texture by name) with "cent_x" and "cent_y", "twice",
+    // "hor_flip" and "vert_flip"; then Update(0).
+    void LoadXml(TXmlNode& node) override;
+    // The sprite (twice with "twice") when visible, then the light, visible or not.
+    void Render() override;
+    // Pushes the handle values into the sprite where they differ from it; a transparency of 0
+    // is applied on every update.
+    void Update(float dt) override;
+    int GetWidth() const override;
+    int GetHeight() const override;
+    virtual void SetTexture(const TSafePointer<TTexture*>& texture);
+    virtual void SetTextureByName(const std::string& name);
+
+    void SetSourceRect(int left, int top, int right, int bottom);
+    // The "center" handle and the sprite's centre both.
+    void SetCenter(float x, float y);
+    bool HitTest(TPoint point, bool precise);
+    bool TestAlpha(TPoint point, int threshold);
+    void SetFlip(bool flipX);
+    TSafePointer<TTexture*> GetTexture() const;
+    // Keeps the light (not owned) and registers the sprite's quad with it.
+    void SetLight(TSpriteLight* light);
+    TSpriteLight* GetLight() const { return light_; }
+    bool IsTwice() const { return twice_; }
+
+    TSprite* GetSprite() const { return sprite_.get(); }
+
+protected:
+    // Takes ownership of the sprite of a model built without its own.
+    void SetSprite(TSprite* sprite);
+
+private:
+    TSpriteLight* light_ = nullptr;
+    bool twice_ = false;
+    std::unique_ptr<TSprite> sprite_;
 };
 
-// A sprite drawn outside the window camera.
+// A sprite that ignores the window camera's view transform but stays clipped to the window
+// being drawn.
 class CSpriteAloner : public CSpriteAnimModel {
     ENGINE_TYPE(CSpriteAloner, CSpriteAnimModel)
     CSpriteAloner(CAnimator* animator, const std::string& id, bool ownSprite)
         : CSpriteAnimModel(animator, id, ownSprite, false) {}
+
+    void Render() override;
 };
 
-// A picture stretched between two points.
+// A picture stretched between the points of its handles "p1" and "p2", drawn centred between
+// them. It needs a texture of non-zero width.
 class CLineSprite : public CSpriteAnimModel {
     ENGINE_TYPE(CLineSprite, CSpriteAnimModel)
-    CLineSprite(CAnimator* animator, const std::string& id)
-        : CSpriteAnimModel(animator, id, true, false) {}
+    CLineSprite(CAnimator* animator, const std::string& id);
+
+    // The sprite attributes, then "p1" := ("p1_x", "p1_y") and "p2" := ("p2_x", "p2_y").
+    void LoadXml(TXmlNode& node) override;
+    // "pos" the middle of p1 and p2, the x of "scale" their distance over the picture width,
+    // "angle" the direction from p1 to p2; then the sprite update.
+    void Update(float dt) override;
+
+    CVectorHandle& GetP1() { return p1_; }
+    CVectorHandle& GetP2() { return p2_; }
+
+private:
+    CVectorHandle p1_{"p1"};
+    CVectorHandle p2_{"p2"};
 };
 
-// The two-part scene background.
+// The scene background: a TBackSprite, placed at the centre of the logical screen.
 class CBackSpriteAnimModel : public CSpriteAnimModel {
     ENGINE_TYPE(CBackSpriteAnimModel, CSpriteAnimModel)
+    // Without atlas items: two 1024 x 768 quads.
     CBackSpriteAnimModel(CAnimator* animator, const std::string& id);
+    // Textures and geometry from the items (not owned).
+    CBackSpriteAnimModel(CAnimator* animator, const std::string& id, const TAtlasItem* front,
+                         const TAtlasItem* back);
+
+    // Both textures, then Update(0).
+    void SetTextures(const TSafePointer<TTexture*>& front, const TSafePointer<TTexture*>& back);
+    // Pulls the front picture's right edge in by half a texel of a 1024 texture.
+    void NudgeEdges();
 };

@@ -1,5 +1,8 @@
 #include "media/atlas.h"
 
+#include "animation/animator.h"
+#include "animation/sprite_models.h"
+
 #include "foundation/utilities.h"
 #include "foundation/xml_node.h"
 #include "media/asset_map.h"
@@ -92,4 +95,15 @@ TAtlas* FindAtlas(const std::string& folder) {
     auto& atlases = manager->GetAtlases();
     auto found = atlases.find(folder);
     return found == atlases.end() ? nullptr : found->second;
+}
+
+void ApplyAtlasItem(const TAtlasLayer& layer, CSpriteAnimModel& model) {
+    CAnimator* animator = model.GetAnimator();
+    TAtlas* atlas = animator != nullptr ? animator->GetAtlas() : nullptr;
+    if (TAtlasItem* item = atlas != nullptr ? atlas->FindItem(layer.name) : nullptr) {
+        if (layer.name.empty() || layer.name[0] != '_') model.SetTexture(item->texture);
+        model.SetSourceRect(item->rect.left, item->rect.top, item->rect.right, item->rect.bottom);
+    }
+    model.GetPos().SetValue(layer.GetCenter());
+    model.SetLayer(layer.index);
 }
