@@ -114,6 +114,36 @@ CHandle* CAnimFunction::ResolveTarget() const {
     return owner_ != nullptr ? owner_->GetHandle(handlePath_) : nullptr;
 }
 
+namespace {
+
+bool ReadValue(SRecordReader& reader, float& value) { return reader.Float(value); }
+
+bool ReadValue(SRecordReader& reader, TVec2& value) { return reader.Float(value.x) && reader.Float(value.y); }
+
+// Optional linear and cycle bytes, then key point records up to a 0 record byte. A record cut
+// short by the end of the stream adds nothing and ends the reading.
+template <typename V>
+void LoadCurveBinary(SBinary& stream, TSplineFunc<V>& curve, bool& linear, bool& cycle) {
+    SRecordReader reader(stream);
+    std::uint8_t flag = 0;
+    if (!reader.OptionalByte(flag)) return;
+    linear = flag != 0;
+    flag = 0;
+    if (!reader.OptionalByte(flag)) return;
+    cycle = flag != 0;
+    std::uint8_t record = 0;
+    while (reader.Byte(record) && record != 0) {
+        if (record != 1) continue;
+        float t = 0.0f;
+        V value{};
+        float k = kDefaultTension;
+        if (!reader.Float(t) || !ReadValue(reader, value) || !reader.OptionalFloat(k)) return;
+        curve.AddKey(t, value, k);
+    }
+}
+
+}  // namespace
+
 // ---- CAnimFunction1D -------------------------------------------------------------------------
 
 CAnimFunction1D::CAnimFunction1D(CAnimator* owner, const std::string& name)
@@ -140,26 +170,9 @@ void CAnimFunction1D::LoadXml(TXmlNode& node) {
     }
 }
 
-// Optional linear and cycle bytes, then key point records up to a 0 record byte. A record cut
-// short by the end of the stream adds nothing and ends the reading.
 void CAnimFunction1D::LoadBinary(SBinary& stream) {
     CAnimFunction::LoadBinary(stream);
-    SRecordReader reader(stream);
-    std::uint8_t linear = 0;
-    std::uint8_t cycle = 0;
-    if (!reader.OptionalByte(linear)) return;
-    linear_ = linear != 0;
-    if (!reader.OptionalByte(cycle)) return;
-    cycle_ = cycle != 0;
-    std::uint8_t record = 0;
-    while (reader.Byte(record) && record != 0) {
-        if (record != 1) continue;
-        float t = 0.0f;
-        float value = 0.0f;
-        float k = kDefaultTension;
-        if (!reader.Float(t) || !reader.Float(value) || !reader.OptionalFloat(k)) return;
-        curve_.AddKey(t, value, k);
-    }
+    LoadCurveBinary(stream, curve_, linear_, cycle_);
 }
 
 void CAnimFunction1D::Reset() { time_ = timeshift_; }
@@ -187,25 +200,7 @@ void CAnimFunction2D::LoadXml(TXmlNode& node) {
 
 void CAnimFunction2D::LoadBinary(SBinary& stream) {
     CAnimFunction::LoadBinary(stream);
-    SRecordReader reader(stream);
-    std::uint8_t linear = 0;
-    std::uint8_t cycle = 0;
-    if (!reader.OptionalByte(linear)) return;
-    linear_ = linear != 0;
-    if (!reader.OptionalByte(cycle)) return;
-    cycle_ = cycle != 0;
-    std::uint8_t record = 0;
-    while (reader.Byte(record) && record != 0) {
-        if (record != 1) continue;
-        float t = 0.0f;
-        TVec2 value;
-        float k = kDefaultTension;
-        if (!reader.Float(t) || !reader.Float(value.x) || !reader.Float(value.y) ||
-            !reader.OptionalFloat(k)) {
-            return;
-        }
-        curve_.AddKey(t, value, k);
-    }
+    LoadCurveBinary(stream, curve_, linear_, cycle_);
 }
 
 void CAnimFunction2D::Reset() { time_ = 0.0f; }
