@@ -12,6 +12,7 @@
 #include "media/font_manager.h"
 #include "media/music_player.h"
 #include "media/resource_manager.h"
+#include "media/texture.h"
 #include "platform/win32_window.h"
 #include "tests/support/test_environment.h"
 #include "ui/cursor_manager.h"
@@ -109,6 +110,29 @@ TEST(Engine, TheMainWindowOpensCentredWithTheErrorLogInTheDataFolder) {
     const auto log = testing_support::DataHome() / "Halvenor" / "Velmora" / "errors.txt";
     EXPECT_NE(testing_support::ReadFile(log).find("log line from the engine test"), std::string::npos);
     EngineStop();
+    EngineDestroyWindow(GetApplication());
+    ClearDisplayModesForTesting();
+}
+
+TEST(Engine, ShutsDownInOrderWithTexturesAlive) {
+    DEVMODEA desktop;
+    desktop.dmBitsPerPel = 32;
+    desktop.dmPelsWidth = 1920;
+    desktop.dmPelsHeight = 1080;
+    SetDisplayModesForTesting(desktop, {desktop});
+    EngineStart("");
+    GetSettings()->SetInt("fullscreen", 0, "default");
+    ASSERT_TRUE(GetApplication()->CreateMainWindow());
+    ASSERT_NE(GetDevice(), nullptr);
+    // Textures of both kinds of map outlive the renderer in the shutdown order: the created
+    // ones and a held render target go with the resource manager, after the device.
+    TSafePointer<TTexture*> buffer = CreateTexture(1024, 768, 1, "buffer");
+    TSafePointer<TTexture*> managed = CreateTexture(64, 64, 0);
+    ASSERT_TRUE(buffer.IsValid());
+    ASSERT_TRUE(managed.IsValid());
+    EngineStop();
+    EXPECT_FALSE(buffer.IsValid());
+    EXPECT_FALSE(managed.IsValid());
     EngineDestroyWindow(GetApplication());
     ClearDisplayModesForTesting();
 }
