@@ -158,7 +158,7 @@ HRESULT Device::Initialise(D3DPRESENT_PARAMETERS* parameters) {
     context_ = SDL_GL_CreateContext(window_);
     if (context_ == nullptr) return D3DERR_NOTAVAILABLE;
     MakeCurrent();
-    if (!LoadFunctions() || !shader_.Build()) return D3DERR_NOTAVAILABLE;
+    if (!LoadFunctions() || !shader_.Build() || !modulate_shader_.Build(true)) return D3DERR_NOTAVAILABLE;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_texture_size_);
 
     glGenVertexArrays(1, &vertex_array_);
@@ -177,8 +177,11 @@ HRESULT Device::Initialise(D3DPRESENT_PARAMETERS* parameters) {
     glEnableVertexAttribArray(kColorAttribute);
     glEnableVertexAttribArray(kTexCoordAttribute);
 
+    glUseProgram(modulate_shader_.program);
+    glUniform1i(modulate_shader_.sampler, 0);
     glUseProgram(shader_.program);
     glUniform1i(shader_.sampler, 0);
+    active_shader_ = &shader_;
     glActiveTexture(GL_TEXTURE0);
     glGenSamplers(1, &sampler_);
     glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_S, GL_REPEAT);
@@ -199,6 +202,7 @@ Device::~Device() {
     if (context_ != nullptr && MakeCurrent()) {
         back_buffer_.Free();
         shader_.Destroy();
+        modulate_shader_.Destroy();
         if (sampler_ != 0) glDeleteSamplers(1, &sampler_);
         if (stream_buffer_ != 0) glDeleteBuffers(1, &stream_buffer_);
         if (vertex_array_ != 0) glDeleteVertexArrays(1, &vertex_array_);
@@ -558,9 +562,30 @@ void Device::ApplyBlend() {
                         BlendFactor(separate ? state_.dest_blend_alpha : state_.dest_blend));
 }
 
+namespace {
+
+bool IsTextureTimesDiffuse(DWORD op, DWORD arg1, DWORD arg2) {
+    return op == D3DTOP_MODULATE && ((arg1 == D3DTA_TEXTURE && arg2 == D3DTA_DIFFUSE) ||
+                                     (arg1 == D3DTA_DIFFUSE && arg2 == D3DTA_TEXTURE));
+}
+
+}  // namespace
+
 // Sends what changed since the last draw; nothing at all when no state changed.
 void Device::ApplyState() {
     if (dirty_ == 0) return;
+    if (dirty_ & (kDirtyStage | kDirtyTexture)) {
+        // Each program keeps its own uniforms: a switch sends them all again.
+        const bool modulate = state_.texture != nullptr &&
+                              IsTextureTimesDiffuse(state_.color_op, state_.color_arg1, state_.color_arg2) &&
+                              IsTextureTimesDiffuse(state_.alpha_op, state_.alpha_arg1, state_.alpha_arg2);
+        ShaderProgram* wanted = modulate ? &modulate_shader_ : &shader_;
+        if (wanted != active_shader_) {
+            active_shader_ = wanted;
+            glUseProgram(wanted->program);
+            dirty_ = kDirtyAll;
+        }
+    }
     if (dirty_ & kDirtyTarget) {
         const GLuint framebuffer = target_->Framebuffer();
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -568,7 +593,7 @@ void Device::ApplyState() {
         glViewport(0, 0, static_cast<GLsizei>(desc.Width), static_cast<GLsizei>(desc.Height));
         // An X8R8G8B8 target keeps its alpha at 1, so DESTALPHA reads 1 as in Direct3D.
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, desc.Format == D3DFMT_A8R8G8B8 ? GL_TRUE : GL_FALSE);
-        glUniform2f(shader_.pixel_offset, 1.0f / static_cast<float>(desc.Width),
+        glUniform2f(active_shader_->pixel_offset, 1.0f / static_cast<float>(desc.Width),
                     1.0f / static_cast<float>(desc.Height));
     }
     if (dirty_ & kDirtyBlend) ApplyBlend();
@@ -581,22 +606,22 @@ void Device::ApplyState() {
             glDisable(GL_CULL_FACE);
         }
     }
-    if (dirty_ & kDirtyClipEnable) glUniform1i(shader_.clip_mask, static_cast<GLint>(state_.clip_plane_enable));
+    if (dirty_ & kDirtyClipEnable) glUniform1i(active_shader_->clip_mask, static_cast<GLint>(state_.clip_plane_enable));
     if (dirty_ & kDirtyClipPlanes)
-        glUniform4fv(shader_.clip_planes, D3D9_MAX_USER_CLIP_PLANES, &state_.clip_planes[0][0]);
-    if (dirty_ & kDirtyWorld) glUniformMatrix4fv(shader_.world, 1, GL_FALSE, &state_.world.m[0][0]);
+        glUniform4fv(active_shader_->clip_planes, D3D9_MAX_USER_CLIP_PLANES, &state_.clip_planes[0][0]);
+    if (dirty_ & kDirtyWorld) glUniformMatrix4fv(active_shader_->world, 1, GL_FALSE, &state_.world.m[0][0]);
     if (dirty_ & kDirtyViewProjection) {
         const D3DMATRIX view_projection = Multiply(state_.view, state_.projection);
-        glUniformMatrix4fv(shader_.view_projection, 1, GL_FALSE, &view_projection.m[0][0]);
+        glUniformMatrix4fv(active_shader_->view_projection, 1, GL_FALSE, &view_projection.m[0][0]);
     }
     if (dirty_ & kDirtyTextureMatrix) {
-        glUniformMatrix4fv(shader_.texture_matrix, 1, GL_FALSE, &state_.texture0.m[0][0]);
-        glUniform1i(shader_.texture_transform, state_.texture_transform_flags != D3DTTFF_DISABLE);
+        glUniformMatrix4fv(active_shader_->texture_matrix, 1, GL_FALSE, &state_.texture0.m[0][0]);
+        glUniform1i(active_shader_->texture_transform, state_.texture_transform_flags != D3DTTFF_DISABLE);
     }
     if (dirty_ & kDirtyStage) {
-        glUniform4i(shader_.color_stage, static_cast<GLint>(state_.color_op),
+        glUniform4i(active_shader_->color_stage, static_cast<GLint>(state_.color_op),
                     static_cast<GLint>(state_.color_arg1), static_cast<GLint>(state_.color_arg2), 0);
-        glUniform4i(shader_.alpha_stage, static_cast<GLint>(state_.alpha_op),
+        glUniform4i(active_shader_->alpha_stage, static_cast<GLint>(state_.alpha_op),
                     static_cast<GLint>(state_.alpha_arg1), static_cast<GLint>(state_.alpha_arg2), 0);
     }
     if (dirty_ & kDirtySampler) {
@@ -607,7 +632,7 @@ void Device::ApplyState() {
     }
     if (dirty_ & kDirtyTexture) {
         glBindTexture(GL_TEXTURE_2D, state_.texture != nullptr ? state_.texture->gl_texture() : 0);
-        glUniform1i(shader_.has_texture, state_.texture != nullptr);
+        glUniform1i(active_shader_->has_texture, state_.texture != nullptr);
     }
     dirty_ = 0;
 }

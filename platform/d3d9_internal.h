@@ -246,6 +246,8 @@ private:
     std::vector<DeviceState*> saved_states_;
 
     ShaderProgram shader_;
+    ShaderProgram modulate_shader_;
+    ShaderProgram* active_shader_ = &shader_;
     GLuint vertex_array_ = 0;
     GLuint stream_buffer_ = 0;
     GLsizeiptr stream_capacity_ = 0;

@@ -70,6 +70,18 @@ void main() {
 }
 )";
 
+// The state the engine draws with nearly always: texture times diffuse colour, for colour and
+// for alpha. A software rasteriser pays for every instruction per pixel, so it gets its own.
+const char* const kModulateFragmentSource = R"(#version 330 core
+in vec4 v_color;
+in vec2 v_texcoord;
+uniform sampler2D u_sampler;
+out vec4 o_color;
+void main() {
+    o_color = texture(u_sampler, v_texcoord) * v_color;
+}
+)";
+
 GLuint Compile(GLenum kind, const char* source) {
     GLuint shader = glCreateShader(kind);
     glShaderSource(shader, 1, &source, nullptr);
@@ -88,9 +100,9 @@ GLuint Compile(GLenum kind, const char* source) {
 
 }  // namespace
 
-bool ShaderProgram::Build() {
+bool ShaderProgram::Build(bool modulateOnly) {
     GLuint vertex = Compile(GL_VERTEX_SHADER, kVertexSource);
-    GLuint fragment = Compile(GL_FRAGMENT_SHADER, kFragmentSource);
+    GLuint fragment = Compile(GL_FRAGMENT_SHADER, modulateOnly ? kModulateFragmentSource : kFragmentSource);
     if (vertex == 0 || fragment == 0) {
         if (vertex != 0) glDeleteShader(vertex);
         if (fragment != 0) glDeleteShader(fragment);

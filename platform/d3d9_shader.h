@@ -1,5 +1,6 @@
-// The shader pair of the Direct3D stand-in: one program that reproduces the fixed-function
-// vertex transform, user clip planes and texture stage 0 the engine uses (inside the platform
+// The shader programs of the Direct3D stand-in: one that reproduces the fixed-function vertex
+// transform, user clip planes and texture stage 0 the engine uses, and one with the same vertex
+// stage for the texture-times-diffuse state it draws with nearly always (inside the platform
 // layer only).
 #pragma once
 
@@ -26,8 +27,10 @@ struct ShaderProgram {
     GLint alpha_stage = -1;      // ivec4: alpha op, arg1, arg2, unused
     GLint sampler = -1;
 
-    // Compiles and links; false (and nothing kept) when the driver refuses.
-    bool Build();
+    // Compiles and links; false (and nothing kept) when the driver refuses. The modulate-only
+    // program serves the one stage-0 state it reproduces (texture × diffuse for colour and
+    // alpha, a texture bound); its stage and has-texture uniforms do not exist (location -1).
+    bool Build(bool modulateOnly = false);
     void Destroy();
 };
 
