@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev
-  libgl1-mesa-dev libegl-dev libgl1-mesa-dri
+  libgl1-mesa-dev libopengl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   liblua5.1-0-dev
   libtinyxml-dev
   liblodepng-dev libpng-dev zlib1g-dev
