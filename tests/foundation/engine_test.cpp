@@ -25,6 +25,17 @@ bool AllSingletonsExist() {
            GetWindowManager() != nullptr && GetCursorManager() != nullptr &&
            GetApplication()->GetStringTable() != nullptr;
 }
+// Starts the engine on a desktop of this size (the only display mode), asking for a window.
+void StartEngineWindowedOnDesktop(DWORD width, DWORD height) {
+    DEVMODEA desktop;
+    desktop.dmBitsPerPel = 32;
+    desktop.dmPelsWidth = width;
+    desktop.dmPelsHeight = height;
+    SetDisplayModesForTesting(desktop, {desktop});
+    EngineStart("");
+    GetSettings()->SetInt("fullscreen", 0, "default");
+}
+
 }  // namespace
 
 TEST(Engine, StartCreatesEverySingletonAndStopLeavesOnlyTheApplication) {
@@ -66,13 +77,7 @@ TEST(Engine, ApplicationParametersAreReplacedAndMissingOnesAreEmpty) {
 }
 
 TEST(Engine, ASmallDesktopStartsFullScreenAndRecordsIt) {
-    DEVMODEA desktop;
-    desktop.dmBitsPerPel = 32;
-    desktop.dmPelsWidth = 1024;
-    desktop.dmPelsHeight = 768;
-    SetDisplayModesForTesting(desktop, {desktop});
-    EngineStart("");
-    GetSettings()->SetInt("fullscreen", 0, "default");
+    StartEngineWindowedOnDesktop(1024, 768);
     EXPECT_TRUE(GetApplication()->CreateMainWindow());
     EXPECT_NE(GetMainWindow(), nullptr);
     EXPECT_TRUE(GetSettings()->IsFullscreen());
@@ -84,13 +89,7 @@ TEST(Engine, ASmallDesktopStartsFullScreenAndRecordsIt) {
 }
 
 TEST(Engine, TheMainWindowOpensCentredWithTheErrorLogInTheDataFolder) {
-    DEVMODEA desktop;
-    desktop.dmBitsPerPel = 32;
-    desktop.dmPelsWidth = 1920;
-    desktop.dmPelsHeight = 1080;
-    SetDisplayModesForTesting(desktop, {desktop});
-    EngineStart("");
-    GetSettings()->SetInt("fullscreen", 0, "default");
+    StartEngineWindowedOnDesktop(1920, 1080);
     ASSERT_TRUE(GetApplication()->CreateMainWindow());
     HWND window = GetMainWindow();
     ASSERT_NE(window, nullptr);
@@ -115,13 +114,7 @@ TEST(Engine, TheMainWindowOpensCentredWithTheErrorLogInTheDataFolder) {
 }
 
 TEST(Engine, ShutsDownInOrderWithTexturesAlive) {
-    DEVMODEA desktop;
-    desktop.dmBitsPerPel = 32;
-    desktop.dmPelsWidth = 1920;
-    desktop.dmPelsHeight = 1080;
-    SetDisplayModesForTesting(desktop, {desktop});
-    EngineStart("");
-    GetSettings()->SetInt("fullscreen", 0, "default");
+    StartEngineWindowedOnDesktop(1920, 1080);
     ASSERT_TRUE(GetApplication()->CreateMainWindow());
     ASSERT_NE(GetDevice(), nullptr);
     // Textures of both kinds of map outlive the renderer in the shutdown order: the created
