@@ -57,6 +57,12 @@ void EngineDestroyWindow(TApplication* application) {
     delete application;
 }
 
+void BringWindowToTop(TWindow* window) { BringTopWindowToFront(window); }
+
+void ReplaceWindow(TWindow* oldWindow, TWindow* newWindow, bool deleteOld) {
+    SwitchTopWindow(oldWindow, newWindow, deleteOld);
+}
+
 CQuest* CastToQuest(TWindow* window) { return DynamicCast<CQuest>(window); }
 
 TVideoWindow* CastToVideoWindow(TWindow* window) { return DynamicCast<TVideoWindow>(window); }

@@ -20,6 +20,12 @@ void EngineStop();
 // Destroys the main window, unregisters its class and deletes the application object.
 void EngineDestroyWindow(TApplication* application);
 
+// Plain functions over the window manager for the window switchers.
+// Brings the window to the front of its parent's windows.
+void BringWindowToTop(TWindow* window);
+// SwitchTopWindow: shows the new window and closes (deleteOld) or hides the old one.
+void ReplaceWindow(TWindow* oldWindow, TWindow* newWindow, bool deleteOld);
+
 CQuest* CastToQuest(TWindow* window);
 TVideoWindow* CastToVideoWindow(TWindow* window);
 TStoryWindow* CastToStoryWindow(TWindow* window);

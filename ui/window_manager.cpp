@@ -75,6 +75,27 @@ void CloseTopWindow(TWindow* window) {
     windowManager->deleteLater_.push_back(window);
 }
 
+void HideTopWindow(TWindow* window) {
+    if (windowManager == nullptr || window == nullptr) return;
+    auto& open = windowManager->open_;
+    open.erase(std::remove(open.begin(), open.end(), window), open.end());
+}
+
+void SwitchTopWindow(TWindow* oldWindow, TWindow* newWindow, bool deleteOld) {
+    ShowTopWindow(newWindow);
+    if (deleteOld) CloseTopWindow(oldWindow);
+    else HideTopWindow(oldWindow);
+}
+
+void BringTopWindowToFront(TWindow* window) {
+    if (windowManager == nullptr || window == nullptr) return;
+    auto& open = windowManager->open_;
+    const auto found = std::find(open.begin(), open.end(), window);
+    if (found == open.end()) return;
+    open.erase(found);
+    open.push_back(window);
+}
+
 TWindow* GetTopOpenWindow() {
     if (windowManager == nullptr) return nullptr;
     const auto& open = windowManager->OpenWindows();

@@ -26,6 +26,8 @@ public:
 private:
     friend void ShowTopWindow(TWindow* window);
     friend void CloseTopWindow(TWindow* window);
+    friend void HideTopWindow(TWindow* window);
+    friend void BringTopWindowToFront(TWindow* window);
     std::vector<TWindow*> open_;
     std::vector<TWindow*> deleteLater_;
 };
@@ -40,6 +42,13 @@ void DestroyWindowManager();
 void ShowTopWindow(TWindow* window);
 // Closes the window and deletes it at the next update.
 void CloseTopWindow(TWindow* window);
+// Closes it without deleting it: the caller keeps the window.
+void HideTopWindow(TWindow* window);
+// Shows the new window, then closes the old one (deleted at the next update when deleteOld)
+// or hides it.
+void SwitchTopWindow(TWindow* oldWindow, TWindow* newWindow, bool deleteOld);
+// Moves an open top window to the top of the drawing and input order.
+void BringTopWindowToFront(TWindow* window);
 // The topmost open window that is not a window fader, or null.
 TWindow* GetTopOpenWindow();
 

@@ -16,6 +16,7 @@
 #include "platform/win32_window.h"
 #include "tests/support/test_environment.h"
 #include "ui/cursor_manager.h"
+#include "ui/window.h"
 #include "ui/window_manager.h"
 
 namespace {
@@ -128,4 +129,49 @@ TEST(Engine, ShutsDownInOrderWithTexturesAlive) {
     EXPECT_FALSE(managed.IsValid());
     EngineDestroyWindow(GetApplication());
     ClearDisplayModesForTesting();
+}
+
+namespace {
+// A window that tells when it is deleted.
+class Watched : public TWindow {
+public:
+    explicit Watched(bool& deleted) : deleted_(deleted) {}
+    ~Watched() override { deleted_ = true; }
+
+private:
+    bool& deleted_;
+};
+}  // namespace
+
+TEST(Engine, WindowSwitchFunctionsReplaceAndReorderTopWindows) {
+    CreateWindowManager();
+    bool firstDeleted = false, secondDeleted = false, thirdDeleted = false;
+    auto* first = new Watched(firstDeleted);
+    auto* second = new Watched(secondDeleted);
+    auto* third = new Watched(thirdDeleted);
+    ShowTopWindow(first);
+
+    // Replaced and kept: hidden, not deleted; the new one is on top.
+    ReplaceWindow(first, second, false);
+    EXPECT_EQ(GetTopOpenWindow(), second);
+    GetWindowManager()->Update(0.0f);
+    EXPECT_FALSE(firstDeleted);
+
+    // Replaced and dropped: deleted at the next update.
+    ReplaceWindow(second, third, true);
+    EXPECT_EQ(GetTopOpenWindow(), third);
+    EXPECT_FALSE(secondDeleted);
+    GetWindowManager()->Update(0.0f);
+    EXPECT_TRUE(secondDeleted);
+
+    // Brought to the front: the kept window, shown again below, goes back on top.
+    ShowTopWindow(first);
+    BringWindowToTop(third);
+    EXPECT_EQ(GetTopOpenWindow(), third);
+    BringWindowToTop(first);
+    EXPECT_EQ(GetTopOpenWindow(), first);
+
+    DestroyWindowManager();
+    EXPECT_TRUE(firstDeleted);
+    EXPECT_TRUE(thirdDeleted);
 }
