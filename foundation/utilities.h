@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+class CText;
+
 // Milliseconds of a monotonic clock since process start. Every timer of the engine reads it.
 std::uint32_t GetTimeMs();
 
@@ -49,6 +51,9 @@ bool HasParentFolderStep(const std::string& path);
 // True when a name from data would leave the game folder: a ".." component, or an absolute
 // path ("/" or "\" first, or a drive letter).
 bool ClimbsOutOfGameFolder(const std::string& path);
+
+// CText::SetText on the text model.
+void SetModelText(CText* model, const std::string& text);
 
 // Every file loader passes its path through this; it returns the path unchanged.
 std::string MapFilePath(const std::string& path);

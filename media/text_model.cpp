@@ -8,7 +8,9 @@ CText::CText(CAnimator* animator, const std::string& id) : CSpriteTransformModel
 void CText::LoadBinary(SBinary& stream) {
     SRecordReader reader(stream);
     std::string text;
-    if (!reader.OptionalString(text) || !ReadBinaryTransform(reader)) return;
+    if (!reader.OptionalString(text)) return;
+    SetText(text);
+    if (!ReadBinaryTransform(reader)) return;
     for (int i = 0; i < 3; ++i) {
         std::int16_t size = 0;
         if (!ReadOptionalShort(reader, size)) return;

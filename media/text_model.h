@@ -12,4 +12,11 @@ class CText : public CSpriteTransformModel {
 
     // The text record to its end: text, the transform, box width, height and size, two bytes.
     void LoadBinary(SBinary& stream) override;
+
+    // The text shown; laying it out and drawing it come with the fonts.
+    void SetText(const std::string& text) { text_ = text; }
+    const std::string& GetText() const { return text_; }
+
+private:
+    std::string text_;
 };
