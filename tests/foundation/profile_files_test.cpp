@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -333,4 +339,32 @@ TEST_F(ProfileFiles, ClearUserProfileDeletesTheFilesAndForgetsTheProfile) {
     EXPECT_FALSE(settings.FindProfile("Ann")->loaded);
     settings.Save(true);
     EXPECT_FALSE(Exists("1.set"));
+}
+
+TEST_F(ProfileFiles, AWriteThatFailsAfterTheRotationPutsThePreviousFileBack) {
+    TSettings settings;
+    settings.Save(true);
+    ASSERT_TRUE(Exists("0.set"));
+    const std::string previous = Read("0.set");
+    settings.SetString("notes", std::string(4096, 'x'));
+
+    // The new file cannot grow past a few bytes (a full disk, say): the rename to ".bak"
+    // succeeds and the write of the new ".set" fails. Done in a child process, whose file-size
+    // limit does not reach the test.
+    const pid_t child = fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{16, 16};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::freopen("/dev/null", "w", stderr);
+        settings.Save(true);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ClearNativePathCache();
+
+    EXPECT_EQ(Read("0.set"), previous);
+    EXPECT_FALSE(Exists("0.bak"));
 }
