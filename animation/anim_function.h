@@ -6,43 +6,17 @@
 #include <string>
 
 #include "animation/handle.h"
-#include "animation/safe_pointer.h"
+#include "foundation/safe_pointer.h"
 #include "animation/spline_func.h"
+#include "foundation/record_reader.h"
 #include "foundation/vector.h"
 
 class CAnimator;
-class SBinary;
 class TXmlNode;
 
 // lo + (hi - lo) / 10000 * (rand() mod 10000): one of 10000 evenly spaced values from lo up to
 // below hi; hi when hi < lo.
 float RandomFloat(float lo, float hi);
-
-// Bounds-checked reading of one record of the binary animator form. A read that does not fit in
-// the bytes left fails, marks the reader truncated and leaves the stream at its end, so that
-// every record loop over the stream stops there.
-class SRecordReader {
-public:
-    explicit SRecordReader(SBinary& stream) : stream_(stream) {}
-
-    bool Byte(std::uint8_t& value);
-    bool Float(float& value);
-    bool String(std::string& value);
-    // Optional values: a flag byte, then the value only when the flag is 0. An absent value
-    // leaves the argument as it is (its default).
-    bool OptionalByte(std::uint8_t& value);
-    bool OptionalFloat(float& value);
-    bool OptionalString(std::string& value);
-
-    bool IsTruncated() const { return truncated_; }
-
-private:
-    bool Fail();
-    std::uint32_t Left() const;
-
-    SBinary& stream_;
-    bool truncated_ = false;
-};
 
 class CAnimFunction : public CHandle {
     ENGINE_TYPE(CAnimFunction, CHandle)

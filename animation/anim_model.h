@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "animation/call_back.h"
+#include "foundation/call_back.h"
 #include "animation/handle.h"
 
 class CAnimator;

@@ -9,7 +9,7 @@
 
 #include "animation/anim_model.h"
 #include "animation/handle.h"
-#include "animation/safe_pointer.h"
+#include "foundation/safe_pointer.h"
 #include "foundation/vector.h"
 
 // Keeps track of a target handle for a target entry. A release of the handle's weak pointers

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "animation/safe_pointer.h"
+#include "foundation/safe_pointer.h"
 #include "foundation/type_identity.h"
 #include "foundation/vector.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "animation/call_back.h"
+#include "foundation/call_back.h"
 #include "foundation/renderer.h"
 #include "foundation/vertex_buffer.h"
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "animation/safe_pointer.h"
+#include "foundation/safe_pointer.h"
 #include "media/texture.h"
 
 class ICallBack;

@@ -220,6 +220,17 @@ void CSpriteAnimModel::SetLight(TSpriteLight* light) {
 
 // ---- CSpriteAloner ---------------------------------------------------------------------------
 
+void ApplyAtlasItem(const TAtlasLayer& layer, CSpriteAnimModel& model) {
+    CAnimator* animator = model.GetAnimator();
+    TAtlas* atlas = animator != nullptr ? animator->GetAtlas() : nullptr;
+    if (TAtlasItem* item = atlas != nullptr ? atlas->FindItem(layer.name) : nullptr) {
+        if (layer.name.empty() || layer.name[0] != '_') model.SetTexture(item->texture);
+        model.SetSourceRect(item->rect.left, item->rect.top, item->rect.right, item->rect.bottom);
+    }
+    model.GetPos().SetValue(layer.GetCenter());
+    model.SetLayer(layer.index);
+}
+
 void CSpriteAloner::Render() {
     TRenderer* renderer = GetRenderer();
     if (renderer != nullptr) renderer->BeginWindowClip();

@@ -12,7 +12,7 @@
 
 #include "animation/anim_model.h"
 #include "animation/handle.h"
-#include "animation/safe_pointer.h"
+#include "foundation/safe_pointer.h"
 #include "foundation/rect.h"
 
 class SRecordReader;
@@ -20,6 +20,7 @@ class TSprite;
 class TSpriteLight;
 class TTexture;
 struct TAtlasItem;
+struct TAtlasLayer;
 
 // An optional signed 16-bit field of a binary model record: a flag byte, then two little-endian
 // bytes only when the flag is 0. False when the record is cut short. present, when given, tells
@@ -116,6 +117,12 @@ private:
 
 // A sprite that ignores the window camera's view transform but stays clipped to the window
 // being drawn.
+// Places a sprite model on the layer: when the model's animator has an atlas holding an item of
+// the layer's name, the model takes the item's texture (unless the name begins with "_") and, in
+// every case, its rectangle as source rectangle. Then, item or not, "pos" := the layer's centre
+// and the model's layer := the layer's index.
+void ApplyAtlasItem(const TAtlasLayer& layer, CSpriteAnimModel& model);
+
 class CSpriteAloner : public CSpriteAnimModel {
     ENGINE_TYPE(CSpriteAloner, CSpriteAnimModel)
     CSpriteAloner(CAnimator* animator, const std::string& id, bool ownSprite)

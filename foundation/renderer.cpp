@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "foundation/application.h"
+#include "app/application.h"
 #include "foundation/settings.h"
 #include "foundation/utilities.h"
 #include "media/music_player.h"

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "animation/safe_pointer.h"
+#include "foundation/safe_pointer.h"
 #include "foundation/matrix.h"
 #include "foundation/quad.h"
 #include "foundation/rect.h"

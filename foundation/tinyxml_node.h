@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "animation/safe_pointer.h"
+#include "foundation/safe_pointer.h"
 
 class TiXmlAttribute;
 class TiXmlDocument;

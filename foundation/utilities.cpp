@@ -4,7 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "foundation/application.h"
+#include "app/application.h"
 #include "foundation/critical_section.h"
 #include "foundation/string_table.h"
 #include "media/text_model.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "animation/call_back.h"
+#include "foundation/call_back.h"
 
 namespace {
 

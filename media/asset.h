@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "animation/safe_pointer.h"
+#include "foundation/safe_pointer.h"
 #include "foundation/critical_section.h"
 #include "foundation/type_identity.h"
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "animation/safe_pointer.h"
+#include "foundation/safe_pointer.h"
 #include "foundation/critical_section.h"
 
 class TAsset;

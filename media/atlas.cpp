@@ -1,7 +1,5 @@
 #include "media/atlas.h"
 
-#include "animation/animator.h"
-#include "animation/sprite_models.h"
 
 #include "foundation/utilities.h"
 #include "foundation/xml_node.h"
@@ -97,13 +95,3 @@ TAtlas* FindAtlas(const std::string& folder) {
     return found == atlases.end() ? nullptr : found->second;
 }
 
-void ApplyAtlasItem(const TAtlasLayer& layer, CSpriteAnimModel& model) {
-    CAnimator* animator = model.GetAnimator();
-    TAtlas* atlas = animator != nullptr ? animator->GetAtlas() : nullptr;
-    if (TAtlasItem* item = atlas != nullptr ? atlas->FindItem(layer.name) : nullptr) {
-        if (layer.name.empty() || layer.name[0] != '_') model.SetTexture(item->texture);
-        model.SetSourceRect(item->rect.left, item->rect.top, item->rect.right, item->rect.bottom);
-    }
-    model.GetPos().SetValue(layer.GetCenter());
-    model.SetLayer(layer.index);
-}

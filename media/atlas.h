@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "animation/safe_pointer.h"
+#include "foundation/safe_pointer.h"
 #include "foundation/rect.h"
 #include "foundation/vector.h"
 #include "media/texture.h"
 
-class CSpriteAnimModel;
 class TAssetMap;
 
 // One picture of an atlas: the batch texture (with the texture lookup's auxiliary word), the
@@ -78,8 +77,3 @@ TAtlas* GetAtlas(const std::string& folder);
 // The folder's atlas if one was made, else null.
 TAtlas* FindAtlas(const std::string& folder);
 
-// Places a sprite model on the layer: when the model's animator has an atlas holding an item of
-// the layer's name, the model takes the item's texture (unless the name begins with "_") and, in
-// every case, its rectangle as source rectangle. Then, item or not, "pos" := the layer's centre
-// and the model's layer := the layer's index.
-void ApplyAtlasItem(const TAtlasLayer& layer, CSpriteAnimModel& model);

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "animation/safe_pointer.h"
+#include "foundation/safe_pointer.h"
 #include "foundation/binary.h"
 #include "foundation/critical_section.h"
 #include "foundation/vector.h"

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "animation/safe_pointer.h"
+#include "foundation/safe_pointer.h"
 #include "media/asset.h"
 
 class TSoundChannel;

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "animation/safe_pointer.h"
+#include "foundation/safe_pointer.h"
 #include "foundation/color.h"
 #include "foundation/matrix.h"
 #include "foundation/rect.h"

@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "animation/safe_pointer.h"
+#include "foundation/safe_pointer.h"
 #include "foundation/color.h"
 #include "foundation/rect.h"
 #include "media/asset.h"

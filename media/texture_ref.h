@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "animation/safe_pointer.h"
+#include "foundation/safe_pointer.h"
 #include "foundation/rect.h"
 #include "media/atlas.h"
 #include "media/texture.h"

@@ -1,7 +1,7 @@
 // CLaserLine: a piece of a mini-game that other pieces refer to through weak pointers.
 #pragma once
 
-#include "animation/safe_pointer.h"
+#include "foundation/safe_pointer.h"
 
 class CLaserLine {
 public:

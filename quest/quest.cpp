@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "foundation/application.h"
+#include "app/application.h"
 #include "foundation/settings.h"
 #include "platform/win32_window.h"
 

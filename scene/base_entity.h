@@ -1,7 +1,7 @@
 // CBaseEntity: the root of scene entities.
 #pragma once
 
-#include "animation/safe_pointer.h"
+#include "foundation/safe_pointer.h"
 #include "foundation/type_identity.h"
 
 class CBaseEntity {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "foundation/game_hooks.h"
+#include "app/game_hooks.h"
 #include "quest/quest.h"
 #include "ui/cursor_manager.h"
 #include "ui/window_fader.h"

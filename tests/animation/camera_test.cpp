@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "animation/animator.h"
-#include "animation/safe_pointer.h"
+#include "foundation/safe_pointer.h"
 #include "foundation/xml_node.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "animation/call_back.h"
+#include "foundation/call_back.h"
 #include "animation/sprite_models.h"
 #include "tests/animation/sprite_model_fixture.h"
 

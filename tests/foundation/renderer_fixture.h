@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/application.h"
+#include "app/application.h"
 #include "foundation/renderer.h"
 #include "foundation/settings.h"
 #include "foundation/vertex_buffer.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "animation/call_back.h"
+#include "foundation/call_back.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // hands it to WinMain, and runs WinMain.
 #include <string>
 
-#include "foundation/shell.h"
+#include "app/shell.h"
 #include "platform/win32_system.h"
 #include "platform/win32_window.h"
 

@@ -1,6 +1,6 @@
-#include "foundation/engine.h"
+#include "app/engine.h"
 
-#include "foundation/application.h"
+#include "app/application.h"
 #include "foundation/renderer.h"
 #include "foundation/settings.h"
 #include "foundation/string_table.h"

@@ -1,4 +1,4 @@
-#include "animation/safe_pointer.h"
+#include "foundation/safe_pointer.h"
 
 #include <gtest/gtest.h>
 

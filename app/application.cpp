@@ -1,11 +1,11 @@
-#include "foundation/application.h"
+#include "app/application.h"
 
 #include <cstdio>
 
-#include "foundation/game_hooks.h"
+#include "app/game_hooks.h"
 #include "foundation/renderer.h"
 #include "foundation/settings.h"
-#include "foundation/shell.h"
+#include "app/shell.h"
 #include "platform/win32_files.h"
 #include "platform/win32_system.h"
 

@@ -1,11 +1,11 @@
-#include "foundation/engine.h"
+#include "app/engine.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "foundation/application.h"
-#include "foundation/game_hooks.h"
+#include "app/application.h"
+#include "app/game_hooks.h"
 #include "foundation/renderer.h"
 #include "foundation/settings.h"
 #include "foundation/string_table.h"

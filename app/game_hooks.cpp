@@ -1,9 +1,9 @@
-#include "foundation/game_hooks.h"
+#include "app/game_hooks.h"
 
 #include <cstdlib>
 #include <ctime>
 
-#include "foundation/application.h"
+#include "app/application.h"
 #include "foundation/renderer.h"
 #include "foundation/settings.h"
 #include "foundation/string_table.h"

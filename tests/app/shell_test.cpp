@@ -1,11 +1,11 @@
-#include "foundation/shell.h"
+#include "app/shell.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <vector>
 
-#include "foundation/application.h"
+#include "app/application.h"
 #include "foundation/renderer.h"
 #include "foundation/settings.h"
 #include "media/music_player.h"

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "foundation/application.h"
-#include "foundation/engine.h"
+#include "app/application.h"
+#include "app/engine.h"
 #include "foundation/settings.h"
 #include "platform/sdl_bridge.h"
 #include "platform/win32_window.h"

@@ -1,0 +1,3 @@
+#include "app/crash_handler.h"
+
+void InstallCrashHandler() {}

@@ -1,3 +1,0 @@
-#include "foundation/crash_handler.h"
-
-void InstallCrashHandler() {}
