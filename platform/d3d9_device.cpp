@@ -780,6 +780,19 @@ bool Device::ReadPresented(std::vector<DWORD>* pixels, int* width, int* height) 
     return true;
 }
 
+bool Device::ReadPresentedPixel(int x, int y, DWORD* argb) {
+    if (argb == nullptr || !WindowAlive()) return false;
+    FlushBatch();
+    if (!MakeCurrent()) return false;
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(window_, &width, &height);
+    if (x < 0 || y < 0 || x >= width || y >= height) return false;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadPixels(x, height - 1 - y, 1, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
+    dirty_ |= kDirtyTarget;
+    return true;
+}
+
 }  // namespace d3d9impl
 
 // ---- Entry points ----------------------------------------------------------------------------
@@ -805,6 +818,11 @@ bool D3D9ReadPresentedPixels(IDirect3DDevice9* device, std::vector<DWORD>* pixel
                              int* height) {
     if (device == nullptr) return false;
     return d3d9impl::FromInterface(device)->ReadPresented(pixels, width, height);
+}
+
+bool D3D9ReadPresentedPixel(IDirect3DDevice9* device, int x, int y, DWORD* argb) {
+    if (device == nullptr) return false;
+    return d3d9impl::FromInterface(device)->ReadPresentedPixel(x, y, argb);
 }
 
 void D3D9ForceDeviceLoss(IDirect3DDevice9* device, bool window_away) {

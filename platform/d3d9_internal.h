@@ -211,6 +211,7 @@ public:
     bool ReadPixels(Surface* surface, std::vector<DWORD>* pixels);
     // Pixels last presented in the window, top row first.
     bool ReadPresented(std::vector<DWORD>* pixels, int* width, int* height);
+    bool ReadPresentedPixel(int x, int y, DWORD* argb);
     void ForceLoss(bool window_away);
 
 private:

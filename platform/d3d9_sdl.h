@@ -23,6 +23,10 @@ bool D3D9ReadSurfacePixels(IDirect3DSurface9* surface, std::vector<DWORD>* pixel
 bool D3D9ReadPresentedPixels(IDirect3DDevice9* device, std::vector<DWORD>* pixels, int* width,
                              int* height);
 
+// Test hook: one pixel (x, y from the top left) of the frame last presented in the device's
+// window, as an ARGB word; false outside the window. Reading it waits until that frame is drawn.
+bool D3D9ReadPresentedPixel(IDirect3DDevice9* device, int x, int y, DWORD* argb);
+
 // Test hook: loses the device as a full-screen switch behind its back would. While window_away
 // is true the window counts as gone (minimised in full screen): TestCooperativeLevel answers
 // D3DERR_DEVICELOST and Reset D3DERR_DEVICELOST; call again with false to bring it back.
