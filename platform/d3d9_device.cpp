@@ -828,3 +828,14 @@ bool D3D9ReadPresentedPixel(IDirect3DDevice9* device, int x, int y, DWORD* argb)
 void D3D9ForceDeviceLoss(IDirect3DDevice9* device, bool window_away) {
     if (device != nullptr) d3d9impl::FromInterface(device)->ForceLoss(window_away);
 }
+
+void D3D9CheckOpenGLErrors(bool on) { d3d9gl::check_errors = on; }
+
+bool D3D9TakeOpenGLError(std::string* call, unsigned* error) {
+    const char* name = nullptr;
+    GLenum code = GL_NO_ERROR;
+    if (!d3d9gl::TakeFirstError(&name, &code)) return false;
+    if (call != nullptr) *call = name;
+    if (error != nullptr) *error = code;
+    return true;
+}

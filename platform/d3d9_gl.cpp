@@ -4,15 +4,50 @@
 
 namespace d3d9gl {
 
-#define D3D9_GL_DEFINE(type, name) type name = nullptr;
+PFNGLGETERRORPROC glGetError = nullptr;
+
+#if defined(NDEBUG)
+bool check_errors = false;
+#else
+bool check_errors = true;
+#endif
+
+#define D3D9_GL_DEFINE(type, name) Entry<type> name{nullptr, #name};
 D3D9_GL_FUNCTIONS(D3D9_GL_DEFINE)
 #undef D3D9_GL_DEFINE
 
+namespace {
+
+const char* first_call = nullptr;
+GLenum first_error = GL_NO_ERROR;
+
+}  // namespace
+
+void CheckAfter(const char* call) {
+    // Several error flags may be set at once; each read clears one.
+    for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
+        if (first_call == nullptr) {
+            first_call = call;
+            first_error = error;
+        }
+    }
+}
+
+bool TakeFirstError(const char** call, GLenum* error) {
+    if (first_call == nullptr) return false;
+    *call = first_call;
+    *error = first_error;
+    first_call = nullptr;
+    first_error = GL_NO_ERROR;
+    return true;
+}
+
 bool LoadFunctions() {
-    bool complete = true;
+    glGetError = reinterpret_cast<PFNGLGETERRORPROC>(SDL_GL_GetProcAddress("glGetError"));
+    bool complete = glGetError != nullptr;
 #define D3D9_GL_LOAD(type, name)                                               \
-    name = reinterpret_cast<type>(SDL_GL_GetProcAddress(#name));               \
-    if (name == nullptr) complete = false;
+    name.function = reinterpret_cast<type>(SDL_GL_GetProcAddress(#name));      \
+    if (name.function == nullptr) complete = false;
     D3D9_GL_FUNCTIONS(D3D9_GL_LOAD)
 #undef D3D9_GL_LOAD
     return complete;

@@ -48,10 +48,11 @@ bool Surface::Allocate(const D3DSURFACE_DESC& desc, const void* pixels) {
                      desc.Format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0u);
         pixels = blank.data();
     }
+    // Running out of memory is an answer here, not a fault: the error is read, not kept.
     while (glGetError() != GL_NO_ERROR) {
     }
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(desc.Width),
-                 static_cast<GLsizei>(desc.Height), 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+    glTexImage2D.Unchecked(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(desc.Width),
+                           static_cast<GLsizei>(desc.Height), 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
     const bool ok = glGetError() == GL_NO_ERROR;
     device_->SetDirty(kDirtyTexture);
     if (!ok) Free();

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/d3d9.h"
@@ -31,3 +32,11 @@ bool D3D9ReadPresentedPixel(IDirect3DDevice9* device, int x, int y, DWORD* argb)
 // is true the window counts as gone (minimised in full screen): TestCooperativeLevel answers
 // D3DERR_DEVICELOST and Reset D3DERR_DEVICELOST; call again with false to bring it back.
 void D3D9ForceDeviceLoss(IDirect3DDevice9* device, bool window_away);
+
+// Test hook: turns the check of every OpenGL call for an error on or off (on by default in
+// builds without NDEBUG). Checking costs a glGetError after each call.
+void D3D9CheckOpenGLErrors(bool on);
+
+// Test hook: the first OpenGL error raised since the last call, with the name of the call that
+// raised it (glBindTexture, ...) and the error code; false when there was none. Taking it clears it.
+bool D3D9TakeOpenGLError(std::string* call, unsigned* error);

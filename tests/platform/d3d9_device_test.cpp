@@ -448,3 +448,30 @@ TEST_F(D3D9Test, ReleasingTheCurrentTargetOrBoundTextureLeavesTheDeviceSafe) {
     ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth * kHeight));
     EXPECT_EQ(pixels[0], 0xFFFFFFFFu);
 }
+
+// Every OpenGL call of the stand-in is followed by an error check while checks are on (the test
+// main turns them on): an error left by a call is kept with that call's name, once.
+TEST_F(D3D9Test, AnOpenGLErrorIsKeptWithTheNameOfTheCallAfterWhichItWasRaised) {
+    using BindTexture = void (*)(unsigned, unsigned);
+    auto bind = reinterpret_cast<BindTexture>(SDL_GL_GetProcAddress("glBindTexture"));
+    ASSERT_NE(bind, nullptr);
+    std::string call;
+    unsigned error = 0;
+    EXPECT_FALSE(D3D9TakeOpenGLError(&call, &error));
+    bind(0x1234, 0);  // not a texture target: GL_INVALID_ENUM, left pending in the device's context
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+    ASSERT_TRUE(D3D9TakeOpenGLError(&call, &error));
+    EXPECT_EQ(error, 0x0500u);  // GL_INVALID_ENUM
+    EXPECT_EQ(call.rfind("gl", 0), 0u) << call;
+    EXPECT_FALSE(D3D9TakeOpenGLError(&call, &error));
+
+    // Off, nothing is kept.
+    D3D9CheckOpenGLErrors(false);
+    bind(0x1234, 0);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+    EXPECT_FALSE(D3D9TakeOpenGLError(&call, &error));
+    auto get_error = reinterpret_cast<unsigned (*)()>(SDL_GL_GetProcAddress("glGetError"));
+    while (get_error() != 0) {
+    }
+    D3D9CheckOpenGLErrors(true);
+}
