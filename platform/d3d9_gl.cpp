@@ -14,6 +14,7 @@ bool check_errors = true;
 
 #define D3D9_GL_DEFINE(type, name) Entry<type> name{nullptr, #name};
 D3D9_GL_FUNCTIONS(D3D9_GL_DEFINE)
+D3D9_GL_OPTIONAL_FUNCTIONS(D3D9_GL_DEFINE)
 #undef D3D9_GL_DEFINE
 
 namespace {
@@ -50,7 +51,20 @@ bool LoadFunctions() {
     if (name.function == nullptr) complete = false;
     D3D9_GL_FUNCTIONS(D3D9_GL_LOAD)
 #undef D3D9_GL_LOAD
+#define D3D9_GL_LOAD_OPTIONAL(type, name) name.function = reinterpret_cast<type>(SDL_GL_GetProcAddress(#name));
+    D3D9_GL_OPTIONAL_FUNCTIONS(D3D9_GL_LOAD_OPTIONAL)
+#undef D3D9_GL_LOAD_OPTIONAL
+    // A driver may hand out an entry point it does not support: the version or the extension
+    // must say so too.
+    if (glClipControl.function != nullptr && !SDL_GL_ExtensionSupported("GL_ARB_clip_control")) {
+        GLint major = 0, minor = 0;
+        glGetIntegerv(GL_MAJOR_VERSION, &major);
+        glGetIntegerv(GL_MINOR_VERSION, &minor);
+        if (major < 4 || (major == 4 && minor < 5)) glClipControl.function = nullptr;
+    }
     return complete;
 }
+
+bool HasClipControl() { return glClipControl.function != nullptr; }
 
 }  // namespace d3d9gl

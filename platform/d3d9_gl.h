@@ -78,6 +78,9 @@
     X(PFNGLCLIENTWAITSYNCPROC, glClientWaitSync)                                    \
     X(PFNGLDELETESYNCPROC, glDeleteSync)
 
+// Functions the stand-in does without when the driver lacks them (null entries then).
+#define D3D9_GL_OPTIONAL_FUNCTIONS(X) X(PFNGLCLIPCONTROLPROC, glClipControl)
+
 namespace d3d9gl {
 
 // Read directly, never checked: it is the check.
@@ -111,10 +114,14 @@ struct Entry<Result (*)(Args...)> {
 
 #define D3D9_GL_DECLARE(type, name) extern Entry<type> name;
 D3D9_GL_FUNCTIONS(D3D9_GL_DECLARE)
+D3D9_GL_OPTIONAL_FUNCTIONS(D3D9_GL_DECLARE)
 #undef D3D9_GL_DECLARE
 
-// Loads every function of the list with the current context; false when one is missing.
+// Loads every function of both lists with the current context; false when one of the first
+// list is missing.
 bool LoadFunctions();
+// The upper-left clip origin (OpenGL 4.5 or ARB_clip_control) is there.
+bool HasClipControl();
 
 // The first error kept since the last call, with its call's name; false when there was none.
 bool TakeFirstError(const char** call, GLenum* error);

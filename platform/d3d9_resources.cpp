@@ -27,6 +27,13 @@ HRESULT Surface::GetDesc(D3DSURFACE_DESC* desc) {
     return D3D_OK;
 }
 
+void Surface::UseWindow(const D3DSURFACE_DESC& desc) {
+    Free();
+    desc_ = desc;
+    in_window_ = true;
+    device_->SetDirty(kDirtyTarget);
+}
+
 bool Surface::Allocate(const D3DSURFACE_DESC& desc, const void* pixels) {
     device_->FlushBatch();
     if (!device_->MakeCurrent()) return false;
@@ -60,6 +67,7 @@ bool Surface::Allocate(const D3DSURFACE_DESC& desc, const void* pixels) {
 }
 
 void Surface::Free() {
+    in_window_ = false;
     if (framebuffer_ != 0 || texture_ != 0) device_->FlushBatch();
     if (!device_->MakeCurrent()) {
         // Without the window the context and its objects are gone already.
@@ -80,6 +88,7 @@ void Surface::Free() {
 }
 
 GLuint Surface::Framebuffer() {
+    if (in_window_) return 0;
     if (framebuffer_ == 0) {
         device_->FlushBatch();
         glGenFramebuffers(1, &framebuffer_);
