@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/d3d9_internal.h"
-#include "platform/d3d9_sdl.h"
+#include "platform/d3d9_test_hooks.h"
 #include "platform/sdl_bridge.h"
 
 using namespace d3d9gl;

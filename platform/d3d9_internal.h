@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/d3d9.h"
+#include "platform/d3d9_device.h"
 #include "platform/d3d9_gl.h"
 #include "platform/d3d9_shader.h"
 

@@ -23,7 +23,7 @@
 #include "foundation/renderer.h"
 #include "foundation/vertex_buffer.h"
 #include "media/texture.h"
-#include "platform/d3d9_sdl.h"
+#include "platform/d3d9_test_hooks.h"
 
 namespace {
 

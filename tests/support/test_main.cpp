@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/d3d9_sdl.h"
+#include "platform/d3d9_test_hooks.h"
 #include "tests/support/test_environment.h"
 
 #if defined(__SANITIZE_ADDRESS__)

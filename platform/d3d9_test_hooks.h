@@ -1,6 +1,6 @@
-// SDL-side entry points of the Direct3D stand-in (inside the platform layer, and for its tests):
-// a device made straight on an SDL window, and the hooks tests use to read what was drawn and
-// to make the device lost.
+// Test hooks of the Direct3D stand-in (for its tests and benchmarks): a device made straight on
+// an SDL window, reading back what was drawn and presented, forcing device loss, and the
+// OpenGL error checks.
 #pragma once
 
 #include <SDL.h>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/d3d9.h"
+#include "platform/d3d9_device.h"
 
 // IDirect3D9::CreateDevice on an SDL window made with SDL_WINDOW_OPENGL, for callers that have
 // no window handle of the window layer.
