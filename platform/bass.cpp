@@ -87,3 +87,17 @@ SBassCallCounts BassGetCallCounts() {
     counts.starts = startCalls.load();
     return counts;
 }
+
+// Manual mixing arrives with the mixer; until then the clock only counts.
+#include "platform/bass_test.h"
+namespace {
+bool manualClock = false;
+DWORD mixedFrames = 0;
+}  // namespace
+void BassTestUseManualClock(bool manual) { manualClock = manual; }
+void BassTestPump(DWORD frames, float* out) {
+    if (out)
+        for (DWORD i = 0; i < frames * 2; ++i) out[i] = 0.0f;
+    mixedFrames += frames;
+}
+double BassTestMixedSeconds() { return mixedFrames / 44100.0; }
