@@ -112,9 +112,11 @@ struct SMixer {
     std::condition_variable syncIdle;
 };
 
+// Never destroyed: the audio and sync threads of an output that was not freed may still run
+// while the process exits.
 SMixer& Mixer() {
-    static SMixer mixer;
-    return mixer;
+    static SMixer* mixer = new SMixer;
+    return *mixer;
 }
 
 std::atomic<bool> manualClockWanted{false};
@@ -161,6 +163,13 @@ void RewindLocked(SStream& stream) {
 // decoder that ends (or fails) before the announced length shortens the stream, so a damaged
 // file still ends.
 void FillLocked(SStream& stream) {
+    if (stream.frame < stream.bufferStart) {
+        // Behind the read-ahead: decode again from the position.
+        ov_pcm_seek(&stream.file, static_cast<ogg_int64_t>(stream.frame));
+        stream.decoderFrame = stream.frame;
+        stream.bufferStart = stream.frame;
+        stream.bufferFrames = 0;
+    }
     const size_t keepFrom = static_cast<size_t>(
         std::min<QWORD>(stream.frame - stream.bufferStart, stream.bufferFrames));
     float* data = stream.buffer.data();
