@@ -107,16 +107,29 @@ TEST_F(ProfileFiles, WritesTheRecordsOfAProfileAndReadsThemBack) {
     EXPECT_EQ(Dump(*settings.FindProfile("Ann")), GoldenDump);
 }
 
-TEST(ProfileRecords, TruncatedFilesGiveTheCompleteRecordsBeforeTheCut) {
-    const std::size_t recordEnds[] = {10, 20, 30, 42, 54};
-    const std::string items[] = {"i:a=1", "i:b=2", "f:x=0.5", "s:s=hi", "b:q=0102"};
-    for (std::size_t length = 0; length <= Golden.size(); ++length) {
-        std::string expected;
-        for (std::size_t i = 0; i < 5; ++i) {
-            if (recordEnds[i] <= length) expected += (expected.empty() ? "" : " ") + items[i];
-        }
-        EXPECT_EQ(ReadRecordsOf(Golden.substr(0, length)), expected) << "cut at " << length;
-    }
+TEST(ProfileRecords, ARecordCutShortKeepsWhatCouldBeReadTheRestZero) {
+    // Cut points inside each field of the golden file's records (a = 1 at 0..9, b = 2 at
+    // 10..19, x at 20..29, s at 30..41, q at 42..53).
+    const struct {
+        std::size_t length;
+        const char* expected;
+    } cuts[] = {
+        {0, ""},
+        {1, "i:=0"},                               // only the type byte
+        {3, "i:=0"},                               // half the key length
+        {6, "i:a=0"},                              // the key, no value
+        {10, "i:a=1"},                             // exactly one record
+        {29, "i:a=1 i:b=2 f:x=0"},                 // three of the float's four bytes
+        {37, "i:a=1 i:b=2 f:x=0.5 s:s="},          // half the string's length
+        {41, "i:a=1 i:b=2 f:x=0.5 s:s=h"},         // one of its two bytes
+        {50, "i:a=1 i:b=2 f:x=0.5 s:s=hi b:q="},   // half the binary's length
+        {53, "i:a=1 i:b=2 f:x=0.5 s:s=hi b:q=01"}, // one of its two bytes
+        {54, GoldenDump},
+    };
+    for (const auto& cut : cuts)
+        EXPECT_EQ(ReadRecordsOf(Golden.substr(0, cut.length)), cut.expected) << "cut at " << cut.length;
+    // The bytes of a value that are there count; the missing ones are 0.
+    EXPECT_EQ(ReadRecordsOf(Bytes({0x01, 0x01, 0, 0, 0, 'n', 0x01, 0x02})), "i:n=513");
 }
 
 TEST(ProfileRecords, DamagedRecordsNeverReadPastTheFile) {
@@ -127,11 +140,12 @@ TEST(ProfileRecords, DamagedRecordsNeverReadPastTheFile) {
         std::string bytes;
         const char* expected;
     } cases[] = {
-        {"huge key length", Bytes({0x01, 0xFF, 0xFF, 0xFF, 0xFF, 'a', 1, 0, 0, 0}), ""},
-        {"key length past the end", Bytes({0x03, 0x09, 0, 0, 0, 'k'}), ""},
-        {"string length past the end", Bytes({0x03, 0x01, 0, 0, 0, 's', 0xFF, 0, 0, 0, 'h', 'i'}), ""},
-        {"binary length past the end", Bytes({0x04, 0x01, 0, 0, 0, 'q', 0x00, 0, 0, 0x80, 1, 2}), ""},
-        {"damage stops reading", a1 + Bytes({0x02, 0xFF, 0xFF, 0xFF, 0x7F}) + b2, "i:a=1"},
+        {"huge key length", Bytes({0x01, 0xFF, 0xFF, 0xFF, 0xFF, 'a', 1, 0, 0, 0}), "i:a\x01=0"},
+        {"key length past the end", Bytes({0x03, 0x09, 0, 0, 0, 'k'}), "s:k="},
+        {"string length past the end", Bytes({0x03, 0x01, 0, 0, 0, 's', 0xFF, 0, 0, 0, 'h', 'i'}), "s:s=hi"},
+        {"binary length past the end", Bytes({0x04, 0x01, 0, 0, 0, 'q', 0x00, 0, 0, 0x80, 1, 2}), "b:q=0102"},
+        {"a length past the end takes the rest of the file",
+         a1 + Bytes({0x02, 0xFF, 0xFF, 0xFF, 0x7F}) + b2, "i:a=1 f:\x01\x01=0"},
         {"unknown type bytes are skipped", Bytes({0x07, 0x00, 0x00}) + a1, "i:a=1"},
         {"the first record of a key wins", a1 + Bytes({0x01, 0x01, 0, 0, 0, 'a', 0x05, 0, 0, 0}), "i:a=1"},
         {"a key ends at a NUL", Bytes({0x01, 0x03, 0, 0, 0, 'a', 0, 'b', 0x05, 0, 0, 0}), "i:a=5"},
