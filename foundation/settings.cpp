@@ -253,10 +253,10 @@ void TSettings::DeleteUser(const std::string& name) {
     SetInt("hardcursor_" + name, 0);
     SetString("game_complete_" + name, "");
 
-    // The list without the player is written before the player's files go, so that a deletion
-    // cut short never leaves a listed player without a profile.
-    SaveDefault();
-    DeleteProfileFiles(file);
+    // "0.set" (SaveDefault) is written before the player's files go, and they go only once it
+    // was: a deletion cut short or refused by the disk never leaves a listed player without a
+    // profile.
+    if (WriteProfile(DefaultProfile)) DeleteProfileFiles(file);
 }
 
 void TSettings::ClearUserProfile(const std::string& name) {

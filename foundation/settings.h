@@ -66,8 +66,8 @@ public:
     // Renames the profile, its "users" entry and its per-player keys; nothing is written. Does
     // nothing when old has no profile or new already names another profile.
     void RenameUser(const std::string& oldName, const std::string& newName);
-    // Deletes the profile and its files, removes it from "users", resets its keys in "default"
-    // and writes "0.set".
+    // Deletes the profile, removes it from "users", resets its keys in "default", writes
+    // "0.set", and once that is written deletes the player's files.
     void DeleteUser(const std::string& name);
     // Deletes the player's files, empties the profile and marks it not loaded.
     void ClearUserProfile(const std::string& name);
