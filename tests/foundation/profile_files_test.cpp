@@ -527,33 +527,45 @@ TEST_F(ProfileFilesCutShort, EveryPlayerSurvivesASaveKilledByTheFileSizeLimit) {
 }
 
 TEST_F(ProfileFilesCutShort, EveryOtherPlayerSurvivesADeletionKilledOrRefusedAtAnyStep) {
+    auto deleteBob = [] {
+        TSettings settings;
+        SetFileChangeHook(CountingSeam);
+        settings.DeleteUser("Bob");
+    };
+    // Ann and Cid stay listed and loadable; Bob is either still there with his profile or gone
+    // with his files.
+    auto expectPlayers = [this](bool completed) {
+        TSettings settings;
+        const std::string users = settings.GetString("users", "");
+        EXPECT_TRUE(users == ";Ann;Bob;Cid;" || users == ";Ann;Cid;") << users;
+        for (const char* player : Players) {
+            if (settings.FindProfile(player) == nullptr) continue;
+            settings.LoadProfile(player);
+            EXPECT_EQ(GenerationOf(settings, player), 1) << player;  // listed means loadable
+        }
+        if (completed) {
+            EXPECT_EQ(users, ";Ann;Cid;");
+            EXPECT_FALSE(Exists("2.set") || Exists("2.bak") || Exists("2.bac"));
+        }
+    };
+
     for (const bool kills : {true, false}) {
         int n = 1;
         for (; n < 200; ++n) {
             SCOPED_TRACE(std::string(kills ? "killed" : "refused") + " at call " + std::to_string(n));
-            const int exit = RunWithSeam(n, kills, [] {
-                TSettings settings;
-                SetFileChangeHook(CountingSeam);
-                settings.DeleteUser("Bob");
-            });
-            ASSERT_NE(exit, -1);
-
-            TSettings settings;
-            const std::string users = settings.GetString("users", "");
-            EXPECT_TRUE(users == ";Ann;Bob;Cid;" || users == ";Ann;Cid;") << users;
-            for (const char* player : Players) {
-                if (settings.FindProfile(player) == nullptr) continue;
-                settings.LoadProfile(player);
-                EXPECT_EQ(GenerationOf(settings, player), 1) << player;  // listed means loadable
-            }
-            if (exit == 0) {
-                EXPECT_EQ(users, ";Ann;Cid;");
-                EXPECT_FALSE(Exists("2.set") || Exists("2.bak") || Exists("2.bac"));
-                break;
-            }
+            const int exit = RunWithSeam(n, kills, deleteBob);
+            ASSERT_TRUE(exit == 0 || exit == 1 || exit == KilledExit) << exit;
+            expectPlayers(exit == 0);
+            if (exit == 0) break;  // the deletion ran to its end before call n
         }
         EXPECT_GT(n, 3);
         EXPECT_LT(n, 200);
+    }
+    // "0.set" is over 600 bytes: each limit ends the process inside its write.
+    for (const rlim_t limit : {0, 1, 100, 599}) {
+        SCOPED_TRACE("file size limit " + std::to_string(limit));
+        EXPECT_EQ(RunWithSeam(0, false, deleteBob, limit), 100 + SIGXFSZ);
+        expectPlayers(false);
     }
 }
 
