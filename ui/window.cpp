@@ -211,6 +211,9 @@ TPoint TWindow::ApplyCamera(const TPoint& point) const {
 TVec2 TWindow::ApplyInverseCameraF(const TVec2& point) const {
     if (!HasCamera()) return point;
     const TVec2 position = cameraPosition_->GetValue();
+    // A zero zoom draws everything onto the screen centre and has no inverse; every point is
+    // taken back to the camera position, which is what lies under the centre.
+    if (cameraScale_->Get() == 0.0f) return position;
     TMatrix m;
     m.Translate(-640.0f, -384.0f);
     m.Rotate(-cameraAngle_->Get());
@@ -344,7 +347,11 @@ void TWindow::ApplyClipRegion() {
     const float left = static_cast<float>(absolute_.left), top = static_cast<float>(absolute_.top);
     const float right = static_cast<float>(absolute_.right), bottom = static_cast<float>(absolute_.bottom);
     TQuad quad(TVec2(left, top), TVec2(right, top), TVec2(left, bottom), TVec2(right, bottom));
-    if (!renderer->IsRenderingToTexture()) quad.Clamp(0.01f, 0.01f, 1280.0f, 768.0f);
+    // Kept on the screen. The low bound is the outer edge of the first pixel column and row:
+    // their centres lie on 0, so a bound of 0 or above would cut them from every window at the
+    // screen's edge, and a bound of exactly 0 would put the edge through the origin, where it
+    // makes no plane.
+    if (!renderer->IsRenderingToTexture()) quad.Clamp(-0.5f, -0.5f, 1280.0f, 768.0f);
     // Through the inverse camera, so that the region stays where the rectangle is on screen
     // while the camera moves what is drawn.
     for (TVec2& corner : quad.corners) corner = ApplyInverseCameraF(corner);
