@@ -49,7 +49,7 @@ TTexture::TTexture(int width, int height, int kind)
 TTexture::~TTexture() {
     ReleaseResource();
     // The last-fetched record must not outlive the rectangle it may point into.
-    if (GetLastFetchedPointer().target == this) StoreLastFetchedPointer(nullptr, 0);
+    ForgetLastFetchedPointer(this);
     auto& textures = Textures();
     textures.erase(std::remove(textures.begin(), textures.end(), this), textures.end());
 }
