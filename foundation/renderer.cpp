@@ -175,6 +175,15 @@ bool TRenderer::CreateDevice() {
     return true;
 }
 
+void TRenderer::ResetPresentation() {
+    const HRESULT result = device_->Reset(&presentation_);
+    if (SUCCEEDED(result)) return;
+    // Not fatal: the device stays lost, and the frame that finds it so tries the reset again.
+    std::fprintf(stderr, "The Direct3D device could not be reset (error 0x%08X); it stays lost until a reset succeeds.\n",
+                 static_cast<unsigned>(result));
+    std::fflush(stderr);
+}
+
 void TRenderer::ResetDevice(bool toggle) {
     TSettings* settings = GetSettings();
     const bool fullscreenNow = settings != nullptr && settings->IsFullscreen();
@@ -209,7 +218,7 @@ void TRenderer::ResetDevice(bool toggle) {
         presentation_.BackBufferCount = 1;
         if (settings != nullptr) settings->SetInt("fullscreen", 0, "default");
         if (resources != nullptr) resources->ReleaseDeviceResources();
-        device_->Reset(&presentation_);
+        ResetPresentation();
         ShowWindow(window, SW_HIDE);
         UpdateWindow(window);
         SetWindowLongA(window, GWL_STYLE, kWindowedStyle);
@@ -230,7 +239,7 @@ void TRenderer::ResetDevice(bool toggle) {
         if (settings != nullptr) settings->SetInt("fullscreen", 1, "default");
         SetupViewport();
         if (resources != nullptr) resources->ReleaseDeviceResources();
-        device_->Reset(&presentation_);
+        ResetPresentation();
         if (resources != nullptr) resources->RestoreDeviceResources();
         resetting_ = false;
         SetWindowLongA(window, GWL_STYLE, static_cast<LONG>(WS_POPUP));

@@ -129,6 +129,8 @@ private:
     D3DPRESENT_PARAMETERS PresentationParameters(bool windowed, D3DFORMAT format) const;
     void ApplyFixedStates();
     void ReportDeviceFailure(const char* what, HRESULT result);
+    // Resets the device with the presentation parameters; a failure is logged.
+    void ResetPresentation();
     void ReleaseCapture();
 
     D3DPRESENT_PARAMETERS presentation_{};

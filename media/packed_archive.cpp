@@ -33,6 +33,13 @@ bool LoadArchiveFile(const std::string& name, SBinary& buffer) {
     return buffer.LoadFromFile(MapFilePath("assets/" + name), false);
 }
 
+// The size of an open pack, with the file left at its start; false when it cannot be seeked.
+bool MeasurePack(std::FILE* file, long& size) {
+    if (std::fseek(file, 0, SEEK_END) != 0) return false;
+    size = std::ftell(file);
+    return size >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
+}
+
 }  // namespace
 
 void TResourceManager::LoadArchives() {
@@ -45,14 +52,19 @@ void TResourceManager::LoadArchives() {
     xmlBlob_.Rewind();
     meshBlob_.Rewind();
     for (int number = 1;; ++number) {
-        std::FILE* file =
-            OpenFileUtf8(MapFilePath("assets/global") + IntToString(number) + ".dat", "rb");
+        const std::string path = MapFilePath("assets/global") + IntToString(number) + ".dat";
+        std::FILE* file = OpenFileUtf8(path, "rb");
         if (file == nullptr) break;
         SPack pack;
         pack.file = file;
-        if (std::fseek(file, 0, SEEK_END) == 0) pack.size = std::ftell(file);
-        if (pack.size < 0) pack.size = 0;
-        std::fseek(file, 0, SEEK_SET);
+        // Offsets run on through the packs, so a pack of unknown size would send every later
+        // offset into the wrong bytes: such a pack ends the list as a missing one does.
+        if (!MeasurePack(file, pack.size)) {
+            std::fprintf(stderr, "The data pack %s cannot be measured; it and the packs after it are not read.\n",
+                         path.c_str());
+            std::fclose(file);
+            break;
+        }
         packs_.push_back(pack);
     }
     LoadArchiveIndex();
@@ -174,7 +186,7 @@ std::uint8_t* TResourceManager::GetDyn(const std::string& requested, std::uint32
     return cached->second.GetData();
 }
 
-std::uint8_t* TResourceManager::ReadPackedFile(const std::string& requested, std::uint32_t& size) {
+std::unique_ptr<std::uint8_t[]> TResourceManager::ReadPackedFile(const std::string& requested, std::uint32_t& size) {
     std::string key = Lowercase(requested);
     Replace(key, '/', '\\');
     if (ClimbsOutOfGameFolder(key)) return nullptr;
@@ -191,13 +203,11 @@ std::uint8_t* TResourceManager::ReadPackedFile(const std::string& requested, std
         }
         // A file lies inside one pack; an entry that runs over its end is damaged.
         if (entry.length > pack.size - remaining) return nullptr;
-        auto* data = new std::uint8_t[static_cast<std::size_t>(entry.length)];
+        auto data = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(entry.length));
         if (std::fseek(pack.file, remaining, SEEK_SET) != 0 ||
-            std::fread(data, 1, static_cast<std::size_t>(entry.length), pack.file) !=
-                static_cast<std::size_t>(entry.length)) {
-            delete[] data;
+            std::fread(data.get(), 1, static_cast<std::size_t>(entry.length), pack.file) !=
+                static_cast<std::size_t>(entry.length))
             return nullptr;
-        }
         size = static_cast<std::uint32_t>(entry.length);
         return data;
     }

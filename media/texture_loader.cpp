@@ -84,10 +84,9 @@ bool DecodePicture(const std::string& name, std::vector<unsigned char>& rgba, un
     std::vector<unsigned char> bytes;
     std::uint32_t size = 0;
     TResourceManager* manager = TResourceManager::Get();
-    std::uint8_t* packed = manager != nullptr ? manager->ReadPackedFile(name, size) : nullptr;
+    std::unique_ptr<std::uint8_t[]> packed = manager != nullptr ? manager->ReadPackedFile(name, size) : nullptr;
     if (packed != nullptr) {
-        bytes.assign(packed, packed + size);
-        delete[] packed;
+        bytes.assign(packed.get(), packed.get() + size);
     } else if (!ReadWholeFile(MapFilePath(name), bytes)) {
         return false;
     }
@@ -141,11 +140,10 @@ void TTexture::CreateResource() {
     const std::string path = MapFilePath(GetName());
     TResourceManager* manager = TResourceManager::Get();
     std::uint32_t size = 0;
-    std::uint8_t* data = manager != nullptr ? manager->ReadPackedFile(path, size) : nullptr;
+    std::unique_ptr<std::uint8_t[]> data = manager != nullptr ? manager->ReadPackedFile(path, size) : nullptr;
     HRESULT result;
     if (data != nullptr) {
-        result = D3DXCreateTextureFromFileInMemory(device, data, size, &texture_);
-        delete[] data;
+        result = D3DXCreateTextureFromFileInMemory(device, data.get(), size, &texture_);
     } else {
         result = D3DXCreateTextureFromFileA(device, path.c_str(), &texture_);
     }
