@@ -221,8 +221,23 @@ bool PackGameFolder(const std::string& gameFolder, const std::string& outFolder,
     }
     std::vector<fs::path> files;
     for (fs::recursive_directory_iterator it(game / "assets", failure), end; !failure && it != end;
-         it.increment(failure))
-        if (it->is_regular_file()) files.push_back(fs::relative(it->path(), game));
+         it.increment(failure)) {
+        // An entry whose kind cannot be read (a symbolic link that loops, say) fails the packing
+        // rather than leaving a file out unnoticed.
+        std::error_code entryFailure;
+        const bool regular = it->is_regular_file(entryFailure);
+        if (entryFailure) {
+            error = "cannot read " + it->path().string();
+            return false;
+        }
+        if (!regular) continue;
+        fs::path relative = fs::relative(it->path(), game, entryFailure);
+        if (entryFailure || relative.empty()) {
+            error = "cannot read " + it->path().string();
+            return false;
+        }
+        files.push_back(std::move(relative));
+    }
     if (failure) {
         error = "cannot list " + (game / "assets").string();
         return false;
@@ -272,6 +287,10 @@ bool PackGameFolder(const std::string& gameFolder, const std::string& outFolder,
         }
     }
     fs::create_directories(outFolder, failure);
+    if (failure) {
+        error = "cannot create " + outFolder;
+        return false;
+    }
     if (!writer.Write(outFolder)) {
         error = "cannot write the archives into " + outFolder;
         return false;

@@ -473,3 +473,19 @@ TEST_F(PackedArchiveTest, PackingAGameFolderGivesWhatTheGameReadsBack) {
     EXPECT_FALSE(PackGameFolder((dir_.Path() / "none").string(), dir_.Str(), 100, error));
     EXPECT_FALSE(error.empty());
 }
+
+// Entries that cannot be read fail the packing with a message, without an exception: a symbolic
+// link that loops (its kind cannot be read), and an output folder that cannot be made.
+TEST_F(PackedArchiveTest, PackingReportsUnreadableEntriesAndFoldersAsFailures) {
+    Write("assets/fonts/main.bft", "font");
+    std::string error;
+    Write("blocker", "a file where the output folder should go");
+    EXPECT_FALSE(PackGameFolder(dir_.Str(), (dir_.Path() / "blocker/out").string(), 1 << 20, error));
+    EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
+
+    std::filesystem::create_symlink("loop", dir_.Path() / "assets/loop");
+    error.clear();
+    EXPECT_FALSE(PackGameFolder(dir_.Str(), (dir_.Path() / "assets").string(), 1 << 20, error));
+    EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
+    EXPECT_NE(error.find("loop"), std::string::npos) << error;
+}
