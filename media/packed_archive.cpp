@@ -1,6 +1,7 @@
 // The packed archives of TResourceManager: start-up and the lookups by path.
 #include <cstdio>
 
+#include "foundation/name_key.h"
 #include "foundation/tinyxml_node.h"
 #include "foundation/utilities.h"
 #include "foundation/xml_loader.h"
@@ -9,17 +10,6 @@
 #include "platform/win32_files.h"
 
 namespace {
-
-std::string Lowercase(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
-void Replace(std::string& text, char from, char to) {
-    for (char& c : text)
-        if (c == from) c = to;
-}
 
 // True when the text before the first "\" (found after the first character) is "assets".
 bool BeginsWithAssetsFolder(const std::string& path) {
@@ -96,7 +86,7 @@ void TResourceManager::LoadArchiveIndex() {
                 name.find("assets/menu_text_loc/menu_text") != std::string::npos)
                 continue;
         }
-        archiveIndex_.emplace(Lowercase(name), entry);
+        archiveIndex_.emplace(AsciiLower(name), entry);
     }
 }
 
@@ -126,11 +116,11 @@ std::uint8_t* TResourceManager::BlobSlice(SBinary& blob, const SIndexEntry& entr
 std::uint8_t* TResourceManager::GetXml(const std::string& requested, std::uint32_t& size) {
     std::string path = requested;
     if (path.find("assets") == std::string::npos) path = "assets/" + path;
-    Replace(path, '/', '\\');
+    path = WithBackslashes(std::move(path));
     if (ClimbsOutOfGameFolder(path)) return nullptr;
 
     if (xmlPacked_) {
-        auto found = archiveIndex_.find(Lowercase(path));
+        auto found = archiveIndex_.find(AsciiLower(path));
         if (found == archiveIndex_.end()) return nullptr;
         return BlobSlice(xmlBlob_, found->second, size);
     }
@@ -162,8 +152,7 @@ std::uint8_t* TResourceManager::GetXml(const std::string& requested, std::uint32
 }
 
 std::uint8_t* TResourceManager::GetDyn(const std::string& requested, std::uint32_t& size) {
-    std::string path = requested;
-    Replace(path, '/', '\\');
+    const std::string path = WithBackslashes(requested);
     if (ClimbsOutOfGameFolder(path)) return nullptr;
 
     if (meshBlob_.GetSize() > 0) {
@@ -187,8 +176,7 @@ std::uint8_t* TResourceManager::GetDyn(const std::string& requested, std::uint32
 }
 
 std::unique_ptr<std::uint8_t[]> TResourceManager::ReadPackedFile(const std::string& requested, std::uint32_t& size) {
-    std::string key = Lowercase(requested);
-    Replace(key, '/', '\\');
+    const std::string key = ArchiveKey(requested);
     if (ClimbsOutOfGameFolder(key)) return nullptr;
     auto found = archiveIndex_.find(key);
     if (found == archiveIndex_.end()) return nullptr;
