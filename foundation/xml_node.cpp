@@ -103,10 +103,8 @@ TXmlNode::TXmlNode(const std::string& name, std::uint32_t capacity) : TXmlNode()
 TXmlNode::~TXmlNode() { Clear(); }
 
 void TXmlNode::Clear() {
-    delete cachedChild_;
-    cachedChild_ = nullptr;
+    cachedChild_.reset();
     descent_ = nullptr;
-    for (TXmlNode* child : pending_) delete child;
     pending_.clear();
     Reset();
     body_.Attach(nullptr, 0);
@@ -216,16 +214,15 @@ TXmlNode* TXmlNode::AddChild(const std::string& name) {
     Finalize();
     if (!HasRecord() || external_) return nullptr;
     SetHasChildren();
-    auto* child = new TXmlNode(name, kChildCapacity);
-    pending_.push_back(child);
-    return child;
+    // The constructor that builds in place is private, so make_unique cannot reach it.
+    pending_.push_back(std::unique_ptr<TXmlNode>(new TXmlNode(name, kChildCapacity)));
+    return pending_.back().get();
 }
 
 void TXmlNode::Finalize() {
-    for (TXmlNode* child : pending_) {
+    for (const std::unique_ptr<TXmlNode>& child : pending_) {
         child->Finalize();
         AppendToBody(child->Record(), child->GetDataSize());
-        delete child;
     }
     pending_.clear();
 }
@@ -327,7 +324,7 @@ bool TXmlNode::NextChild(TXmlNode*& child) {
     if (!HasRecord()) return false;
     if (cachedChild_ == nullptr) {
         body_.Rewind();
-        cachedChild_ = new TXmlNode();
+        cachedChild_ = std::make_unique<TXmlNode>();
     }
     if (!HasChildrenFlag()) {
         ReleaseChild();
@@ -352,16 +349,15 @@ bool TXmlNode::NextChild(TXmlNode*& child) {
         return false;
     }
     if (!childFilter_.empty() && cachedChild_->name_ == childFilter_) {
-        descent_ = cachedChild_;
+        descent_ = cachedChild_.get();
         if (filterListener_ != nullptr) filterListener_->OnCallBack(1);
     }
-    child = cachedChild_;
+    child = cachedChild_.get();
     return true;
 }
 
 void TXmlNode::ReleaseChild() {
-    delete cachedChild_;
-    cachedChild_ = nullptr;
+    cachedChild_.reset();
     descent_ = nullptr;
 }
 
