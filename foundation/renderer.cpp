@@ -63,10 +63,9 @@ TRenderer::TRenderer() : lastTick_(GetTimeMs()) {
 
 TRenderer::~TRenderer() {
     ReleaseCapture();
-    if (device_ != nullptr) device_->Release();
-    device_ = nullptr;
-    if (direct3d_ != nullptr) direct3d_->Release();
-    direct3d_ = nullptr;
+    // The device goes before the Direct3D object that made it.
+    device_.Reset();
+    direct3d_.Reset();
 }
 
 void TRenderer::ReleaseCapture() {
@@ -147,9 +146,8 @@ void TRenderer::ReportDeviceFailure(const char* what, HRESULT result) {
 }
 
 bool TRenderer::CreateDevice() {
-    if (device_ != nullptr) device_->Release();
-    device_ = nullptr;
-    if (direct3d_ == nullptr) direct3d_ = Direct3DCreate9(D3D_SDK_VERSION);
+    device_.Reset();
+    if (direct3d_ == nullptr) direct3d_.Reset(Direct3DCreate9(D3D_SDK_VERSION));
     if (direct3d_ == nullptr) {
         ReportDeviceFailure("The Direct3D object could not be created", D3DERR_NOTAVAILABLE);
         return false;
@@ -160,14 +158,14 @@ bool TRenderer::CreateDevice() {
     presentation_ = PresentationParameters(windowed, mode.Format);
     HRESULT result;
     if (DeviceFactory()) {
-        result = DeviceFactory()(direct3d_, &presentation_, &device_);
+        result = DeviceFactory()(direct3d_.Get(), &presentation_, device_.Receive());
     } else {
         // Software vertex processing: vertex buffers are read from their system copy at each draw.
         result = direct3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, GetMainWindow(),
-                                         D3DCREATE_SOFTWARE_VERTEXPROCESSING, &presentation_, &device_);
+                                         D3DCREATE_SOFTWARE_VERTEXPROCESSING, &presentation_, device_.Receive());
     }
     if (FAILED(result) || device_ == nullptr) {
-        device_ = nullptr;
+        device_.Reset();
         ReportDeviceFailure("The Direct3D device could not be created", FAILED(result) ? result : E_FAIL);
         return false;
     }
