@@ -12,8 +12,6 @@
 #include <algorithm>
 #include <bitset>
 #include <chrono>
-#include <cstddef>
-#include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
