@@ -262,7 +262,7 @@ TEST_F(AnimEventTest, BinaryRecordIsReadToItsEnd) {
     ASSERT_EQ(event.GetItems().size(), 4u);
     EXPECT_NE(DynamicCast<CAnimEvent::CSetValue2d>(event.FindItem("v")), nullptr);
     EXPECT_NE(DynamicCast<CAnimEvent::CUnhandle>(event.FindItem("u")), nullptr);
-    EXPECT_NE(DynamicCast<CAnimEvent::CSetAnimation>(event.GetItems()[2]), nullptr);
+    EXPECT_NE(DynamicCast<CAnimEvent::CSetAnimation>(event.GetItems()[2].get()), nullptr);
     EXPECT_EQ(event.FindItem("none"), nullptr);
 
     Make("b", {"start"});

@@ -183,7 +183,7 @@ std::string Describe(CAnimator& animator, const std::vector<std::string>& animat
         }
         for (const auto& event : animation->GetEvents()) {
             out += " event " + event->GetId() + " t " + std::to_string(event->GetTime());
-            for (CAnimEvent::CEventItem* item : event->GetItems()) out += " [" + item->GetId() + "]";
+            for (const auto& item : event->GetItems()) out += " [" + item->GetId() + "]";
             out += "\n";
         }
     }
