@@ -43,7 +43,7 @@ constexpr LONG kWindowedStyle = static_cast<LONG>(WS_CAPTION | WS_SYSMENU | WS_M
 void SetDeviceFactoryForTesting(TDeviceFactory factory) { DeviceFactory() = std::move(factory); }
 
 // The renderer's lifetime is manual by design: the engine's start and stop create and destroy it
-// at fixed points of their order (after the resource manager, before the windows go).
+// at fixed points of their order (after the resource manager, and destroyed before it).
 void CreateRenderer() {
     if (renderer == nullptr) renderer = new TRenderer();
 }
