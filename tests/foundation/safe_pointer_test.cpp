@@ -189,12 +189,17 @@ TEST(SafePointerTest, GetRecordsTheLastFetchedPair) {
 TEST(SafePointerTest, LastFetchedPairIsNeverMixedAcrossThreads) {
     TBaseTarget a, b;
     std::atomic<bool> stop{false};
-    auto fetcher = [&stop](TBaseTarget* target) {
+    std::atomic<int> running{0};
+    auto fetcher = [&stop, &running](TBaseTarget* target) {
         TSafePointer<TBaseTarget*> pointer(target);
         pointer.SetAuxiliary(reinterpret_cast<uintptr_t>(target));
+        pointer.Get();
+        ++running;
         while (!stop.load(std::memory_order_relaxed)) pointer.Get();
     };
     std::thread first(fetcher, &a), second(fetcher, &b);
+    // The reading starts once both threads fetch.
+    while (running.load() < 2) std::this_thread::yield();
     int mixed = 0, seen = 0;
     for (int i = 0; i < 1000000; ++i) {
         const SSafePointerFetch fetch = GetLastFetchedPointer();
