@@ -135,8 +135,10 @@ std::string FindEntryIgnoringCase(const std::string& folder, const std::string& 
     if (found == cache.end()) {
         std::map<std::string, std::string> entries;
         std::error_code error;
-        for (const auto& item : std::filesystem::directory_iterator(folder.empty() ? "." : folder, error)) {
-            const std::string name = item.path().filename().string();
+        // Error-code steps: a folder that fails mid-listing gives the entries read so far.
+        for (std::filesystem::directory_iterator it(folder.empty() ? "." : folder, error), end;
+             !error && it != end; it.increment(error)) {
+            const std::string name = it->path().filename().string();
             entries.emplace(LowerAscii(name), name);
         }
         found = cache.emplace(key, std::move(entries)).first;
