@@ -34,6 +34,8 @@ public:
     void SetSize(int width, int height) { rect_ = TRect(rect_.left, rect_.top, rect_.left + width, rect_.top + height); }
     // The absolute rectangle on the logical screen.
     TRect GetRect() const { return rect_; }
+    // A point of the window's own coordinates in its parent's (here the screen's).
+    TPoint LocalToParent(const TPoint& point) const { return TPoint(point.x + rect_.left, point.y + rect_.top); }
 
     void SetFlags(std::uint32_t bits) { flags_ |= bits; }
     void ClearFlags(std::uint32_t bits) { flags_ &= ~bits; }
