@@ -80,7 +80,7 @@ void TTextLayout::DropLeadingSpaces(SLine& line) {
 }
 
 bool TTextLayout::Layout(const char16_t* text, int length, const TFontFace& face) {
-    // Tokenising: the text up to and including its NUL.
+    // Tokenising. The terminating NUL is not taken into a word: no face draws it.
     auto at = [&](int i) -> char16_t { return i <= length ? text[i] : u'\0'; };
     words.clear();
     lines.clear();
@@ -91,9 +91,9 @@ bool TTextLayout::Layout(const char16_t* text, int length, const TFontFace& face
         words.emplace_back();
         current = &words.back();
     };
-    for (int i = 0; i <= length; ++i) {
+    for (int i = 0; i < length; ++i) {
         const char16_t unit = text[i];
-        if (unit == u'<' && i < length) {
+        if (unit == u'<') {
             if (at(i + 1) == u'b' && at(i + 2) == u'r' && at(i + 3) == u'>' && i + 3 < length) {
                 if (!current->characters.empty()) startWord();
                 current->characters += u"<br>";
