@@ -50,7 +50,7 @@ namespace {
 constexpr int kSize = 64;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 768;
-constexpr int kRounds = 9;
+constexpr int kRounds = 21;
 
 // Where quad i lies: the same scattered places for both renderers.
 std::vector<SDL_Point> Places(int quads) {
@@ -247,7 +247,7 @@ std::vector<Result> results;
 void EngineAgainstSdl(benchmark::State& state) {
     const int quads = static_cast<int>(state.range(0));
     const int textures = static_cast<int>(state.range(1));
-    const int frames = std::max(8, 40000 / quads);
+    const int frames = std::max(4, 10000 / quads);
     EngineScene engine(quads, textures);
     SdlScene sdl(quads, textures);
     if (!engine.Ready() || !sdl.Ready()) {
