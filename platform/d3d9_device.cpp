@@ -340,8 +340,9 @@ HRESULT Device::Present(const RECT* source, const RECT* dest, HWND override_wind
     if (!MakeCurrent()) return D3DERR_DEVICELOST;
     WaitForFrameInFlight();
     if (!back_buffer_.InWindow()) {
-        // Off-screen (its size is not the window's): stretched into the window. It is stored top
-        // row first; the window's framebuffer wants the bottom row first.
+        // Off-screen (another size than the window's, or no upper-left clip origin): stretched
+        // into the window. It is stored top row first; the window's framebuffer wants the bottom
+        // row first.
         int width = 0, height = 0;
         SDL_GL_GetDrawableSize(window_, &width, &height);
         const GLint source_width = static_cast<GLint>(back_buffer_.desc().Width);

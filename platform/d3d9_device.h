@@ -4,9 +4,10 @@
 // The device draws with one small shader pair that reproduces the fixed-function states the
 // engine sets, and follows Direct3D 9's rasterisation rules rather than OpenGL's: pixel centres
 // at integer coordinates, y down in every render target (a back buffer of the window's size is
-// the window's own framebuffer, drawn into with y flipped; one of another size is an off-screen
-// surface that Present stretches into the window), user clip planes in world space, D3DCOLOR
-// vertex colours, X8R8G8B8 surfaces whose alpha reads as 1.
+// the window's own framebuffer, drawn into flipped by the upper-left clip origin; one of another
+// size, or on a driver without that origin, is an off-screen surface that Present stretches into
+// the window), user clip planes in world space, D3DCOLOR vertex colours, X8R8G8B8 surfaces whose
+// alpha reads as 1.
 // The interfaces are COM-style: reference-counted objects with AddRef and Release; QueryInterface
 // and the rest of IUnknown are not reproduced. Every call must come from the thread that created
 // the device (the engine's main thread).

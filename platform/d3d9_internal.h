@@ -21,8 +21,9 @@ constexpr UINT kVertexSize = 24;
 
 // A surface that can be drawn into: level 0 of a texture, or the back buffer (owner null).
 // Textures are stored top row first, as Direct3D lays them out. The back buffer is either the
-// window's own framebuffer (when it has the window's size), stored bottom row first, or an
-// off-screen texture that Present copies into the window.
+// window's own framebuffer (when it has the window's size and the driver has the upper-left
+// clip origin), stored bottom row first, or an off-screen texture that Present copies into the
+// window.
 class Surface final : public IDirect3DSurface9 {
 public:
     Surface(Device* device, Texture* owner) : device_(device), owner_(owner) {}
