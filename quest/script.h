@@ -66,6 +66,11 @@ private:
     int initialStateCount_ = 1;
 };
 
+// The text as a Lua string literal that reads back as exactly the same bytes: for ids and names
+// that the program pastes into Lua text, so that a quote, a backslash, a line break or any other
+// byte in a name can neither break the text nor change what it does.
+std::string QuoteLuaString(const std::string& text);
+
 // True when the script text holds "function <name>(" and its pool defines a function of that
 // name: the test that entity and quest-script calls make before calling by name.
 bool ScriptDefinesFunction(IScript* script, const std::string& name);
