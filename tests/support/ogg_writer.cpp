@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include <vorbis/vorbisenc.h>
+#include <vorbis/vorbisfile.h>
 
 namespace testing_support {
 
@@ -95,6 +96,26 @@ bool WriteOggFile(const std::filesystem::path& path, int rate, int channels,
     vorbis_info_clear(&info);
     ok = (std::fclose(file) == 0) && ok;
     return ok;
+}
+
+bool ReadOggFile(const std::filesystem::path& path, SOggContents& contents) {
+    OggVorbis_File file;
+    if (ov_fopen(path.string().c_str(), &file) != 0) return false;
+    const vorbis_info* info = ov_info(&file, -1);
+    contents.rate = static_cast<int>(info->rate);
+    contents.channels = info->channels;
+    contents.samples.clear();
+    for (;;) {
+        float** pcm = nullptr;
+        int section = 0;
+        const long got = ov_read_float(&file, &pcm, 4096, &section);
+        if (got == OV_HOLE) continue;
+        if (got <= 0) break;
+        for (long i = 0; i < got; ++i)
+            for (int c = 0; c < contents.channels; ++c) contents.samples.push_back(pcm[c][i]);
+    }
+    ov_clear(&file);
+    return true;
 }
 
 std::vector<float> SineSamples(int rate, int channels, int frames, double hertz,

@@ -13,6 +13,16 @@ namespace testing_support {
 bool WriteOggFile(const std::filesystem::path& path, int rate, int channels,
                   const std::vector<float>& interleavedSamples);
 
+// Decodes the whole file into `samples` (interleaved, the file's own channels) with its rate and
+// channel count: the reference that mixer output is compared with. false when it is no OGG.
+struct SOggContents {
+    int rate = 0;
+    int channels = 0;
+    std::vector<float> samples;
+    size_t Frames() const { return channels ? samples.size() / channels : 0; }
+};
+bool ReadOggFile(const std::filesystem::path& path, SOggContents& contents);
+
 // `frames` frames of a sine of `hertz` at `amplitude`, the same value in every channel.
 std::vector<float> SineSamples(int rate, int channels, int frames, double hertz,
                                double amplitude);
