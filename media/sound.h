@@ -109,6 +109,8 @@ public:
     bool IsFading() const { return fading_; }
     // False when the file could not be opened as a stream.
     bool HasStream() const { return stream_ != 0; }
+    // The audio library's stream handle (0 without a stream).
+    DWORD GetStream() const { return stream_; }
 
     // The end sync: called on the audio library's thread, it only queues the channel.
     static void OnStreamEnd(DWORD sync, DWORD stream, DWORD data, void* user);
