@@ -46,9 +46,9 @@ struct SStream {
     DWORD state = BASS_ACTIVE_STOPPED;
     bool ended = false;  // stopped by reaching its end
 
-    // Playing position: the source frame `frame` plus `fraction` of the next one.
+    // Playing position: the source frame `frame` plus phase / 44,100 of the next one.
     QWORD frame = 0;
-    double fraction = 0.0;
+    DWORD phase = 0;
     QWORD decoderFrame = 0;  // the decoder's next frame (where the read-ahead ends)
 
     // Read-ahead: stereo frames [bufferStart, bufferStart + bufferFrames) of the source, with
@@ -156,7 +156,7 @@ void RewindLocked(SStream& stream) {
         stream.bufferFrames = 0;
     }
     stream.frame = 0;
-    stream.fraction = 0.0;
+    stream.phase = 0;
 }
 
 // Keeps the frames from stream.frame on and decodes up to the read-ahead size behind them. A
@@ -215,7 +215,6 @@ void FillLocked(SStream& stream) {
 // output frame `offset` of the block (for its volume), and queues its end syncs. Returns when
 // the block is done or the stream has stopped at its end.
 void RenderLocked(SMixer& mixer, HSTREAM handle, SStream& stream, float* out, DWORD frames) {
-    const double step = static_cast<double>(stream.rate) / kOutputRate;
     DWORD done = 0;
     for (;;) {
         // An end is handled as soon as its last frame is mixed, so an end on the block's last
@@ -242,48 +241,47 @@ void RenderLocked(SMixer& mixer, HSTREAM handle, SStream& stream, float* out, DW
             FillLocked(stream);
             continue;
         }
-        // Output frames that stay inside the read-ahead and before the end.
+        // Output frames that stay inside the read-ahead and before the end. Positions count in
+        // 1/44,100 of a source frame (frame plus phase), so every rate steps exactly.
         const QWORD limit = std::min<QWORD>(lastIn ? bufferEnd : bufferEnd - 1, stream.totalFrames);
-        const double room = static_cast<double>(limit - stream.frame) - stream.fraction;
-        DWORD count = frames - done;
-        if (step * count > room) count = static_cast<DWORD>(std::max(1.0, std::ceil(room / step)));
+        const QWORD rate = static_cast<QWORD>(stream.rate);
+        const QWORD room = (limit - stream.frame) * kOutputRate - stream.phase;
+        DWORD count = static_cast<DWORD>(std::min<QWORD>(frames - done, (room + rate - 1) / rate));
         // The volume is linear along the slide, constant after it: split the run at its end.
         const QWORD slideAt = stream.slideDone + done;
-        float volume = stream.VolumeAt(slideAt);
+        const float volume = stream.VolumeAt(slideAt);
         float delta = 0.0f;
         if (slideAt < stream.slideLength) {
             count = static_cast<DWORD>(std::min<QWORD>(count, stream.slideLength - slideAt));
             delta = (stream.slideTo - stream.slideFrom) / static_cast<float>(stream.slideLength);
         }
         const float* source = stream.buffer.data() + (stream.frame - stream.bufferStart) * 2;
-        float* target = out ? out + done * 2 : nullptr;
+        float* target = out + done * 2;
         if (stream.rate == kOutputRate) {
-            if (target) {
-                for (DWORD i = 0; i < count; ++i) {
-                    target[2 * i] += source[2 * i] * volume;
-                    target[2 * i + 1] += source[2 * i + 1] * volume;
-                    volume += delta;
-                }
+            for (DWORD i = 0; i < count; ++i) {
+                const float v = volume + delta * static_cast<float>(i);
+                target[2 * i] += source[2 * i] * v;
+                target[2 * i + 1] += source[2 * i + 1] * v;
             }
             stream.frame += count;
         } else {
-            double position = stream.fraction;
-            if (target) {
-                for (DWORD i = 0; i < count; ++i) {
-                    const size_t index = static_cast<size_t>(position);
-                    const float t = static_cast<float>(position - static_cast<double>(index));
-                    const float* a = source + index * 2;
-                    target[2 * i] += (a[0] + (a[2] - a[0]) * t) * volume;
-                    target[2 * i + 1] += (a[1] + (a[3] - a[1]) * t) * volume;
-                    volume += delta;
-                    position += step;
+            constexpr float kPhaseScale = 1.0f / kOutputRate;
+            DWORD phase = stream.phase;
+            size_t index = 0;
+            for (DWORD i = 0; i < count; ++i) {
+                const float v = volume + delta * static_cast<float>(i);
+                const float t = static_cast<float>(phase) * kPhaseScale;
+                const float* a = source + index * 2;
+                target[2 * i] += (a[0] + (a[2] - a[0]) * t) * v;
+                target[2 * i + 1] += (a[1] + (a[3] - a[1]) * t) * v;
+                phase += stream.rate;
+                while (phase >= static_cast<DWORD>(kOutputRate)) {
+                    phase -= kOutputRate;
+                    ++index;
                 }
-            } else {
-                position += step * count;
             }
-            const QWORD whole = static_cast<QWORD>(position);
-            stream.frame += whole;
-            stream.fraction = position - static_cast<double>(whole);
+            stream.frame += index;
+            stream.phase = phase;
         }
         done += count;
     }

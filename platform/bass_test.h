@@ -14,5 +14,6 @@ void BassTestUseManualClock(bool manual);
 // sync that falls inside those frames on the stand-in's sync thread; returns after those sync
 // procedures have returned.
 void BassTestPump(DWORD frames, float* out);
-// Seconds of output mixed so far in manual mode (frames / 44,100).
+// Seconds of output mixed so far in manual mode (frames / 44,100); frames pumped while the
+// output is paused count too, as a device's clock runs on. Restarts at 0 with BASS_Init.
 double BassTestMixedSeconds();

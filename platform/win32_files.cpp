@@ -1,12 +1,15 @@
 #include "platform/win32_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -134,8 +137,10 @@ std::string FindEntryIgnoringCase(const std::string& folder, const std::string& 
     if (found == cache.end()) {
         std::map<std::string, std::string> entries;
         std::error_code error;
-        for (const auto& item : std::filesystem::directory_iterator(folder.empty() ? "." : folder, error)) {
-            const std::string name = item.path().filename().string();
+        // Error-code steps: a folder that fails mid-listing gives the entries read so far.
+        for (std::filesystem::directory_iterator it(folder.empty() ? "." : folder, error), end;
+             !error && it != end; it.increment(error)) {
+            const std::string name = it->path().filename().string();
             entries.emplace(LowerAscii(name), name);
         }
         found = cache.emplace(key, std::move(entries)).first;
@@ -241,6 +246,19 @@ int _wrename(LPCWSTR from, LPCWSTR to) {
     return std::rename(source.c_str(), target.c_str());
 }
 
+// ---- Test seam for changes to the file system --------------------------------------------------
+
+namespace {
+
+FileChangeHook changeHook = nullptr;
+
+// False when the test seam refuses the change (the caller then fails as the system would).
+bool MayChange(const char* operation) { return changeHook == nullptr || changeHook(operation); }
+
+}  // namespace
+
+void SetFileChangeHook(FileChangeHook hook) { changeHook = hook; }
+
 // ---- Win32 file functions ----------------------------------------------------------------------
 
 DWORD GetFileAttributesW(LPCWSTR path) {
@@ -256,6 +274,10 @@ BOOL CreateDirectoryW(LPCWSTR path, void* security) {
     if (path == nullptr || security != nullptr) return FALSE;
     const std::string native = Native(path);
     ForgetFolderOf(native);
+    if (!MayChange("create folder")) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
     if (mkdir(native.c_str(), 0755) == 0) return TRUE;
     SetLastError(errno == EEXIST ? ERROR_ALREADY_EXISTS : ERROR_PATH_NOT_FOUND);
     return FALSE;
@@ -270,7 +292,7 @@ BOOL DeleteFileW(LPCWSTR path) {
         return FALSE;
     }
     ForgetFolderOf(native);
-    if (unlink(native.c_str()) != 0) {
+    if (!MayChange("delete") || unlink(native.c_str()) != 0) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
@@ -291,7 +313,7 @@ BOOL MoveFileW(LPCWSTR from, LPCWSTR to) {
     }
     ForgetFolderOf(source);
     ForgetFolderOf(target);
-    if (std::rename(source.c_str(), target.c_str()) != 0) {
+    if (!MayChange("move") || std::rename(source.c_str(), target.c_str()) != 0) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
@@ -303,6 +325,10 @@ BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists) {
     const std::string source = Native(from);
     const std::string target = Native(to);
     ForgetFolderOf(target);
+    if (!MayChange("copy")) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
     std::error_code error;
     const auto options = failIfExists ? std::filesystem::copy_options::none
                                       : std::filesystem::copy_options::overwrite_existing;
@@ -310,5 +336,160 @@ BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists) {
         SetLastError(Exists(source) ? ERROR_ALREADY_EXISTS : ERROR_FILE_NOT_FOUND);
         return FALSE;
     }
+    return TRUE;
+}
+
+// ---- Saving player data ------------------------------------------------------------------------
+
+namespace {
+
+// Writes all the bytes, going on after interrupted or partial writes.
+bool WriteAll(int descriptor, const unsigned char* bytes, std::size_t size) {
+    while (size > 0) {
+        if (!MayChange("write")) return false;
+        const ssize_t written = write(descriptor, bytes, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Flushes the folder's entries to disk; file systems that cannot do that for a folder (EINVAL)
+// count as done.
+bool FlushFolder(const std::string& folder) {
+    if (!MayChange("flush folder")) return false;
+    const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    const bool flushed = fsync(descriptor) == 0 || errno == EINVAL;
+    close(descriptor);
+    return flushed;
+}
+
+}  // namespace
+
+BOOL WriteFileAtomically(LPCWSTR path, const void* data, std::size_t size) {
+    if (path == nullptr || (data == nullptr && size > 0)) return FALSE;
+    const std::string target = Native(path);
+    const std::string temporary = target + ".tmp";
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    ForgetFolderOf(target);
+
+    if (!MayChange("create")) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    const int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    bool done = WriteAll(descriptor, static_cast<const unsigned char*>(data), size);
+    done = done && MayChange("flush") && fsync(descriptor) == 0;
+    if (close(descriptor) != 0) done = false;
+    done = done && MayChange("rename") && std::rename(temporary.c_str(), target.c_str()) == 0;
+    if (!done) {
+        unlink(temporary.c_str());
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (!FlushFolder(folder)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// ---- Folder listing ----------------------------------------------------------------------------
+
+namespace {
+
+struct SFindState {
+    std::vector<std::pair<std::string, bool>> entries;  // name, is a folder
+    std::size_t next = 0;
+};
+
+// "*" any run, "?" any one character; ASCII letters compare without case.
+bool WildcardMatch(const std::string& pattern, const std::string& name) {
+    std::size_t p = 0, n = 0, star = std::string::npos, resume = 0;
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || lower(pattern[p]) == lower(name[n]))) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            resume = n;
+        } else if (star != std::string::npos) {
+            p = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+void FillFindData(const std::pair<std::string, bool>& entry, WIN32_FIND_DATAA* data) {
+    *data = WIN32_FIND_DATAA{};
+    data->dwFileAttributes = entry.second ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+    entry.first.copy(data->cFileName, MAX_PATH - 1);
+}
+
+}  // namespace
+
+HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data) {
+    std::string text = pattern == nullptr ? std::string() : std::string(pattern);
+    for (char& c : text) {
+        if (c == '\\') c = '/';
+    }
+    // A doubled separator counts as one, as on Windows.
+    for (std::size_t doubled = text.find("//"); doubled != std::string::npos; doubled = text.find("//"))
+        text.erase(doubled, 1);
+    const std::size_t slash = text.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : text.substr(0, slash + 1);
+    const std::string wildcard = slash == std::string::npos ? text : text.substr(slash + 1);
+    auto state = std::make_unique<SFindState>();
+    std::error_code error;
+    for (const auto& item : std::filesystem::directory_iterator(ToNativePath(folder), error)) {
+        const std::string name = item.path().filename().string();
+        // Names that do not fit the record are skipped rather than cut.
+        if (name.size() >= MAX_PATH || !WildcardMatch(wildcard, name)) continue;
+        std::error_code kindError;
+        state->entries.emplace_back(name, item.is_directory(kindError));
+    }
+    std::sort(state->entries.begin(), state->entries.end());
+    if (state->entries.empty() || data == nullptr) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    FillFindData(state->entries[0], data);
+    state->next = 1;
+    return state.release();  // owned by the handle until FindClose
+}
+
+BOOL FindNextFileA(HANDLE find, WIN32_FIND_DATAA* data) {
+    auto* state = static_cast<SFindState*>(find);
+    if (find == nullptr || find == INVALID_HANDLE_VALUE || data == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (state->next >= state->entries.size()) {
+        SetLastError(ERROR_NO_MORE_FILES);
+        return FALSE;
+    }
+    FillFindData(state->entries[state->next++], data);
+    return TRUE;
+}
+
+BOOL FindClose(HANDLE find) {
+    if (find == nullptr || find == INVALID_HANDLE_VALUE) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    delete static_cast<SFindState*>(find);
     return TRUE;
 }

@@ -7,6 +7,7 @@
 // modes, security) is not reproduced.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -16,6 +17,12 @@
 // Unpaired surrogates and invalid UTF-8 become U+FFFD.
 std::string WideToUtf8(const std::u16string& text);
 std::u16string Utf8ToWide(const std::string& text);
+// Windows-1252 ("ANSI") bytes as UTF-16, as MultiByteToWideChar with that code page: the five
+// bytes the code page leaves undefined map to the code points of the same value.
+std::u16string Windows1252ToWide(const std::string& bytes);
+// UTF-16 as Windows-1252 bytes; characters the code page lacks are dropped (WideCharToMultiByte
+// would put a default character in their place).
+std::string WideToWindows1252(const std::u16string& text);
 
 // The path as the file system wants it: "/" separators and, when some component does not exist
 // in the spelling given, the existing entry whose name matches ignoring ASCII letter case.
@@ -47,3 +54,35 @@ BOOL DeleteFileW(LPCWSTR path);
 BOOL MoveFileW(LPCWSTR from, LPCWSTR to);
 // Copies; with failIfExists FALSE an existing target is overwritten.
 BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists);
+
+// Folder listing. The pattern is a folder path and a last component with the wildcards "*" and
+// "?", matched without regard to ASCII letter case as on Windows; the folder itself is found
+// case-insensitively. Only the name and the folder attribute of each entry are filled; "." and
+// ".." are not listed, and the order is the folder's name order. A pattern that matches nothing:
+// INVALID_HANDLE_VALUE with GetLastError() == ERROR_FILE_NOT_FOUND.
+struct WIN32_FIND_DATAA {
+    DWORD dwFileAttributes = 0;
+    char cFileName[MAX_PATH] = {};
+};
+HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data);
+// FALSE with ERROR_NO_MORE_FILES after the last entry.
+BOOL FindNextFileA(HANDLE find, WIN32_FIND_DATAA* data);
+BOOL FindClose(HANDLE find);
+
+// ---- Saving player data ------------------------------------------------------------------------
+
+// Not a Win32 function: the one way every file that holds the player's data is written. The
+// bytes go to a temporary file beside the target (the target's name plus ".tmp"), which is
+// flushed to disk and then renamed over the target; then the folder is flushed so that the
+// rename lasts. A crash, a kill or a full disk leaves the target with its old content or its
+// new one, never a mix. The folder must exist. FALSE when a step fails: the temporary file is
+// removed and the target keeps its old content (unless only the flush of the folder failed,
+// after the rename).
+BOOL WriteFileAtomically(LPCWSTR path, const void* data, std::size_t size);
+
+// Test seam: when set, called before every change this layer makes to the file system
+// (DeleteFileW, MoveFileW, CopyFileW, CreateDirectoryW, and each step of WriteFileAtomically:
+// "create", "write", "flush", "rename", "flush folder"). Returning false makes that call fail
+// as if the system had refused it. Null in the program.
+using FileChangeHook = bool (*)(const char* operation);
+void SetFileChangeHook(FileChangeHook hook);

@@ -260,31 +260,49 @@ TEST_F(BassMixerTest, PauseStopAndPlayKeepOrResetThePosition) {
     EXPECT_TRUE(at(Pump(1000), 0));
 }
 
-TEST_F(BassMixerTest, MonoAt22050IsResampledToStereoOutput) {
-    SOggContents reference;
-    const std::string path = MakeSine("mono.ogg", 22050, 1, 11025, &reference);
-    const HSTREAM stream = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, 0);
-    ASSERT_NE(stream, 0u);
-    EXPECT_EQ(BASS_ChannelGetLength(stream, BASS_POS_BYTE), 11025u * 2);
-    EXPECT_DOUBLE_EQ(BASS_ChannelBytes2Seconds(stream, 11025u * 2), 0.5);
-    SEndCounter counter;
-    BASS_ChannelSetSync(stream, BASS_SYNC_END, 0, CountEnd, &counter);
-    BASS_ChannelPlay(stream, FALSE);
+TEST_F(BassMixerTest, OtherRatesAndChannelCountsAreConvertedToTheOutput) {
+    struct SCase {
+        int rate;
+        int channels;
+        int frames;
+    } cases[] = {{22050, 1, 11025}, {48000, 2, 12000}, {32000, 1, 7000}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.rate);
+        SOggContents reference;
+        const std::string path =
+            MakeSine("rate" + std::to_string(c.rate) + ".ogg", c.rate, c.channels, c.frames, &reference);
+        const HSTREAM stream = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, 0);
+        ASSERT_NE(stream, 0u);
+        const QWORD bytes = static_cast<QWORD>(c.frames) * c.channels * 2;
+        EXPECT_EQ(BASS_ChannelGetLength(stream, BASS_POS_BYTE), bytes);
+        EXPECT_DOUBLE_EQ(BASS_ChannelBytes2Seconds(stream, bytes),
+                         static_cast<double>(c.frames) / c.rate);
+        SEndCounter counter;
+        BASS_ChannelSetSync(stream, BASS_SYNC_END, 0, CountEnd, &counter);
+        BASS_ChannelPlay(stream, FALSE);
 
-    const std::vector<float> out = Pump(23000, 1024);
-    EXPECT_EQ(counter.ends, 1);
-    for (size_t f = 0; f + 2 < 22050; ++f) {
-        // Even output frames fall on source frames, odd ones halfway between two.
-        const size_t source = f / 2;
-        const double expected = (f % 2 == 0)
-                                    ? reference.samples[source]
-                                    : 0.5 * (reference.samples[source] + reference.samples[source + 1]);
-        ASSERT_NEAR(out[f * 2], expected, 1e-5) << f;
-        ASSERT_EQ(out[f * 2], out[f * 2 + 1]) << f;
+        const size_t outputFrames =
+            static_cast<size_t>(std::ceil(static_cast<double>(c.frames) * kRate / c.rate));
+        const std::vector<float> out = Pump(static_cast<DWORD>(outputFrames + 1000), 1024);
+        EXPECT_EQ(counter.ends, 1);
+        // Each output frame interpolates linearly between the two source frames around it.
+        const double step = static_cast<double>(c.rate) / kRate;
+        for (size_t f = 0; f + 2 < outputFrames; ++f) {
+            const double position = f * step;
+            const size_t source = static_cast<size_t>(position);
+            const double t = position - static_cast<double>(source);
+            for (int side = 0; side < 2; ++side) {
+                const int channel = std::min(side, c.channels - 1);
+                const float a = reference.samples[source * c.channels + channel];
+                const float b = reference.samples[(source + 1) * c.channels + channel];
+                ASSERT_NEAR(out[f * 2 + side], a + (b - a) * t, 1e-4) << f;
+            }
+        }
+        // The tone keeps its pitch: 441 Hz at the output rate.
+        EXPECT_NEAR(out[2 * 75], 0.5 * std::sin(2 * M_PI * 441.0 * 75 / kRate), 0.02);
+        for (size_t i = outputFrames * 2; i < out.size(); ++i) ASSERT_EQ(out[i], 0.0f) << i;
+        BASS_StreamFree(stream);
     }
-    // The tone keeps its pitch: 441 Hz at the output rate.
-    EXPECT_NEAR(out[2 * 75], 0.5 * std::sin(2 * M_PI * 441.0 * 75 / kRate), 0.02);
-    for (size_t i = 22050 * 2; i < out.size(); ++i) ASSERT_EQ(out[i], 0.0f) << i;
 }
 
 TEST_F(BassMixerTest, MissingAndDamagedFilesGiveNoStream) {
