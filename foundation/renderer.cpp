@@ -10,6 +10,7 @@
 #include "foundation/utilities.h"
 #include "media/music_player.h"
 #include "media/resource_manager.h"
+#include "media/text_caret.h"
 #include "media/texture.h"
 #include "platform/win32_system.h"
 #include "platform/win32_window.h"
@@ -210,6 +211,9 @@ void TRenderer::ResetDevice(bool toggle) {
     // The capture is a created texture: it goes at a reset and is made again at the next snapshot,
     // at the size of the new back buffer.
     ReleaseCapture();
+    // The caret's line is a default-pool object: it goes before the reset, and the caret makes
+    // it again at its next update.
+    if (TTextCaret* caret = TTextCaret::GetCurrent()) caret->ReleaseLine();
     current_.inScene = false;
 
     if (windowedTarget) {

@@ -76,6 +76,11 @@ public:
     }
 
     TSafePointerInterface& GetSafePointerInterface() { return *this; }
+    // How many weak pointers refer to the target now.
+    std::size_t GetPointerCount() {
+        TLockGuard guard(lock_);
+        return pointers_.size();
+    }
 
 protected:
     TCriticalSection lock_;
