@@ -236,6 +236,8 @@ TEST(CrashHandlerTest, RollsProfilesBackOnlyAfterAGameStartedAndWithBothCopies) 
         const SChild child = RunChild(work.Path(), desktop, data, [&] {
             InstallCrashHandler();
             CreateSettings();
+            // A first tick while "default" is the player: the names must follow the change.
+            UpdateCrashHandler();
             TSettings* settings = GetSettings();
             settings->AddUser("Ann");
             settings->SelectUser("Ann");
