@@ -264,7 +264,10 @@ void WriteBackTrace(SDumpWriter& out, std::uint64_t faultingInstruction) {
     }
 }
 
-void WriteBytes(SDumpWriter& out, const char* title, std::uint64_t address, std::uint64_t count) {
+// Raw stack bytes include the guard zones a memory checker puts between locals: reading them
+// here is deliberate.
+__attribute__((no_sanitize("address"))) void WriteBytes(SDumpWriter& out, const char* title, std::uint64_t address,
+                                                        std::uint64_t count) {
     out.Text(title);
     out.Byte(' ');
     out.Address(address);

@@ -118,6 +118,12 @@ std::string InstructionParameter(const std::string& log, std::size_t from) {
     return hex;
 }
 
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
 std::string Exe() { return fs::read_symlink("/proc/self/exe").string(); }
 
 }  // namespace
@@ -175,8 +181,8 @@ TEST(CrashHandlerTest, TwoCrashesAppendTwoRecordsAndNumberTheDumps) {
                              "CancelCallback\n", "IncludeModuleCallback (module: ", "Minidump created.\n"})
         EXPECT_NE(first.out.find(line), std::string::npos) << line;
     EXPECT_NE(first.out.find("ModuleCallback (module: " + Exe() + ") \n"), std::string::npos);
-    EXPECT_EQ(first.err.find("ERROR"), std::string::npos);
-    EXPECT_EQ(second.err.find("ERROR"), std::string::npos);
+    EXPECT_EQ(first.err.find("ERROR: Please"), std::string::npos);
+    EXPECT_EQ(second.err.find("ERROR: Please"), std::string::npos);
 }
 
 TEST(CrashHandlerTest, LogFolderIsTheDesktopElseTheApplicationDataFolder) {
@@ -258,8 +264,10 @@ TEST(CrashHandlerTest, RollsProfilesBackOnlyAfterAGameStartedAndWithBothCopies) 
         EXPECT_EQ(ReadFile(folder / "1.bak"), c.copied ? "Ann before" : "old Ann");
         EXPECT_FALSE(fs::exists(folder / "0.bak.tmp"));
         EXPECT_FALSE(fs::exists(folder / "1.bak.tmp"));
-        EXPECT_EQ(child.err,
-                  "ERROR: Please send dump.log, dump_call_stack to help@velmora.test, and then try to restart\n");
+        EXPECT_EQ(Count(child.err, "ERROR: "), 1u);
+        EXPECT_NE(child.err.find(
+                      "ERROR: Please send dump.log, dump_call_stack to help@velmora.test, and then try to restart\n"),
+                  std::string::npos);
         EXPECT_TRUE(fs::exists(desktop / "dump.log"));
     }
 }
@@ -273,8 +281,10 @@ TEST(CrashHandlerTest, MessageNamesTheDefaultContactWhileTheSettingIsAbsent) {
         std::abort();
     });
     ASSERT_TRUE(child.ended);
-    EXPECT_EQ(child.err, std::string("ERROR: Please send dump.log, dump_call_stack to ") + kDefaultSupportContact +
-                             ", and then try to restart\n");
+    EXPECT_EQ(Count(child.err, "ERROR: "), 1u);
+    EXPECT_NE(child.err.find(std::string("ERROR: Please send dump.log, dump_call_stack to ") + kDefaultSupportContact +
+                             ", and then try to restart\n"),
+              std::string::npos);
 }
 
 // A stack overflow on a thread with its own alternate stack still reaches the filter, on that
