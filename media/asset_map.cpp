@@ -1,5 +1,6 @@
 #include "media/asset_map.h"
 
+#include "foundation/name_key.h"
 #include "foundation/utilities.h"
 #include "media/asset.h"
 #include "media/resource_manager.h"
@@ -93,8 +94,7 @@ void TAssetMap::DeleteAll() {
 TSoundChannel* TAssetMap::GetSound(const std::string& name) {
     std::string path = "assets/sounds/" + name;
     if (name.find('.') == std::string::npos) path += ".ogg";
-    for (char& c : path)
-        if (c == '\\') c = '/';
+    path = WithSlashes(std::move(path));
     // An absolute name would otherwise be read inside the folder as if relative.
     if (ClimbsOutOfGameFolder(name) || ClimbsOutOfGameFolder(path)) return nullptr;
 

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "foundation/byte_reader.h"
+#include "foundation/name_key.h"
 #include "foundation/utilities.h"
 #include "media/asset.h"
 #include "media/asset_map.h"
@@ -17,26 +19,15 @@ namespace {
 
 TResourceManager* resourceManager = nullptr;
 
-std::string ImageSizeKey(const std::string& path) {
-    std::string key = path;
-    for (char& c : key) {
-        if (c == '\\') c = '/';
-        else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return key;
-}
-
 // One byte of the file, or -1 at its end.
 int NextByte(std::FILE* file) { return std::fgetc(file); }
 
-// A big-endian number of count bytes; false when the file ends first.
+// A big-endian number of count (2 or 4) bytes; false when the file ends first.
 bool ReadBigEndian(std::FILE* file, int count, std::uint32_t& value) {
-    value = 0;
-    for (int i = 0; i < count; ++i) {
-        const int byte = NextByte(file);
-        if (byte < 0) return false;
-        value = (value << 8) | static_cast<std::uint32_t>(byte);
-    }
+    std::uint8_t bytes[4];
+    const std::size_t wanted = count == 2 ? 2 : 4;
+    if (std::fread(bytes, 1, wanted, file) != wanted) return false;
+    value = wanted == 2 ? LoadBe16(bytes) : LoadBe32(bytes);
     return true;
 }
 

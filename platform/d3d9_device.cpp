@@ -1,5 +1,6 @@
 // The Direct3D object and the device: presentation, loss and reset, states and the draw path.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/d3d9_internal.h"
@@ -156,8 +157,7 @@ HRESULT Device::Initialise(D3DPRESENT_PARAMETERS* parameters) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     context_ = SDL_GL_CreateContext(window_);
-    if (context_ == nullptr) return D3DERR_NOTAVAILABLE;
-    MakeCurrent();
+    if (context_ == nullptr || !MakeCurrent()) return D3DERR_NOTAVAILABLE;
     if (!LoadFunctions() || !shader_.Build() || !modulate_shader_.Build(true)) return D3DERR_NOTAVAILABLE;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_texture_size_);
 
@@ -210,7 +210,8 @@ Device::~Device() {
     // Like Direct3D, a full-screen device gives the display back when it goes.
     if (fullscreen_ && WindowAlive()) SDL_SetWindowFullscreen(window_, 0);
     if (context_ != nullptr) {
-        SDL_GL_MakeCurrent(nullptr, nullptr);
+        if (SDL_GL_MakeCurrent(nullptr, nullptr) != 0)
+            std::fprintf(stderr, "Direct3D stand-in: the OpenGL context could not be released: %s\n", SDL_GetError());
         SDL_GL_DeleteContext(context_);
     }
     direct3d_->Release();
@@ -231,7 +232,9 @@ bool Device::MakeCurrent() {
     if (SDL_GL_GetCurrentContext() == context_) return WindowAlive();
     // Once the window is gone there is nothing to make current: OpenGL must not be called.
     if (!WindowAlive()) return false;
-    return SDL_GL_MakeCurrent(window_, context_) == 0;
+    if (SDL_GL_MakeCurrent(window_, context_) == 0) return true;
+    std::fprintf(stderr, "Direct3D stand-in: the OpenGL context could not be made current: %s\n", SDL_GetError());
+    return false;
 }
 
 // Puts the window in the mode of the parameters and makes the back buffer to match.
@@ -316,7 +319,8 @@ HRESULT Device::Present(const RECT* source, const RECT* dest, HWND override_wind
     CheckLoss();
     if (lost_) return D3DERR_DEVICELOST;
     FlushBatch();
-    MakeCurrent();
+    // Without its context nothing can be shown; the frame is skipped as on a lost device.
+    if (!MakeCurrent()) return D3DERR_DEVICELOST;
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(window_, &width, &height);
     const GLint source_width = static_cast<GLint>(back_buffer_.desc().Width);

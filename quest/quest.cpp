@@ -37,6 +37,11 @@ void CQuest::PostEvent(const SQuestEvent& event, int queue) {
     if (queue >= 0 && queue < static_cast<int>(queues_.size())) queues_[queue].push_back(event);
 }
 
+const std::vector<SQuestEvent>& CQuest::PendingEvents(int queue) const {
+    static const std::vector<SQuestEvent> none;
+    return queue >= 0 && queue < static_cast<int>(queues_.size()) ? queues_[queue] : none;
+}
+
 void CQuest::CancelQuestMenuEvent() {
     auto& events = queues_[2];
     const auto found = std::find_if(events.begin(), events.end(),

@@ -31,7 +31,8 @@ public:
     void PostEvent(const SQuestEvent& event, int queue);
     // Removes a pending "open_questmenu" event from queue 2.
     void CancelQuestMenuEvent();
-    const std::vector<SQuestEvent>& PendingEvents(int queue) const { return queues_.at(queue); }
+    // The events waiting in a queue; an empty list for a number that names no queue.
+    const std::vector<SQuestEvent>& PendingEvents(int queue) const;
 
     // Marks a close request; the update posts WM_CLOSE once no script call is running.
     void RequestClose() { closeRequested_ = true; }
