@@ -74,8 +74,9 @@ TSoundChannel::TSoundChannel(TSound* sound) : TSafePointer<TSound*>(sound) {
             const double seconds = BASS_ChannelBytes2Seconds(stream_, bytes);
             if (seconds > 0.0) length_ = seconds;
         }
-        // Silent until the first volume is applied.
-        BASS_ChannelSlideAttribute(stream_, BASS_ATTRIB_VOL, 0.0f, VolumeStepMs);
+        // Silent until the first volume is applied: set at once, so that a fade-in that starts
+        // before any output has been mixed starts from silence, not from the stream's 1.0.
+        BASS_ChannelSlideAttribute(stream_, BASS_ATTRIB_VOL, 0.0f, 0);
     }
     Registry().insert(this);
 }
