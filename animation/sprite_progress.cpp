@@ -19,6 +19,19 @@ TRect FullRect(const TSprite& sprite) {
 
 int Truncate(float value) { return static_cast<int>(value); }
 
+// Moves the sprite to the target and crops it. The base update has just put the sprite back on
+// the model's position, so a target on that position must still apply its crop: the rectangle is
+// compared as well as the place, or a bar returning to full would keep its old crop.
+void Crop(TSprite& sprite, const TVec2& target, const TRect& crop) {
+    const TVec3 position = sprite.GetPosition();
+    const TRect source = sprite.GetSourceRect();
+    if (target.x == position.x && target.y == position.y && source.left == crop.left && source.top == crop.top &&
+        source.right == crop.right && source.bottom == crop.bottom)
+        return;
+    sprite.SetPosition(target.x, target.y);
+    sprite.SetSourceRect(crop.left, crop.top, crop.right, crop.bottom);
+}
+
 }  // namespace
 
 // ---- CSpriteProgress -------------------------------------------------------------------------
@@ -51,21 +64,14 @@ void CSpriteProgress::Update(float dt) {
     const int w = progressRect_.Width();
     const int h = progressRect_.Height();
     const TRect& r = progressRect_;
-    const TVec3 position = sprite->GetPosition();
     if (vertical_) {
         const TVec2 target(c.x, (c.y + static_cast<float>(h / 2)) - static_cast<float>(h) * d / 2.0f);
-        if (target.x != position.x || target.y != position.y) {
-            sprite->SetPosition(target.x, target.y);
-            sprite->SetSourceRect(r.left, Truncate(static_cast<float>(r.bottom) - static_cast<float>(h) * d), r.right,
-                                  r.bottom);
-        }
+        Crop(*sprite, target, TRect(r.left, Truncate(static_cast<float>(r.bottom) - static_cast<float>(h) * d),
+                                    r.right, r.bottom));
     } else {
         const TVec2 target((c.x - static_cast<float>(w / 2)) + static_cast<float>(w) * d / 2.0f, c.y);
-        if (target.x != position.x || target.y != position.y) {
-            sprite->SetPosition(target.x, target.y);
-            sprite->SetSourceRect(r.left, r.top, Truncate(static_cast<float>(w) * d + static_cast<float>(r.left)),
-                                  r.bottom);
-        }
+        Crop(*sprite, target,
+             TRect(r.left, r.top, Truncate(static_cast<float>(w) * d + static_cast<float>(r.left)), r.bottom));
     }
 }
 
@@ -110,6 +116,8 @@ void CSpriteProgressText::LoadXml(TXmlNode& node) {
 }
 
 void CSpriteProgressText::ResetRect(TWindow* parent) {
+    // A former parent deleted the clipper with itself: the text gets a new one.
+    if (clipper_ == nullptr) clipper_ = new (std::nothrow) TOwnedClipper(this);
     if (clipper_ == nullptr) return;
     if (parent_ != nullptr && parent_ != parent) parent_->RemoveChild(clipper_);
     parent_ = parent;

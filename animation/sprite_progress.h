@@ -55,7 +55,8 @@ class CSpriteProgressText : public CText {
     // The text update, then, with a parent window, the clipper's place and size for the degree.
     void Update(float dt) override;
 
-    // Puts the clipper into the parent (replacing a former parent), takes the text's full
+    // Puts the clipper into the parent (replacing a former parent; a new clipper when a former
+    // parent deleted the old one), takes the text's full
     // rectangle (source rectangle, or (0, 0, width, height) when narrower than 2), then Update(0).
     void ResetRect(TWindow* parent);
 
