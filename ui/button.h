@@ -135,8 +135,13 @@ class CBaseButton : public IButton {
         if (disabled_ || !active_) return false;
         ShowPicture(keepHover_ ? hoverPicture_ : normalPicture_);
         active_ = false;
-        // A button without a handler has nothing to call.
-        if (owner_ != nullptr && handler_ != nullptr) (owner_->*handler_)(name_);
+        OnClick();
+        // The handler may delete the button (a click that ends the game), so nothing of the
+        // button is used after it, and it gets its own copy of the name.
+        T* owner = owner_;
+        const Handler handler = handler_;
+        const std::string name = name_;
+        if (owner != nullptr && handler != nullptr) (owner->*handler)(name);
         return true;
     }
 
@@ -164,6 +169,8 @@ class CBaseButton : public IButton {
     const SButtonPicture& GetDisabledPicture() const { return disabledPicture_; }
 
 protected:
+    // Runs on a click, before the owner's handler.
+    virtual void OnClick() {}
     // The sprite's texture and its source rectangle, so that a picture of a shared atlas texture
     // shows its own region.
     void ShowPicture(const SButtonPicture& picture) {
@@ -208,12 +215,6 @@ class CSoundButton : public CBaseButton<T> {
         return over;
     }
 
-    // A click plays the up sound (the default sound when it is empty).
-    bool OnMouseUp(const TPoint& point) override {
-        const bool clicked = CBaseButton<T>::OnMouseUp(point);
-        if (clicked) Play(upSound_.empty() ? defaultSound_ : upSound_);
-        return clicked;
-    }
 
     // The first finished effect is deleted and the walk ends; the others are updated, and the
     // walk ends when an update changed the list.
@@ -240,6 +241,10 @@ class CSoundButton : public CBaseButton<T> {
     const std::vector<std::unique_ptr<CBaseEffect>>& GetEffects() const { return effects_; }
 
 protected:
+    // A click plays the up sound (the default sound when it is empty). It starts before the
+    // owner's handler runs, since the handler may delete the button.
+    void OnClick() override { Play(upSound_.empty() ? defaultSound_ : upSound_); }
+
     void UpdateEffects(float dt) {
         for (std::size_t i = 0; i < effects_.size(); ++i) {
             if (effects_[i]->IsFinished()) {
@@ -354,7 +359,10 @@ class CInvisibleButton : public IButton {
     bool OnMouseUp(const TPoint&) override {
         if (!active_) return false;
         active_ = false;
-        if (owner_ != nullptr && handler_ != nullptr) (owner_->*handler_)(name_);
+        T* owner = owner_;
+        const Handler handler = handler_;
+        const std::string name = name_;
+        if (owner != nullptr && handler != nullptr) (owner->*handler)(name);
         return true;
     }
 
