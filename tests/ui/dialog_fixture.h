@@ -1,6 +1,6 @@
 // Dialogs and buttons on a real device: the texture and font fixture, a string table, the window
 // manager, and the dialog folder "assets/dialogs/test/" from tests/data/ui/dialog with its
-// pictures painted at test time (the background dark grey; the button "ok" red, pressed green,
+// pictures painted at test time, and the centred yellow text style "title_style" of font "T" (the background dark grey; the button "ok" red, pressed green,
 // hover blue, disabled grey, side by side on one sheet).
 #pragma once
 
@@ -44,6 +44,8 @@ protected:
         LoadTestFonts();
         TTextStyle title = Style(0, 0);
         title.color = TColor::FromArgb(kYellow);
+        title.alignX = 1;
+        title.alignY = 1;
         GetFontManager()->AddStyle("title_style", title);
         WriteDialogFolder(kFolder, true, true);
         Write("assets/strings.xml", testing_support::ReadFile(testing_support::TestDataPath("ui/strings.xml")));
@@ -79,4 +81,6 @@ protected:
 
     TApplication application_;
     TStringTable strings_;
+    // For the tests' own records; outlives the top windows, which TearDown deletes.
+    std::vector<std::string> log_;
 };
