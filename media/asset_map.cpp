@@ -95,7 +95,8 @@ TSoundChannel* TAssetMap::GetSound(const std::string& name) {
     std::string path = "assets/sounds/" + name;
     if (name.find('.') == std::string::npos) path += ".ogg";
     path = WithSlashes(std::move(path));
-    if (ClimbsOutOfGameFolder(path)) return nullptr;
+    // An absolute name would otherwise be read inside the folder as if relative.
+    if (ClimbsOutOfGameFolder(name) || ClimbsOutOfGameFolder(path)) return nullptr;
 
     TLockGuard guard(lock_);
     auto found = assets_.find(path);

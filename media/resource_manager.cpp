@@ -9,6 +9,7 @@
 #include "media/asset_map.h"
 #include "media/atlas.h"
 #include "media/music_player.h"
+#include "media/sound.h"
 #include "media/texture.h"
 #include "platform/bass.h"
 #include "platform/win32_files.h"
@@ -60,6 +61,9 @@ void CreateResourceManager() {
 void DestroyResourceManager() {
     TResourceManager* manager = resourceManager;
     if (manager == nullptr) return;
+    // The player made here owns one of the maps deleted below: it goes first (the engine's
+    // stop has usually destroyed it already).
+    DestroyMusicPlayer();
     manager->Lock();
     for (auto& atlas : manager->atlases_) delete atlas.second;
     manager->atlases_.clear();
@@ -101,6 +105,8 @@ void TResourceManager::Resume() {
 }
 
 void TResourceManager::Update(float seconds) {
+    // The stream ends the audio thread queued reach their channels here, on the main thread.
+    DispatchSoundEnds();
     for (TAssetMap* map : maps_) map->Update(seconds);
 }
 

@@ -39,7 +39,8 @@ public:
     void Resume();
     bool IsPaused() const { return paused_; }
 
-    // TAssetMap::Update on every map of the set.
+    // The queued stream ends first (DispatchSoundEnds), then TAssetMap::Update on every map of
+    // the set.
     void Update(float seconds);
     // The resource lock.
     void Lock() { lock_.Enter(); }

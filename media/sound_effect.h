@@ -1,20 +1,32 @@
-// CSoundEffect: plays one sound once and reports itself finished when it has ended.
-//
-// Until sound playback exists this is the least its users need: it remembers the sound's name and
-// reports itself finished at once, as a sound of no length would, so that the effect lists that
-// hold it (buttons, faded dialogs) stay short.
+// CSoundEffect: plays one sound of the main asset map once, in the effects category, and
+// reports itself finished when the sound ends; its effect list then deletes it, which stops the
+// sound if it still plays.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
+#include "foundation/call_back.h"
 #include "scene/base_effect.h"
 
-class CSoundEffect : public CBaseEffect {
-    ENGINE_TYPE(CSoundEffect, CBaseEffect)
-    explicit CSoundEffect(const std::string& name) : name_(name) { SetFinished(true); }
+class TSoundChannel;
 
-    const std::string& GetSoundName() const { return name_; }
+class CSoundEffect : public CBaseEffect, public ICallBack {
+    ENGINE_TYPE(CSoundEffect, CBaseEffect)
+
+    // Starts the sound at once. A sound that cannot play (no resource manager, a name that
+    // leaves the sounds folder, a file that does not open, or an effects level of 0) finishes
+    // the effect at once, so that its list deletes it instead of keeping it forever.
+    explicit CSoundEffect(const std::string& name);
+    ~CSoundEffect() override;
+
+    // The sound's end (on the main thread, from the queued end of its stream).
+    void OnCallBack(std::intptr_t value) override;
+    void SetVolume(float volume, bool ignoreLevel);
+
+    TSoundChannel* GetChannel() const { return channel_.get(); }
 
 private:
-    std::string name_;
+    std::unique_ptr<TSoundChannel> channel_;
 };

@@ -1,5 +1,5 @@
-// CBaseEffect: the root of every effect, a short-lived object with a finished flag. The list that
-// holds an effect updates it every frame and deletes it once it has finished.
+// CBaseEffect: the root of every effect, a short-lived object that its owner's effect list
+// updates each frame and deletes once it is finished.
 #pragma once
 
 #include "foundation/type_identity.h"
@@ -11,10 +11,9 @@ class CBaseEffect {
     CBaseEffect(const CBaseEffect&) = delete;
     CBaseEffect& operator=(const CBaseEffect&) = delete;
 
+    // Nothing at the root.
     virtual void Draw() {}
-    // Seconds since the last update.
     virtual void Update(float) {}
-    // Called when the effect is made to end early; nothing at the root.
     virtual void Finish() {}
 
     bool IsFinished() const { return finished_; }

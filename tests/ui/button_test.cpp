@@ -187,7 +187,7 @@ TEST_F(ButtonTest, SoundButtonsPlayOnEnteringAndOnClicking) {
         button.OnMouseUp(TPoint(101, 100));
         std::vector<std::string> played;
         for (const auto& effect : button.GetEffects())
-            played.push_back(DynamicCast<CSoundEffect>(effect.get())->GetSoundName());
+            played.push_back(SoundOf(effect.get()));
         EXPECT_EQ(played, c.played);
         EXPECT_EQ(button.GetDownSound(), c.down);
         // Finished effects leave one per update.

@@ -4,12 +4,15 @@
 // hover blue, disabled grey, side by side on one sheet).
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/application.h"
 #include "foundation/string_table.h"
 #include "media/font_manager.h"
+#include "media/sound.h"
+#include "media/sound_effect.h"
 #include "tests/media/text_fixture.h"
 #include "ui/cursor_manager.h"
 #include "ui/window_manager.h"
@@ -36,6 +39,14 @@ public:
             }
         }
         return EncodePng(rgba, width * static_cast<int>(colors.size()), height);
+    }
+
+    // The name of the sound a sound effect was made for: its file name without folder and
+    // extension ("" for another effect).
+    static std::string SoundOf(const CBaseEffect* effect) {
+        const CSoundEffect* sound = DynamicCast<CSoundEffect>(effect);
+        if (sound == nullptr || sound->GetChannel() == nullptr) return "";
+        return std::filesystem::path(sound->GetChannel()->GetName()).stem().string();
     }
 
 protected:

@@ -294,7 +294,7 @@ TEST_F(DialogTest, AFadedDialogPlaysItsOpeningSoundAtOpenAndAtEachHide) {
     EXPECT_EQ(DynamicCast<TFadedDialog>(static_cast<TWindow*>(&plain)), nullptr);
 
     ASSERT_EQ(dialog.GetEffects().size(), 1u);
-    EXPECT_EQ(DynamicCast<CSoundEffect>(dialog.GetEffects()[0].get())->GetSoundName(), "open_kp");
+    EXPECT_EQ(SoundOf(dialog.GetEffects()[0].get()), "open_kp");
     dialog.OnShow();
     dialog.OnShow();
     EXPECT_EQ(dialog.GetEffects().size(), 3u);
