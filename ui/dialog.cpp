@@ -114,6 +114,7 @@ void TDialog::AddButton(const std::string& name, const std::string& model, const
     buttons_.emplace_back(button);
 
     const std::string text = GetText(caption.empty() ? name : caption);
+    // No caption without a text, nor without a layer to size it by.
     if (text.empty() || sprite == nullptr) return;
     const float boxWidth = std::trunc(0.8f * static_cast<float>(sprite->GetWidth()));
     const float boxHeight = std::trunc(0.6f * static_cast<float>(sprite->GetHeight()));
