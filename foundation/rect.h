@@ -3,6 +3,11 @@
 
 #include <cstdint>
 
+// value held to the range of a 32-bit signed integer.
+constexpr std::int32_t ClampToInt32(std::int64_t value) {
+    return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(value);
+}
+
 struct TRect {
     std::int32_t left = 0;
     std::int32_t top = 0;
@@ -13,8 +18,10 @@ struct TRect {
     TRect(std::int32_t left_, std::int32_t top_, std::int32_t right_, std::int32_t bottom_)
         : left(left_), top(top_), right(right_), bottom(bottom_) {}
 
-    std::int32_t Width() const { return right - left; }
-    std::int32_t Height() const { return bottom - top; }
+    // right - left and bottom - top, computed without overflow and held to the 32-bit range
+    // (rectangles read from data files can have any corners).
+    std::int32_t Width() const { return ClampToInt32(static_cast<std::int64_t>(right) - left); }
+    std::int32_t Height() const { return ClampToInt32(static_cast<std::int64_t>(bottom) - top); }
     // Half-open: left <= x < right and top <= y < bottom.
     bool Contains(std::int32_t x, std::int32_t y) const;
 };
