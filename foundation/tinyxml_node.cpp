@@ -281,7 +281,8 @@ private:
         const char* nameStart = nullptr;
         p = ReadName(p, &nameStart);
         if (p == nullptr || *p == 0) return nullptr;
-        const std::string endTag = "</" + std::string(nameStart, p) + ">";
+        // The end tag may have white space before its ">".
+        const std::string endTag = "</" + std::string(nameStart, p);
         while (p != nullptr && *p != 0) {
             p = SkipWhiteSpace(p);
             if (p == nullptr || *p == 0) return nullptr;
@@ -291,8 +292,9 @@ private:
             }
             if (*p == '>') {
                 p = ReadValue(p + 1, depth);
-                if (p == nullptr || *p == 0) return nullptr;
-                return StringEqual(p, endTag.c_str(), false) ? p + endTag.size() : nullptr;
+                if (p == nullptr || *p == 0 || !StringEqual(p, endTag.c_str(), false)) return nullptr;
+                p = SkipWhiteSpace(p + endTag.size());
+                return p != nullptr && *p == '>' ? p + 1 : nullptr;
             }
             p = ParseAttribute(p);
             if (p == nullptr || *p == 0) return nullptr;

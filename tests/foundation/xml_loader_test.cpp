@@ -318,6 +318,8 @@ TEST(XmlNesting, MeasuredAsTheParserReadsTheText) {
     } cases[] = {
         {"<a>", "", 257},
         {"<a/>", "", 1},
+        {"<a><b></b\n>", "", 257},       // white space may stand before an end tag's ">"
+        {"<a><b></bc>", "", 2},            // but not more of a name
         {"<a x=\"/>\">", "", 257},          // "/>" inside a value closes nothing
         {"<a x='</a>'>", "", 257},
         {"<a><!-- <b> -->", "", 257},       // comments hide neither the opening nor the depth
