@@ -57,7 +57,9 @@ void EngineDestroyWindow(TApplication* application) {
     delete application;
 }
 
-void BringWindowToTop(TWindow* window) { BringTopWindowToFront(window); }
+void BringWindowToTop(TWindow* window) {
+    if (window != nullptr) window->BringToFront();
+}
 
 void ReplaceWindow(TWindow* oldWindow, TWindow* newWindow, bool deleteOld) {
     SwitchTopWindow(oldWindow, newWindow, deleteOld);

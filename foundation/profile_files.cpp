@@ -3,6 +3,8 @@
 #include "foundation/profile_files.h"
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "foundation/file_io.h"
@@ -21,14 +23,31 @@ long BytesLeft(FILE* file, long end) {
     return here < 0 || here > end ? 0 : end - here;
 }
 
-// A 32-bit length and that many bytes, when all of them are in the file.
-bool ReadText(FILE* file, long end, std::string& text) {
-    if (BytesLeft(file, end) < 4) return false;
+// A 32-bit byte count (the bytes that are there, the rest 0), then as many of those bytes as
+// the file still holds: a count running past the end yields what could be read.
+std::string ReadCounted(FILE* file, long end) {
     const std::uint32_t count = static_cast<std::uint32_t>(FileReadInt(file));
-    if (count > static_cast<unsigned long>(BytesLeft(file, end))) return false;
-    if (std::fseek(file, -4, SEEK_CUR) != 0) return false;
-    text = FileReadString(file);
-    return true;
+    const unsigned long available = static_cast<unsigned long>(BytesLeft(file, end));
+    std::string bytes(count < available ? count : available, '\0');
+    bytes.resize(bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), file));
+    return bytes;
+}
+
+// A key or a string value: counted text that ends at its first NUL.
+std::string ReadText(FILE* file, long end) {
+    std::string text = ReadCounted(file, end);
+    const std::size_t nul = text.find('\0');
+    if (nul != std::string::npos) text.resize(nul);
+    return text;
+}
+
+void AppendWord(std::string& bytes, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+void AppendCounted(std::string& bytes, const void* data, std::uint32_t size) {
+    AppendWord(bytes, size);
+    bytes.append(static_cast<const char*>(data), size);
 }
 
 // The same name with its extension "set" replaced: the folder is never touched.
@@ -43,6 +62,38 @@ bool IsFile(const std::u16string& path) {
     return GetFileAttributesW(path.c_str()) == FILE_ATTRIBUTE_NORMAL;
 }
 
+// A file that opens and holds at least one byte. An empty or unreadable profile file (left by a
+// write that was cut short, or a damaged disk) is passed over for its backups.
+bool IsUsable(const std::u16string& path) {
+    if (!IsFile(path)) return false;
+    FILE* file = _wfopen(path.c_str(), u"rb");
+    if (file == nullptr) return false;
+    const bool holdsBytes = std::fgetc(file) != EOF;
+    std::fclose(file);
+    return holdsBytes;
+}
+
+bool ReadWholeFile(const std::u16string& path, std::string& bytes) {
+    FILE* file = _wfopen(path.c_str(), u"rb");
+    if (file == nullptr) return false;
+    bytes.clear();
+    char chunk[8192];
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.append(chunk, got);
+    const bool read = std::ferror(file) == 0;
+    std::fclose(file);
+    return read;
+}
+
+// Copies a profile file through the atomic writer, so the target is never left half written.
+bool CopyProfileFile(const std::u16string& from, const std::u16string& to) {
+    std::string bytes;
+    return ReadWholeFile(from, bytes) && WriteFileAtomically(to.c_str(), bytes.data(), bytes.size());
+}
+
+void Report(const char* format, const std::u16string& path) {
+    std::fprintf(stderr, format, WideToUtf8(path).c_str());
+}
+
 bool IsDecimalNumber(const std::string& text) {
     if (text.empty()) return false;
     for (const char c : text) {
@@ -55,30 +106,32 @@ bool IsDecimalNumber(const std::string& text) {
 
 // ---- Records -------------------------------------------------------------------------------
 
-bool WriteProfileRecords(FILE* file, const TProfile& profile) {
+std::string ProfileRecords(const TProfile& profile) {
+    std::string bytes;
     for (const auto& [key, value] : profile.ints) {
-        FileWriteByte(file, RecordInt);
-        FileWriteString(file, key);
-        FileWriteInt(file, value);
+        bytes.push_back(static_cast<char>(RecordInt));
+        AppendCounted(bytes, key.data(), static_cast<std::uint32_t>(key.size()));
+        AppendWord(bytes, static_cast<std::uint32_t>(value));
     }
     for (const auto& [key, value] : profile.floats) {
-        FileWriteByte(file, RecordFloat);
-        FileWriteString(file, key);
-        FileWriteFloat(file, value);
+        bytes.push_back(static_cast<char>(RecordFloat));
+        AppendCounted(bytes, key.data(), static_cast<std::uint32_t>(key.size()));
+        std::uint32_t raw = 0;
+        std::memcpy(&raw, &value, sizeof raw);
+        AppendWord(bytes, raw);
     }
     for (const auto& [key, value] : profile.strings) {
-        FileWriteByte(file, RecordString);
-        FileWriteString(file, key);
-        FileWriteString(file, value);
+        bytes.push_back(static_cast<char>(RecordString));
+        AppendCounted(bytes, key.data(), static_cast<std::uint32_t>(key.size()));
+        AppendCounted(bytes, value.data(), static_cast<std::uint32_t>(value.size()));
     }
     for (const auto& [key, value] : profile.binaries) {
-        FileWriteByte(file, RecordBinary);
-        FileWriteString(file, key);
+        bytes.push_back(static_cast<char>(RecordBinary));
+        AppendCounted(bytes, key.data(), static_cast<std::uint32_t>(key.size()));
         const std::uint32_t size = value == nullptr ? 0 : value->GetSize();
-        FileWriteInt(file, static_cast<std::int32_t>(size));
-        if (size > 0) std::fwrite(value->GetData(), 1, size, file);
+        AppendCounted(bytes, size > 0 ? value->GetData() : nullptr, size);
     }
-    return std::ferror(file) == 0;
+    return bytes;
 }
 
 void ReadProfileRecords(FILE* file, TProfile& profile) {
@@ -92,34 +145,18 @@ void ReadProfileRecords(FILE* file, TProfile& profile) {
         if (type == EOF) return;
         if (type < RecordInt || type > RecordBinary) continue;
 
-        std::string key;
-        if (!ReadText(file, end, key)) return;
+        // Every field reads what the file still holds, the rest 0, so a record cut short by the
+        // end of the file keeps what could be read for it.
+        const std::string key = ReadText(file, end);
         switch (type) {
-            case RecordInt: {
-                if (BytesLeft(file, end) < 4) return;
-                profile.ints.emplace(key, FileReadInt(file));
-                break;
-            }
-            case RecordFloat: {
-                if (BytesLeft(file, end) < 4) return;
-                profile.floats.emplace(key, FileReadFloat(file));
-                break;
-            }
-            case RecordString: {
-                std::string value;
-                if (!ReadText(file, end, value)) return;
-                profile.strings.emplace(key, value);
-                break;
-            }
+            case RecordInt: profile.ints.emplace(key, FileReadInt(file)); break;
+            case RecordFloat: profile.floats.emplace(key, FileReadFloat(file)); break;
+            case RecordString: profile.strings.emplace(key, ReadText(file, end)); break;
             case RecordBinary: {
-                if (BytesLeft(file, end) < 4) return;
-                const std::uint32_t size = static_cast<std::uint32_t>(FileReadInt(file));
-                if (size > static_cast<unsigned long>(BytesLeft(file, end))) return;
-                std::vector<std::uint8_t> bytes(size);
-                if (size > 0 && std::fread(bytes.data(), 1, size, file) != size) return;
+                const std::string bytes = ReadCounted(file, end);
                 if (profile.binaries.find(key) == profile.binaries.end()) {
                     auto value = std::make_unique<SBinary>();
-                    if (size > 0) value->Write(bytes.data(), size);
+                    if (!bytes.empty()) value->Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
                     profile.binaries.emplace(key, std::move(value));
                 }
                 break;
@@ -139,6 +176,10 @@ std::u16string TSettings::GetDataFolder() const {
 }
 
 void TSettings::CreateDataFolder() const {
+    // The application-data folder comes first, with every missing parent (a fresh account may
+    // have no ~/.local/share yet); then the two levels of the data folder.
+    char16_t appData[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, appData);
     const std::u16string folder = GetDataFolder();
     if (folder.empty()) return;
     const std::size_t slash = folder.rfind(u'\\');
@@ -167,12 +208,13 @@ std::u16string TSettings::GetProfilePath(const std::string& name) const {
     return ProfileFileName(name);
 }
 
-void TSettings::DeleteProfileFiles(const std::string& name) {
-    const std::u16string path = ProfileFileName(name);
-    if (path.empty() || GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;
-    DeleteFileW(path.c_str());
+void TSettings::DeleteProfileFiles(const std::u16string& path) {
+    if (path.empty()) return;
+    // Every copy goes, also when the ".set" is missing: a ".bac" left behind would be read back
+    // as the profile. The ".set" goes last, so that a deletion cut short leaves the newest copy.
     DeleteFileW(WithExtension(path, u"bak").c_str());
     DeleteFileW(WithExtension(path, u"bac").c_str());
+    DeleteFileW(path.c_str());
 }
 
 // ---- Loading and saving --------------------------------------------------------------------
@@ -185,19 +227,32 @@ void TSettings::LoadProfile(const std::string& name) {
 
     const std::u16string path = ProfileFileName(name);
     if (path.empty()) return;
-
-    // A ".bak" means a save was cut short: it is the last complete file.
     const std::u16string backup = WithExtension(path, u"bak");
-    if (IsFile(backup)) {
-        if (FILE* file = _wfopen(backup.c_str(), u"rb")) {
-            std::fclose(file);
-            CopyFileW(backup.c_str(), WithExtension(path, u"bac").c_str(), FALSE);
-            DeleteFileW(path.c_str());
-            MoveFileW(backup.c_str(), path.c_str());
+    const std::u16string previous = WithExtension(path, u"bac");
+
+    if (IsUsable(backup)) {
+        // A ".bak" means a save was cut short: it is the last complete file. It replaces the
+        // ".set" (which may hold the save that was cut short) and is kept as the ".bac".
+        CopyProfileFile(backup, previous);
+        DeleteFileW(path.c_str());
+        MoveFileW(backup.c_str(), path.c_str());
+    } else {
+        // An empty ".bak" holds nothing, and left in place it would be taken for a save cut short.
+        if (IsFile(backup)) DeleteFileW(backup.c_str());
+        if (!IsUsable(path) && IsUsable(previous)) {
+            // Neither the ".set" nor a ".bak" can be used: the previous version is the profile.
+            Report("The profile file %s cannot be used; its previous version is read instead\n", path);
+            CopyProfileFile(previous, path);
         }
     }
 
-    FILE* file = _wfopen(path.c_str(), u"rb");
+    // Where the folder refused the steps above, the copy that holds the profile is read in place.
+    std::u16string source = path;
+    if (!IsUsable(path)) {
+        if (IsUsable(backup)) source = backup;
+        else if (IsUsable(previous)) source = previous;
+    }
+    FILE* file = _wfopen(source.c_str(), u"rb");
     if (file == nullptr) return;
     ReadProfileRecords(file, *profile);
     std::fclose(file);
@@ -209,14 +264,10 @@ bool TSettings::WriteProfile(const std::string& name) {
     const std::u16string path = GetProfilePath(name);
     if (path.empty()) return true;
 
-    FILE* file = _wfopen(path.c_str(), u"wb");
-    bool written = file != nullptr;
-    if (file != nullptr) {
-        written = WriteProfileRecords(file, *profile);
-        if (std::fclose(file) != 0) written = false;
-    }
-    if (!written) std::fprintf(stderr, "Could not write the profile file %s\n", WideToUtf8(path).c_str());
-    return written;
+    const std::string bytes = ProfileRecords(*profile);
+    if (WriteFileAtomically(path.c_str(), bytes.data(), bytes.size())) return true;
+    Report("Could not write the profile file %s\n", path);
+    return false;
 }
 
 void TSettings::Save(bool force) {
@@ -243,14 +294,32 @@ void TSettings::Save(bool force) {
         const std::u16string backup = WithExtension(path, u"bak");
         const std::u16string previous = WithExtension(path, u"bac");
 
-        const bool rotated = IsFile(path) && MoveFileW(path.c_str(), backup.c_str());
-        if (rotated) DeleteFileW(previous.c_str());
+        bool rotated = false;
+        if (IsFile(path)) {
+            rotated = MoveFileW(path.c_str(), backup.c_str()) != FALSE;
+            if (!rotated)
+                Report("Could not move the profile file %s to its backup; it is replaced without one\n", path);
+        }
+        // The ".bak" now holds a complete file, so the older ".bac" may go; without a usable
+        // ".bak" the ".bac" may be the only copy there is and stays until the new file is in.
+        if (IsUsable(backup)) DeleteFileW(previous.c_str());
+
         if (WriteProfile(name)) {
-            if (rotated) MoveFileW(backup.c_str(), previous.c_str());
+            // A ".bak" left behind would be taken for a save cut short at the next start and undo
+            // this save: it becomes the ".bac", or goes.
+            if (IsUsable(backup)) {
+                DeleteFileW(previous.c_str());
+                if (!MoveFileW(backup.c_str(), previous.c_str())) {
+                    Report("Could not keep the backup %s as the previous version\n", backup);
+                    DeleteFileW(backup.c_str());
+                }
+            } else if (IsFile(backup)) {
+                DeleteFileW(backup.c_str());
+            }
         } else if (rotated) {
             DeleteFileW(path.c_str());
             if (MoveFileW(backup.c_str(), path.c_str()))
-                std::fprintf(stderr, "The previous profile file %s was kept\n", WideToUtf8(path).c_str());
+                Report("The previous profile file %s was kept\n", path);
         }
     }
 }

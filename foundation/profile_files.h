@@ -8,14 +8,17 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 class TProfile;
 
-// Writes every record of the profile; false when the stream reports a write error.
-bool WriteProfileRecords(FILE* file, const TProfile& profile);
+// The bytes of every record of the profile, as its file holds them.
+std::string ProfileRecords(const TProfile& profile);
 
 // Adds the records of the file to the profile's maps until the end of the file. A key already
 // present keeps its value (the first record wins). An unknown type byte is skipped by itself.
-// A record that runs past the end of the file ends reading: the records before it stay.
-// Keys and string values end at an embedded NUL.
+// Every field reads what the file still holds, the rest 0: a record cut short by the end of the
+// file keeps what could be read for it (a key or a text ends at the cut, a binary value holds the
+// bytes that were there), and a length that runs past the end takes the rest of the file. Keys
+// and string values end at an embedded NUL.
 void ReadProfileRecords(FILE* file, TProfile& profile);

@@ -321,6 +321,8 @@ void TRenderer::SetupViewport() {
         const float d = std::trunc(s * 1280.0f - w);
         viewport_ = TRect(static_cast<int>(-d / 2.0f), 0, static_cast<int>(w + d / 2.0f), static_cast<int>(h));
     }
+    // The window tree's absolute rectangles follow the new mode.
+    if (TWindowManager* windows = GetWindowManager()) windows->UpdateAbsoluteRect();
 }
 
 TRect GetViewportRect() { return renderer == nullptr ? TRect(0, 0, 1280, 768) : renderer->ViewportRect(); }

@@ -60,11 +60,14 @@ TSettings::TSettings() {
 
     const std::u16string defaultFile = ProfileFileName(DefaultProfile);
     if (!defaultFile.empty()) {
-        std::u16string backup = defaultFile;
-        backup.replace(backup.size() - 3, 3, u"bak");
-        if (GetFileAttributesW(backup.c_str()) != INVALID_FILE_ATTRIBUTES ||
-            GetFileAttributesW(defaultFile.c_str()) != INVALID_FILE_ATTRIBUTES)
-            LoadProfile(DefaultProfile);
+        // Any of "0.set", "0.bak" and "0.bac" holds the list of players.
+        bool found = false;
+        for (const char16_t* extension : {u"set", u"bak", u"bac"}) {
+            std::u16string file = defaultFile;
+            file.replace(file.size() - 3, 3, extension);
+            if (GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES) found = true;
+        }
+        if (found) LoadProfile(DefaultProfile);
     }
 
     for (const std::string& name : SplitUsers(GetString("users", ""))) {
@@ -232,6 +235,7 @@ void TSettings::RenameUser(const std::string& oldName, const std::string& newNam
 void TSettings::DeleteUser(const std::string& name) {
     const auto found = profiles_.find(name);
     if (found == profiles_.end()) return;
+    const std::u16string file = ProfileFileName(name);
     profiles_.erase(found);
 
     std::string users = GetString("users", "");
@@ -241,8 +245,6 @@ void TSettings::DeleteUser(const std::string& name) {
         SetString("users", users);
     }
 
-    DeleteProfileFiles(name);
-
     SetString(name + "_path", "");
     SetString("game_mode_" + name, "");
     SetInt("mute_" + name, 0);
@@ -251,11 +253,14 @@ void TSettings::DeleteUser(const std::string& name) {
     SetInt("hardcursor_" + name, 0);
     SetString("game_complete_" + name, "");
 
-    SaveDefault();
+    // "0.set" (SaveDefault) is written before the player's files go, and they go only once it
+    // was: a deletion cut short or refused by the disk never leaves a listed player without a
+    // profile.
+    if (WriteProfile(DefaultProfile)) DeleteProfileFiles(file);
 }
 
 void TSettings::ClearUserProfile(const std::string& name) {
-    DeleteProfileFiles(name);
+    DeleteProfileFiles(ProfileFileName(name));
     if (TProfile* profile = FindProfile(name)) {
         profile->Clear();
         profile->loaded = false;

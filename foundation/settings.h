@@ -66,8 +66,8 @@ public:
     // Renames the profile, its "users" entry and its per-player keys; nothing is written. Does
     // nothing when old has no profile or new already names another profile.
     void RenameUser(const std::string& oldName, const std::string& newName);
-    // Deletes the profile and its files, removes it from "users", resets its keys in "default"
-    // and writes "0.set".
+    // Deletes the profile, removes it from "users", resets its keys in "default", writes
+    // "0.set", and once that is written deletes the player's files.
     void DeleteUser(const std::string& name);
     // Deletes the player's files, empties the profile and marks it not loaded.
     void ClearUserProfile(const std::string& name);
@@ -113,20 +113,25 @@ public:
     // The per-user data folder (application data + "\Halvenor\Velmora", no trailing
     // separator); "" when the application-data folder cannot be found.
     std::u16string GetDataFolder() const;
-    // Creates the folder above the data folder and the data folder; existing ones are fine.
+    // Creates the data folder with every missing parent; existing ones are fine.
     void CreateDataFolder() const;
     // The full name of the profile's ".set" file, after creating the data folder; "" for a
     // player without a decimal file number.
     std::u16string GetProfilePath(const std::string& name) const;
-    // Reads the profile's file, recovering it from its ".bak" first when a save was cut short.
+    // Reads the profile's file, recovering it from its ".bak" first when a save was cut short,
+    // and from its ".bac" when neither the ".set" nor a ".bak" can be used (empty or unreadable).
     // The profile ends marked loaded. Does nothing when the profile does not exist.
     void LoadProfile(const std::string& name);
-    // Writes the profile's file when the profile exists, is loaded and has a file. False when it
-    // should have been written and the write failed (reported on standard error).
+    // Writes the profile's file when the profile exists, is loaded and has a file, through a
+    // temporary file renamed over it (WriteFileAtomically): the file holds its old content or
+    // its new one, never a mix. False when it should have been written and the write failed
+    // (reported on standard error).
     bool WriteProfile(const std::string& name);
     // Writes "default" and the current player's profile, each rotated ".set" -> ".bak" ->
     // ".bac". Only files that are really written are rotated; an unforced save writes nothing
-    // while "nosave.txt" exists in the data folder; does nothing while locked.
+    // while "nosave.txt" exists in the data folder; does nothing while locked. A rename of the
+    // rotation that fails is reported, and the file is still replaced whole; a failed write puts
+    // the previous file back.
     void Save(bool force);
     // Writes "0.set" alone: no rotation, no lock, no "nosave.txt".
     void SaveDefault();
@@ -145,8 +150,8 @@ private:
     // The player's file number as a file name stem: "0" for "default", the decimal "_path"
     // value of others, "" otherwise.
     std::string FileNumber(const std::string& name) const;
-    // Deletes the ".set", ".bak" and ".bac" of the profile (nothing when the ".set" is absent).
-    void DeleteProfileFiles(const std::string& name);
+    // Deletes the ".bak", ".bac" and ".set" of that profile file name, each that exists.
+    void DeleteProfileFiles(const std::u16string& path);
     std::string UserOrCurrent(const std::string& name) const;
 
     bool cachedMute_ = false;

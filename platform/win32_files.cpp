@@ -1,5 +1,6 @@
 #include "platform/win32_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -241,6 +242,19 @@ int _wrename(LPCWSTR from, LPCWSTR to) {
     return std::rename(source.c_str(), target.c_str());
 }
 
+// ---- Test seam for changes to the file system --------------------------------------------------
+
+namespace {
+
+FileChangeHook changeHook = nullptr;
+
+// False when the test seam refuses the change (the caller then fails as the system would).
+bool MayChange(const char* operation) { return changeHook == nullptr || changeHook(operation); }
+
+}  // namespace
+
+void SetFileChangeHook(FileChangeHook hook) { changeHook = hook; }
+
 // ---- Win32 file functions ----------------------------------------------------------------------
 
 DWORD GetFileAttributesW(LPCWSTR path) {
@@ -256,6 +270,10 @@ BOOL CreateDirectoryW(LPCWSTR path, void* security) {
     if (path == nullptr || security != nullptr) return FALSE;
     const std::string native = Native(path);
     ForgetFolderOf(native);
+    if (!MayChange("create folder")) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
     if (mkdir(native.c_str(), 0755) == 0) return TRUE;
     SetLastError(errno == EEXIST ? ERROR_ALREADY_EXISTS : ERROR_PATH_NOT_FOUND);
     return FALSE;
@@ -270,7 +288,7 @@ BOOL DeleteFileW(LPCWSTR path) {
         return FALSE;
     }
     ForgetFolderOf(native);
-    if (unlink(native.c_str()) != 0) {
+    if (!MayChange("delete") || unlink(native.c_str()) != 0) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
@@ -291,7 +309,7 @@ BOOL MoveFileW(LPCWSTR from, LPCWSTR to) {
     }
     ForgetFolderOf(source);
     ForgetFolderOf(target);
-    if (std::rename(source.c_str(), target.c_str()) != 0) {
+    if (!MayChange("move") || std::rename(source.c_str(), target.c_str()) != 0) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
@@ -303,11 +321,78 @@ BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists) {
     const std::string source = Native(from);
     const std::string target = Native(to);
     ForgetFolderOf(target);
+    if (!MayChange("copy")) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
     std::error_code error;
     const auto options = failIfExists ? std::filesystem::copy_options::none
                                       : std::filesystem::copy_options::overwrite_existing;
     if (!std::filesystem::copy_file(source, target, options, error) || error) {
         SetLastError(Exists(source) ? ERROR_ALREADY_EXISTS : ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// ---- Saving player data ------------------------------------------------------------------------
+
+namespace {
+
+// Writes all the bytes, going on after interrupted or partial writes.
+bool WriteAll(int descriptor, const unsigned char* bytes, std::size_t size) {
+    while (size > 0) {
+        if (!MayChange("write")) return false;
+        const ssize_t written = write(descriptor, bytes, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Flushes the folder's entries to disk; file systems that cannot do that for a folder (EINVAL)
+// count as done.
+bool FlushFolder(const std::string& folder) {
+    if (!MayChange("flush folder")) return false;
+    const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    const bool flushed = fsync(descriptor) == 0 || errno == EINVAL;
+    close(descriptor);
+    return flushed;
+}
+
+}  // namespace
+
+BOOL WriteFileAtomically(LPCWSTR path, const void* data, std::size_t size) {
+    if (path == nullptr || (data == nullptr && size > 0)) return FALSE;
+    const std::string target = Native(path);
+    const std::string temporary = target + ".tmp";
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    ForgetFolderOf(target);
+
+    if (!MayChange("create")) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    const int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    bool done = WriteAll(descriptor, static_cast<const unsigned char*>(data), size);
+    done = done && MayChange("flush") && fsync(descriptor) == 0;
+    if (close(descriptor) != 0) done = false;
+    done = done && MayChange("rename") && std::rename(temporary.c_str(), target.c_str()) == 0;
+    if (!done) {
+        unlink(temporary.c_str());
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (!FlushFolder(folder)) {
+        SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
     return TRUE;

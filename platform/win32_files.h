@@ -7,6 +7,7 @@
 // modes, security) is not reproduced.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -47,3 +48,21 @@ BOOL DeleteFileW(LPCWSTR path);
 BOOL MoveFileW(LPCWSTR from, LPCWSTR to);
 // Copies; with failIfExists FALSE an existing target is overwritten.
 BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists);
+
+// ---- Saving player data ------------------------------------------------------------------------
+
+// Not a Win32 function: the one way every file that holds the player's data is written. The
+// bytes go to a temporary file beside the target (the target's name plus ".tmp"), which is
+// flushed to disk and then renamed over the target; then the folder is flushed so that the
+// rename lasts. A crash, a kill or a full disk leaves the target with its old content or its
+// new one, never a mix. The folder must exist. FALSE when a step fails: the temporary file is
+// removed and the target keeps its old content (unless only the flush of the folder failed,
+// after the rename).
+BOOL WriteFileAtomically(LPCWSTR path, const void* data, std::size_t size);
+
+// Test seam: when set, called before every change this layer makes to the file system
+// (DeleteFileW, MoveFileW, CopyFileW, CreateDirectoryW, and each step of WriteFileAtomically:
+// "create", "write", "flush", "rename", "flush folder"). Returning false makes that call fail
+// as if the system had refused it. Null in the program.
+using FileChangeHook = bool (*)(const char* operation);
+void SetFileChangeHook(FileChangeHook hook);

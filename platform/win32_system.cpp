@@ -201,8 +201,13 @@ HRESULT SHGetFolderPathW(HWND, int folder, HANDLE, DWORD, LPWSTR path) {
     }
     while (native.size() > 1 && native.back() == '/') native.pop_back();
     if ((folder & CSIDL_FLAG_CREATE) != 0) {
-        std::error_code ignored;
-        std::filesystem::create_directories(native, ignored);
+        // Created with every missing parent (a fresh account may have no ~/.local yet).
+        std::error_code error;
+        std::filesystem::create_directories(native, error);
+        if (!std::filesystem::is_directory(native, error)) {
+            path[0] = 0;
+            return E_FAIL;
+        }
     }
     std::u16string wide = Utf8ToWide(native);
     for (char16_t& c : wide) {

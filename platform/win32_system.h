@@ -70,7 +70,8 @@ DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer);
 // CSIDL_APPDATA gives $XDG_DATA_HOME (default ~/.local/share); CSIDL_DESKTOPDIRECTORY gives
 // $XDG_DESKTOP_DIR (default ~/Desktop). The path is written in UTF-16 with "\" separators and
 // no trailing separator, at most MAX_PATH units including the terminator. The folder is not
-// created unless CSIDL_FLAG_CREATE is given. Other folder ids give E_INVALIDARG.
+// created unless CSIDL_FLAG_CREATE is given; then it is created with all its missing parents,
+// and E_FAIL comes back when it cannot be. Other folder ids give E_INVALIDARG.
 HRESULT SHGetFolderPathW(HWND owner, int folder, HANDLE token, DWORD flags, LPWSTR path);
 
 // ---- Time, sleeping and the machine ------------------------------------------------------

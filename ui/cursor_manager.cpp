@@ -22,3 +22,19 @@ void SetCursorByName(const std::string& name) {
 }
 
 void UpdateSystemCursor() {}
+
+void MoveCursor(int, int) {}
+
+void UpdateCursorAnimation(float) {}
+
+void DrawCursorSprite() {}
+
+void LockCursorHidden() {
+    if (cursorManager != nullptr) cursorManager->locked = true;
+}
+
+void UnlockCursor() {
+    if (cursorManager != nullptr) cursorManager->locked = false;
+}
+
+bool IsCursorLocked() { return cursorManager != nullptr && cursorManager->locked; }

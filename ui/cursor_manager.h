@@ -7,6 +7,7 @@
 class TCursorManager {
 public:
     std::string current = "default";
+    bool locked = false;
 };
 
 TCursorManager* GetCursorManager();
@@ -19,3 +20,12 @@ std::string GetCursorName();
 void SetCursorByName(const std::string& name);
 // Shows or hides the system cursor as the cursor kind in use wants; called once per frame.
 void UpdateSystemCursor();
+// Moves the drawn cursor to a logical point; nothing until drawn cursors exist.
+void MoveCursor(int x, int y);
+// Advances and draws the drawn cursor; nothing until drawn cursors exist.
+void UpdateCursorAnimation(float seconds);
+void DrawCursorSprite();
+// The pointer lock: while locked, mouse input is dropped.
+void LockCursorHidden();
+void UnlockCursor();
+bool IsCursorLocked();

@@ -164,12 +164,17 @@ TEST(Engine, WindowSwitchFunctionsReplaceAndReorderTopWindows) {
     GetWindowManager()->Update(0.0f);
     EXPECT_TRUE(secondDeleted);
 
-    // Brought to the front: the kept window, shown again below, goes back on top.
+    // Brought to the front: the drawing and input order changes (the manager's children); the
+    // open-window list keeps the order the windows were shown in.
     ShowTopWindow(first);
+    const auto& children = GetWindowManager()->GetChildren();
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(children.back(), first);
     BringWindowToTop(third);
-    EXPECT_EQ(GetTopOpenWindow(), third);
-    BringWindowToTop(first);
+    EXPECT_EQ(children.back(), third);
     EXPECT_EQ(GetTopOpenWindow(), first);
+    BringWindowToTop(first);
+    EXPECT_EQ(children.back(), first);
 
     DestroyWindowManager();
     EXPECT_TRUE(firstDeleted);

@@ -107,16 +107,29 @@ TEST_F(ProfileFiles, WritesTheRecordsOfAProfileAndReadsThemBack) {
     EXPECT_EQ(Dump(*settings.FindProfile("Ann")), GoldenDump);
 }
 
-TEST(ProfileRecords, TruncatedFilesGiveTheCompleteRecordsBeforeTheCut) {
-    const std::size_t recordEnds[] = {10, 20, 30, 42, 54};
-    const std::string items[] = {"i:a=1", "i:b=2", "f:x=0.5", "s:s=hi", "b:q=0102"};
-    for (std::size_t length = 0; length <= Golden.size(); ++length) {
-        std::string expected;
-        for (std::size_t i = 0; i < 5; ++i) {
-            if (recordEnds[i] <= length) expected += (expected.empty() ? "" : " ") + items[i];
-        }
-        EXPECT_EQ(ReadRecordsOf(Golden.substr(0, length)), expected) << "cut at " << length;
-    }
+TEST(ProfileRecords, ARecordCutShortKeepsWhatCouldBeReadTheRestZero) {
+    // Cut points inside each field of the golden file's records (a = 1 at 0..9, b = 2 at
+    // 10..19, x at 20..29, s at 30..41, q at 42..53).
+    const struct {
+        std::size_t length;
+        const char* expected;
+    } cuts[] = {
+        {0, ""},
+        {1, "i:=0"},                               // only the type byte
+        {3, "i:=0"},                               // half the key length
+        {6, "i:a=0"},                              // the key, no value
+        {10, "i:a=1"},                             // exactly one record
+        {29, "i:a=1 i:b=2 f:x=0"},                 // three of the float's four bytes
+        {37, "i:a=1 i:b=2 f:x=0.5 s:s="},          // half the string's length
+        {41, "i:a=1 i:b=2 f:x=0.5 s:s=h"},         // one of its two bytes
+        {50, "i:a=1 i:b=2 f:x=0.5 s:s=hi b:q="},   // half the binary's length
+        {53, "i:a=1 i:b=2 f:x=0.5 s:s=hi b:q=01"}, // one of its two bytes
+        {54, GoldenDump},
+    };
+    for (const auto& cut : cuts)
+        EXPECT_EQ(ReadRecordsOf(Golden.substr(0, cut.length)), cut.expected) << "cut at " << cut.length;
+    // The bytes of a value that are there count; the missing ones are 0.
+    EXPECT_EQ(ReadRecordsOf(Bytes({0x01, 0x01, 0, 0, 0, 'n', 0x01, 0x02})), "i:n=513");
 }
 
 TEST(ProfileRecords, DamagedRecordsNeverReadPastTheFile) {
@@ -127,11 +140,12 @@ TEST(ProfileRecords, DamagedRecordsNeverReadPastTheFile) {
         std::string bytes;
         const char* expected;
     } cases[] = {
-        {"huge key length", Bytes({0x01, 0xFF, 0xFF, 0xFF, 0xFF, 'a', 1, 0, 0, 0}), ""},
-        {"key length past the end", Bytes({0x03, 0x09, 0, 0, 0, 'k'}), ""},
-        {"string length past the end", Bytes({0x03, 0x01, 0, 0, 0, 's', 0xFF, 0, 0, 0, 'h', 'i'}), ""},
-        {"binary length past the end", Bytes({0x04, 0x01, 0, 0, 0, 'q', 0x00, 0, 0, 0x80, 1, 2}), ""},
-        {"damage stops reading", a1 + Bytes({0x02, 0xFF, 0xFF, 0xFF, 0x7F}) + b2, "i:a=1"},
+        {"huge key length", Bytes({0x01, 0xFF, 0xFF, 0xFF, 0xFF, 'a', 1, 0, 0, 0}), "i:a\x01=0"},
+        {"key length past the end", Bytes({0x03, 0x09, 0, 0, 0, 'k'}), "s:k="},
+        {"string length past the end", Bytes({0x03, 0x01, 0, 0, 0, 's', 0xFF, 0, 0, 0, 'h', 'i'}), "s:s=hi"},
+        {"binary length past the end", Bytes({0x04, 0x01, 0, 0, 0, 'q', 0x00, 0, 0, 0x80, 1, 2}), "b:q=0102"},
+        {"a length past the end takes the rest of the file",
+         a1 + Bytes({0x02, 0xFF, 0xFF, 0xFF, 0x7F}) + b2, "i:a=1 f:\x01\x01=0"},
         {"unknown type bytes are skipped", Bytes({0x07, 0x00, 0x00}) + a1, "i:a=1"},
         {"the first record of a key wins", a1 + Bytes({0x01, 0x01, 0, 0, 0, 'a', 0x05, 0, 0, 0}), "i:a=1"},
         {"a key ends at a NUL", Bytes({0x01, 0x03, 0, 0, 0, 'a', 0, 'b', 0x05, 0, 0, 0}), "i:a=5"},
@@ -367,4 +381,274 @@ TEST_F(ProfileFiles, AWriteThatFailsAfterTheRotationPutsThePreviousFileBack) {
 
     EXPECT_EQ(Read("0.set"), previous);
     EXPECT_FALSE(Exists("0.bak"));
+}
+
+// ---- Saves cut short or refused at every change to the disk --------------------------------
+
+namespace {
+
+// The test seam of the file layer, driven in a child process: the call numbered target is
+// refused, or ends the process when kills is set.
+int seamCalls = 0;
+int seamTarget = 0;
+bool seamKills = false;
+constexpr int KilledExit = 3;
+
+bool CountingSeam(const char*) {
+    if (++seamCalls != seamTarget) return true;
+    if (seamKills) _exit(KilledExit);
+    return false;
+}
+
+const char* const Players[] = {"Ann", "Bob", "Cid"};
+
+// Each profile carries its generation twice: as an int and spread over a long text, so that a
+// file mixing two generations would show.
+void SetGeneration(TSettings& settings, const std::string& profile, int generation) {
+    settings.SetInt("generation", generation, profile);
+    settings.SetString("notes", std::string(600, static_cast<char>('0' + generation)), profile);
+}
+
+// The generation the profile holds, or -1 when it is missing or mixed.
+int GenerationOf(const TSettings& settings, const std::string& profile) {
+    const int generation = settings.GetInt("generation", -1, profile);
+    const std::string notes = settings.GetString("notes", "", profile);
+    return notes == std::string(600, static_cast<char>('0' + generation)) ? generation : -1;
+}
+
+class ProfileFilesCutShort : public SettingsFolderTest {
+protected:
+    // Three players, each saved twice at generation 1, so that every ".set" has its ".bac".
+    void SetUp() override {
+        TSettings settings;
+        for (const char* player : Players) settings.AddUser(player);
+        settings.SaveDefault();
+        for (const char* player : Players) {
+            settings.SelectUser(player);
+            settings.Reload();
+            SetGeneration(settings, "default", 1);
+            SetGeneration(settings, player, 1);
+            settings.Save(true);
+            settings.Save(true);
+        }
+        baseline_ = Snapshot();
+        ASSERT_EQ(baseline_.count("2.bac"), 1u);
+    }
+
+    // Runs the action in a child process with the seam set on call n, and files limited to
+    // sizeLimit bytes (a write past it ends the process with SIGXFSZ). Returns the child's exit
+    // code, 0 when the action ended before reaching call n, or 100 plus the signal that ended it.
+    template <typename Action>
+    int RunWithSeam(int n, bool kills, Action action, rlim_t sizeLimit = RLIM_INFINITY) {
+        Restore(baseline_);
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            std::freopen("/dev/null", "w", stderr);
+            const rlimit noCore{0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);
+            const rlimit size{sizeLimit, sizeLimit};
+            setrlimit(RLIMIT_FSIZE, &size);
+            seamCalls = 0;
+            seamTarget = n;
+            seamKills = kills;
+            action();
+            _exit(seamCalls < seamTarget ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ClearNativePathCache();
+        if (WIFSIGNALED(status)) return 100 + WTERMSIG(status);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // After Bob's session: everyone is listed; Ann and Cid are untouched; Bob and "default" hold
+    // the old generation or the new one when the session was killed, else the clean last save.
+    void ExpectEveryPlayerAfterSave(bool killed) {
+        auto expected = [killed](int generation) {
+            return killed ? generation == 1 || generation == 2 : generation == 3;
+        };
+        TSettings settings;
+        EXPECT_EQ(settings.GetString("users", ""), ";Ann;Bob;Cid;");
+        for (const char* player : Players) {
+            settings.LoadProfile(player);
+            const int generation = GenerationOf(settings, player);
+            if (std::string(player) != "Bob") EXPECT_EQ(generation, 1) << player;
+            else EXPECT_TRUE(expected(generation)) << generation;
+        }
+        const int global = GenerationOf(settings, "default");
+        EXPECT_TRUE(expected(global)) << global;
+    }
+
+    std::map<std::string, std::string> baseline_;
+};
+
+// Bob's session in a child: his progress and "default" move to generation 2 and are saved under
+// the seam; when the seam only refused a call, a second, clean save writes generation 3.
+void SaveBobUnderSeam() {
+    TSettings settings;
+    settings.SelectUser("Bob");
+    settings.Reload();
+    SetGeneration(settings, "default", 2);
+    SetGeneration(settings, "Bob", 2);
+    SetFileChangeHook(CountingSeam);
+    settings.Save(true);
+    SetFileChangeHook(nullptr);
+    SetGeneration(settings, "default", 3);
+    SetGeneration(settings, "Bob", 3);
+    settings.Save(true);
+}
+
+}  // namespace
+
+TEST_F(ProfileFilesCutShort, EveryPlayerSurvivesASaveKilledOrRefusedAtAnyStep) {
+    for (const bool kills : {true, false}) {
+        int n = 1;
+        for (; n < 200; ++n) {
+            SCOPED_TRACE(std::string(kills ? "killed" : "refused") + " at call " + std::to_string(n));
+            const int exit = RunWithSeam(n, kills, SaveBobUnderSeam);
+            ASSERT_TRUE(exit == 0 || exit == 1 || exit == KilledExit) << exit;
+            // A refused call may cost that save, never the clean one after it.
+            ExpectEveryPlayerAfterSave(exit == KilledExit);
+            if (exit == 0) break;  // the save ran to its end before call n
+        }
+        EXPECT_GT(n, 10);
+        EXPECT_LT(n, 200);
+    }
+}
+
+TEST_F(ProfileFilesCutShort, EveryPlayerSurvivesASaveKilledByTheFileSizeLimit) {
+    // Every profile file here is over 600 bytes: each limit ends the process inside a write.
+    for (const rlim_t limit : {0, 1, 9, 100, 333, 599}) {
+        SCOPED_TRACE("file size limit " + std::to_string(limit));
+        EXPECT_EQ(RunWithSeam(0, false, SaveBobUnderSeam, limit), 100 + SIGXFSZ);
+        ExpectEveryPlayerAfterSave(true);
+    }
+}
+
+TEST_F(ProfileFilesCutShort, EveryOtherPlayerSurvivesADeletionKilledOrRefusedAtAnyStep) {
+    auto deleteBob = [] {
+        TSettings settings;
+        SetFileChangeHook(CountingSeam);
+        settings.DeleteUser("Bob");
+    };
+    // Ann and Cid stay listed and loadable; Bob is either still there with his profile or gone
+    // with his files.
+    auto expectPlayers = [this](bool completed) {
+        TSettings settings;
+        const std::string users = settings.GetString("users", "");
+        EXPECT_TRUE(users == ";Ann;Bob;Cid;" || users == ";Ann;Cid;") << users;
+        for (const char* player : Players) {
+            if (settings.FindProfile(player) == nullptr) continue;
+            settings.LoadProfile(player);
+            EXPECT_EQ(GenerationOf(settings, player), 1) << player;  // listed means loadable
+        }
+        if (completed) {
+            EXPECT_EQ(users, ";Ann;Cid;");
+            EXPECT_FALSE(Exists("2.set") || Exists("2.bak") || Exists("2.bac"));
+        }
+    };
+
+    for (const bool kills : {true, false}) {
+        int n = 1;
+        for (; n < 200; ++n) {
+            SCOPED_TRACE(std::string(kills ? "killed" : "refused") + " at call " + std::to_string(n));
+            const int exit = RunWithSeam(n, kills, deleteBob);
+            ASSERT_TRUE(exit == 0 || exit == 1 || exit == KilledExit) << exit;
+            expectPlayers(exit == 0);
+            if (exit == 0) break;  // the deletion ran to its end before call n
+        }
+        EXPECT_GT(n, 3);
+        EXPECT_LT(n, 200);
+    }
+    // "0.set" is over 600 bytes: each limit ends the process inside its write.
+    for (const rlim_t limit : {0, 1, 100, 599}) {
+        SCOPED_TRACE("file size limit " + std::to_string(limit));
+        EXPECT_EQ(RunWithSeam(0, false, deleteBob, limit), 100 + SIGXFSZ);
+        expectPlayers(false);
+    }
+}
+
+TEST_F(ProfileFilesCutShort, ARefusedRotationIsReportedAndTheFileStillReplacedWhole) {
+    TSettings settings;
+    settings.SelectUser("Bob");
+    settings.Reload();
+    SetGeneration(settings, "Bob", 2);
+    SetFileChangeHook([](const char* operation) { return std::string(operation) != "move"; });
+    ::testing::internal::CaptureStderr();
+    settings.Save(true);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    SetFileChangeHook(nullptr);
+
+    EXPECT_NE(errors.find("Could not move the profile file"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("2.set"), std::string::npos) << errors;
+    EXPECT_EQ(Read("2.bac"), baseline_.at("2.bac"));  // the older copy stays
+    EXPECT_FALSE(Exists("2.bak"));
+    EXPECT_FALSE(Exists("2.set.tmp"));
+    TSettings again;
+    again.LoadProfile("Bob");
+    EXPECT_EQ(GenerationOf(again, "Bob"), 2);
+}
+
+TEST_F(ProfileFiles, AnUnusableSetAndBakFallBackToTheBac) {
+    Write("0.bac", Golden);
+    const struct {
+        const char* what;
+        const char* set;  // null: absent
+        const char* bak;
+    } cases[] = {{"empty .set, no .bak", "", nullptr},
+                 {"no .set, empty .bak", nullptr, ""},
+                 {"both empty", "", ""}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        std::filesystem::remove(File("0.set"));
+        std::filesystem::remove(File("0.bak"));
+        if (test.set != nullptr) Write("0.set", test.set);
+        if (test.bak != nullptr) Write("0.bak", test.bak);
+        ::testing::internal::CaptureStderr();
+        TSettings settings;
+        const std::string errors = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(Dump(*settings.FindProfile("default")).substr(0, 11), "i:a=1 i:b=2");
+        EXPECT_NE(errors.find("0.set"), std::string::npos) << errors;
+        // The previous version is the ".set" again, so the next rotation keeps a good copy.
+        EXPECT_EQ(Read("0.set"), Golden);
+        EXPECT_EQ(Read("0.bac"), Golden);
+        EXPECT_FALSE(Exists("0.bak"));
+    }
+}
+
+TEST_F(ProfileFiles, ADeletionCutShortByAnEmptiedListLosesNoPlayer) {
+    // What an in-place write of "0.set" killed half-way used to leave: an empty list, with the
+    // players' files and the previous list intact.
+    {
+        TSettings settings;
+        StartGameAsAnn(settings);
+        settings.SetInt("level", 7, "Ann");
+        settings.Save(true);
+        settings.Save(true);
+    }
+    Write("0.set", "");
+    TSettings settings;
+    EXPECT_EQ(settings.GetString("users", ""), ";Ann;");
+    EXPECT_EQ(settings.GetCurrentUser(), "Ann");
+    settings.Reload();
+    EXPECT_EQ(settings.GetInt("level", 0, "Ann"), 7);
+}
+
+class ProfileFilesOnAFreshAccount : public SettingsFolderTest {
+protected:
+    ProfileFilesOnAFreshAccount() : SettingsFolderTest("home/.local/share", false) {}
+};
+
+TEST_F(ProfileFilesOnAFreshAccount, TheDataFolderIsCreatedWithItsMissingParents) {
+    ASSERT_FALSE(std::filesystem::exists(AppData()));
+    TSettings settings;
+    StartGameAsAnn(settings);
+    settings.SetInt("level", 1, "Ann");
+    settings.Save(true);
+    EXPECT_TRUE(Exists("0.set"));
+    EXPECT_TRUE(Exists("1.set"));
+    TSettings again;
+    again.Reload();
+    EXPECT_EQ(again.GetInt("level", 0, "Ann"), 1);
 }

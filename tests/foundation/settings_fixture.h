@@ -15,12 +15,13 @@
 class SettingsFolderTest : public ::testing::Test {
 protected:
     // subfolder: an optional folder under the temporary folder that becomes the application-data
-    // folder (to test names with odd letters in them).
-    explicit SettingsFolderTest(const std::string& subfolder = "") {
+    // folder (to test names with odd letters in them); create false leaves it missing, as on a
+    // fresh account.
+    explicit SettingsFolderTest(const std::string& subfolder = "", bool create = true) {
         const char* previous = std::getenv("XDG_DATA_HOME");
         if (previous != nullptr) previous_ = previous;
         appData_ = subfolder.empty() ? temp_.Path() : temp_.Path() / subfolder;
-        std::filesystem::create_directories(appData_);
+        if (create) std::filesystem::create_directories(appData_);
         setenv("XDG_DATA_HOME", appData_.c_str(), 1);
         ClearNativePathCache();
     }
@@ -39,6 +40,8 @@ protected:
         ClearNativePathCache();
     }
 
+    std::filesystem::path AppData() const { return appData_; }
+
     // Every entry of the data folder: file name -> bytes ("<folder>" for a folder).
     std::map<std::string, std::string> Snapshot() const {
         std::map<std::string, std::string> entries;
@@ -48,6 +51,13 @@ protected:
             entries[name] = entry.is_directory() ? "<folder>" : testing_support::ReadFile(entry.path());
         }
         return entries;
+    }
+    // Makes the data folder hold exactly these entries (as Snapshot gave them).
+    void Restore(const std::map<std::string, std::string>& entries) {
+        std::filesystem::remove_all(Data());
+        std::filesystem::create_directories(Data());
+        for (const auto& [name, bytes] : entries) testing_support::WriteFile(File(name), bytes);
+        ClearNativePathCache();
     }
 
 private:

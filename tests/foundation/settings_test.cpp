@@ -198,11 +198,12 @@ TEST_F(Settings, DeleteUserResetsKeysDeletesFilesAndWritesDefault) {
     EXPECT_FALSE(Exists("1.bac"));
     EXPECT_TRUE(Exists("0.set"));
 
-    // Without a ".set" the backups are left alone.
+    // Without a ".set" the backups go too: a ".bac" left behind would be read back as the
+    // player's profile.
     settings.AddUser("Bob");
     Write("2.bac", "z");
     settings.DeleteUser("Bob");
-    EXPECT_TRUE(Exists("2.bac"));
+    EXPECT_FALSE(Exists("2.bac"));
 }
 
 TEST(SettingsNames, DisplayNamesAndFreeNames) {
