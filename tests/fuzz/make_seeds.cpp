@@ -170,13 +170,7 @@ int main(int argc, char** argv) {
     auto binary = std::make_unique<SBinary>();
     binary->Write("\x01\x02", 2);
     profile.binaries.emplace("q", std::move(binary));
-    if (std::FILE* file = std::tmpfile()) {
-        WriteProfileRecords(file, profile);
-        std::string bytes(static_cast<std::size_t>(std::ftell(file)), '\0');
-        std::rewind(file);
-        if (std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size()) Seed("profile", "records", bytes);
-        std::fclose(file);
-    }
+    Seed("profile", "records", ProfileRecords(profile));
 
     Seed("string_table", "strings.xml", Fixture("strings/strings.xml"));
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "foundation/binary.h"
 #include "foundation/profile.h"
@@ -37,14 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReadProfileRecords(file, first);
     std::fclose(file);
 
-    std::FILE* again = std::tmpfile();
+    const std::string records = ProfileRecords(first);
+    std::FILE* again = fuzz_support::StreamOf(reinterpret_cast<const std::uint8_t*>(records.data()),
+                                              records.size());
     if (again == nullptr) return 0;
-    if (WriteProfileRecords(again, first)) {
-        std::rewind(again);
-        TProfile second("fuzz");
-        ReadProfileRecords(again, second);
-        if (!SameMaps(first, second)) __builtin_trap();
-    }
+    TProfile second("fuzz");
+    ReadProfileRecords(again, second);
     std::fclose(again);
+    if (!SameMaps(first, second)) __builtin_trap();
     return 0;
 }
