@@ -9,6 +9,7 @@
 
 #include "foundation/xml_node.h"
 #include "media/resource_manager.h"
+#include "platform/bass_test.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -20,6 +21,8 @@ const char* const kFiles[] = {"globalxml.dat", "globaldyn.dat", "global.dat",
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz_support::EnterWorkingFolder("packed_archive");
+    // The manager's start opens the audio output; without a device it starts and stops at once.
+    BassTestUseManualClock(true);
     const auto parts = fuzz_support::Split(data, size, 6);
     for (int i = 0; i < 6; ++i) fuzz_support::WriteFile(std::string("assets/") + kFiles[i], parts[i]);
     ClearNativePathCache();
