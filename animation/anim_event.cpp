@@ -49,9 +49,7 @@ void CAnimEvent::CPushFrontBackModel::Execute(CAnimator& animator) {
 
 // ---- CAnimEvent ------------------------------------------------------------------------------
 
-CAnimEvent::~CAnimEvent() {
-    for (CEventItem* item : items_) delete item;
-}
+CAnimEvent::~CAnimEvent() = default;
 
 void CAnimEvent::ExecuteItems(CAnimator& animator) {
     // By index: an action never changes the item list, but the list may not be held by
@@ -60,24 +58,24 @@ void CAnimEvent::ExecuteItems(CAnimator& animator) {
 }
 
 CAnimEvent::CEventItem* CAnimEvent::FindItem(const std::string& id) const {
-    for (CEventItem* item : items_) {
-        if (item->GetId() == id) return item;
+    for (const auto& item : items_) {
+        if (item->GetId() == id) return item.get();
     }
     return nullptr;
 }
 
 void CAnimEvent::AddSetValue(const std::string& path, float value, const std::string& id) {
-    items_.push_back(new CSetValue(id, value, path, ""));
+    items_.push_back(std::make_unique<CSetValue>(id, value, path, ""));
 }
 
 void CAnimEvent::AddSetValueFrom(const std::string& path, const std::string& source,
                                  const std::string& id) {
-    items_.push_back(new CSetValue(id, 0.0f, path, source));
+    items_.push_back(std::make_unique<CSetValue>(id, 0.0f, path, source));
 }
 
 void CAnimEvent::AddSetValue2d(const std::string& path, const TVec2& value,
                                const std::string& id) {
-    items_.push_back(new CSetValue2d(id, value, path, ""));
+    items_.push_back(std::make_unique<CSetValue2d>(id, value, path, ""));
 }
 
 void CAnimEvent::LoadXml(TXmlNode& node) {
@@ -95,26 +93,26 @@ void CAnimEvent::LoadXml(TXmlNode& node) {
             if (child->GetAttribute("type") == "2d") {
                 const TVec2 value(StringToFloat(child->GetAttribute("x")),
                                   StringToFloat(child->GetAttribute("y")));
-                items_.push_back(new CSetValue2d(id, value, path, ""));
+                items_.push_back(std::make_unique<CSetValue2d>(id, value, path, ""));
                 continue;
             }
             // A number is a constant; any other text (a path, or nothing) names the source.
             const std::string text = child->GetAttribute("value");
             const float number = StringToFloat(text);
             if (number != 0.0f || text == "0" || text == "0.0") {
-                items_.push_back(new CSetValue(id, number, path, ""));
+                items_.push_back(std::make_unique<CSetValue>(id, number, path, ""));
             } else {
-                items_.push_back(new CSetValue(id, 0.0f, path, text));
+                items_.push_back(std::make_unique<CSetValue>(id, 0.0f, path, text));
             }
         } else if (child->IsName("SET_ANIMATION")) {
-            items_.push_back(new CSetAnimation(id, child->GetAttribute("anim"),
+            items_.push_back(std::make_unique<CSetAnimation>(id, child->GetAttribute("anim"),
                                                !child->GetAttribute("no_set").empty()));
         } else if (child->IsName("UNHANDLE")) {
-            items_.push_back(new CUnhandle(id, child->GetAttribute("handler")));
+            items_.push_back(std::make_unique<CUnhandle>(id, child->GetAttribute("handler")));
         } else if (child->IsName("DEACTIVATE_ANIM")) {
-            items_.push_back(new CDeactivate_Anim(id));
+            items_.push_back(std::make_unique<CDeactivate_Anim>(id));
         } else if (child->IsName("PUSH_MODEL")) {
-            items_.push_back(new CPushFrontBackModel(id, child->GetAttribute("model"),
+            items_.push_back(std::make_unique<CPushFrontBackModel>(id, child->GetAttribute("model"),
                                                      child->GetAttribute("front") == "true"));
         }
     }
@@ -137,11 +135,11 @@ void CAnimEvent::LoadBinary(SBinary& stream) {
                 if (kind == 1) {
                     float value = 0.0f;
                     if (!reader.Float(value)) return;
-                    items_.push_back(new CSetValue(id, value, text, ""));
+                    items_.push_back(std::make_unique<CSetValue>(id, value, text, ""));
                 } else if (kind == 2) {
                     TVec2 value;
                     if (!reader.Float(value.x) || !reader.Float(value.y)) return;
-                    items_.push_back(new CSetValue2d(id, value, text, ""));
+                    items_.push_back(std::make_unique<CSetValue2d>(id, value, text, ""));
                 }
                 break;
             }
@@ -151,12 +149,12 @@ void CAnimEvent::LoadBinary(SBinary& stream) {
                     !reader.OptionalByte(noSet)) {
                     return;
                 }
-                items_.push_back(new CSetAnimation(id, text, noSet != 0));
+                items_.push_back(std::make_unique<CSetAnimation>(id, text, noSet != 0));
                 break;
             }
             case 3:
                 if (!reader.String(text) || !reader.OptionalString(id)) return;
-                items_.push_back(new CUnhandle(id, text));
+                items_.push_back(std::make_unique<CUnhandle>(id, text));
                 break;
             default:
                 break;  // an unknown record byte stands alone

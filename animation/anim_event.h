@@ -3,6 +3,7 @@
 // moves on by its period instead of being marked done.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -123,13 +124,13 @@ public:
     void SetCyclic(bool cycle) { cycle_ = cycle; }
     bool IsDone() const { return done_; }
     void SetDone(bool done) { done_ = done; }
-    const std::vector<CEventItem*>& GetItems() const { return items_; }
+    const std::vector<std::unique_ptr<CEventItem>>& GetItems() const { return items_; }
 
 private:
     float t_ = 0.0f;
     float cycleTime_ = 0.0f;
     bool cycle_ = false;
-    std::vector<CEventItem*> items_;
+    std::vector<std::unique_ptr<CEventItem>> items_;
     std::string id_;
     bool done_ = false;
 };

@@ -25,7 +25,7 @@ CAnimator::CAnim::CAnim(CAnimator* owner, const std::string& name) : owner_(owne
 CAnimator::CAnim::~CAnim() { Clear(); }
 
 void CAnimator::CAnim::Start() {
-    for (CAnimEvent* event : events_) event->SetDone(false);
+    for (const auto& event : events_) event->SetDone(false);
     time_ = 0.0f;
     activeFunction_ = activeFuncName_.empty() ? nullptr : FindFunction(activeFuncName_);
     playing_ = true;
@@ -53,39 +53,41 @@ void CAnimator::CAnim::Clear() {
         std::vector<CAnimFunction*>& active = owner_->active_;
         active.erase(std::remove_if(active.begin(), active.end(),
                                     [this](CAnimFunction* function) {
-                                        return std::find(functions_.begin(), functions_.end(),
-                                                         function) != functions_.end();
+                                        return std::any_of(functions_.begin(), functions_.end(),
+                                                           [function](const auto& owned) {
+                                                               return owned.get() == function;
+                                                           });
                                     }),
                      active.end());
     }
-    for (CAnimFunction* function : functions_) delete function;
     functions_.clear();
-    for (CAnimEvent* event : events_) delete event;
     events_.clear();
 }
 
 CAnimFunction* CAnimator::CAnim::AddFunction(const std::string& type, const std::string& name) {
-    CAnimFunction* function = CreateAnimFunction(owner_, type, name);
-    if (function != nullptr) functions_.push_back(function);
-    return function;
+    std::unique_ptr<CAnimFunction> function(CreateAnimFunction(owner_, type, name));
+    if (function == nullptr) return nullptr;
+    functions_.push_back(std::move(function));
+    return functions_.back().get();
 }
 
 CAnimEvent* CAnimator::CAnim::AddEvent() {
-    events_.push_back(new CAnimEvent());
-    return events_.back();
+    events_.push_back(std::make_unique<CAnimEvent>());
+    return events_.back().get();
 }
 
 CAnimFunction* CAnimator::CAnim::FindFunction(const std::string& name) const {
-    for (CAnimFunction* function : functions_) {
-        if (function->GetName() == name) return function;
+    for (const auto& function : functions_) {
+        if (function->GetName() == name) return function.get();
     }
     return nullptr;
 }
 
 void CAnimator::CAnim::SortEvents() {
-    std::stable_sort(events_.begin(), events_.end(), [](const CAnimEvent* a, const CAnimEvent* b) {
-        return a->GetTime() < b->GetTime();
-    });
+    std::stable_sort(events_.begin(), events_.end(),
+                     [](const std::unique_ptr<CAnimEvent>& a, const std::unique_ptr<CAnimEvent>& b) {
+                         return a->GetTime() < b->GetTime();
+                     });
 }
 
 // ---- CAnimator: frame ------------------------------------------------------------------------
@@ -104,7 +106,7 @@ void CAnimator::Update(float dt) {
 // entities may change the animator while it walks them.
 void CAnimator::UpdateModels(float dt) {
     for (std::size_t i = 0; i < models_.size(); ++i) {
-        if (CAnimModel* model = DynamicCast<CAnimModel>(models_[i])) model->Update(dt);
+        if (CAnimModel* model = DynamicCast<CAnimModel>(models_[i].get())) model->Update(dt);
     }
 }
 
@@ -121,9 +123,9 @@ void CAnimator::UpdateFunctions(float dt) {
             if (animation == nullptr) break;
             const float now = animation->time_;
             CAnimEvent* due = nullptr;
-            for (CAnimEvent* event : animation->events_) {
+            for (const auto& event : animation->events_) {
                 if (!event->IsDone() && old <= event->GetTime() && event->GetTime() <= now) {
-                    due = event;
+                    due = event.get();
                     break;
                 }
             }
@@ -143,7 +145,7 @@ void CAnimator::UpdateEntities(float dt) {
 
 void CAnimator::Render() {
     for (std::size_t i = 0; i < models_.size(); ++i) {
-        if (CAnimModel* model = DynamicCast<CAnimModel>(models_[i])) model->Render();
+        if (CAnimModel* model = DynamicCast<CAnimModel>(models_[i].get())) model->Render();
     }
     for (std::size_t i = 0; i < entities_.size(); ++i) entities_[i]->Draw();
 }
@@ -177,17 +179,17 @@ void CAnimator::FireEvent(CAnim& animation, CAnimEvent& event) {
 }
 
 void CAnimator::BeginAnimation(CAnim& animation) {
-    for (CAnimFunction* function : animation.functions_) {
-        if (!IsFunctionActive(function)) active_.push_back(function);
+    for (const auto& function : animation.functions_) {
+        if (!IsFunctionActive(function.get())) active_.push_back(function.get());
         function->Reset();
         function->Start();
     }
     animation.starting_ = true;
     for (;;) {
         CAnimEvent* due = nullptr;
-        for (CAnimEvent* event : animation.events_) {
+        for (const auto& event : animation.events_) {
             if (!event->IsDone() && event->GetTime() == 0.0f) {
-                due = event;
+                due = event.get();
                 break;
             }
         }
@@ -254,75 +256,66 @@ int CAnimator::FindModelIndex(const std::string& name) const {
 }
 
 void CAnimator::AddModel(CHandle* model) {
-    if (model != nullptr) models_.push_back(model);
+    if (model != nullptr) models_.emplace_back(model);
 }
 
 void CAnimator::AddModelFront(CHandle* model) {
-    if (model != nullptr) models_.insert(models_.begin(), model);
+    if (model != nullptr) models_.emplace(models_.begin(), model);
 }
 
 void CAnimator::RemoveModel(const std::string& name, bool destroy) {
     const int index = FindModelIndex(name);
     if (index < 0) return;
-    CHandle* model = models_[index];
+    std::unique_ptr<CHandle> model = std::move(models_[index]);
     models_.erase(models_.begin() + index);
-    if (destroy) delete model;
+    // A model kept by the caller is handed over: its lifetime is the caller's from here on.
+    if (!destroy) model.release();
 }
 
 void CAnimator::MoveModelToFront(const std::string& name) {
     const int index = FindModelIndex(name);
     if (index < 0) return;
-    CHandle* model = models_[index];
-    models_.erase(models_.begin() + index);
-    models_.insert(models_.begin(), model);
+    std::rotate(models_.begin(), models_.begin() + index, models_.begin() + index + 1);
 }
 
 void CAnimator::MoveModelToBack(const std::string& name) {
     const int index = FindModelIndex(name);
     if (index < 0) return;
-    CHandle* model = models_[index];
-    models_.erase(models_.begin() + index);
-    models_.push_back(model);
+    std::rotate(models_.begin() + index, models_.begin() + index + 1, models_.end());
 }
 
 void CAnimator::SortSpriteModels() {
-    std::vector<CHandle*> sprites;
-    std::vector<CHandle*> others;
-    for (CHandle* model : models_) {
-        (DynamicCast<CSpriteTransformModel>(model) != nullptr ? sprites : others).push_back(model);
-    }
-    std::stable_sort(sprites.begin(), sprites.end(), [](CHandle* a, CHandle* b) {
-        return static_cast<CSpriteTransformModel*>(a)->GetLayer() <
-               static_cast<CSpriteTransformModel*>(b)->GetLayer();
+    // The sprites go behind the others (both keeping their order), then sort among themselves.
+    const auto sprites = std::stable_partition(models_.begin(), models_.end(), [](const auto& model) {
+        return DynamicCast<CSpriteTransformModel>(model.get()) == nullptr;
     });
-    others.insert(others.end(), sprites.begin(), sprites.end());
-    models_.swap(others);
+    std::stable_sort(sprites, models_.end(), [](const auto& a, const auto& b) {
+        return static_cast<CSpriteTransformModel*>(a.get())->GetLayer() <
+               static_cast<CSpriteTransformModel*>(b.get())->GetLayer();
+    });
 }
 
 void CAnimator::MoveCommonModelsFirst() {
-    std::vector<CHandle*> common;
-    std::vector<CHandle*> others;
-    for (CHandle* model : models_) {
-        const bool moves = DynamicCast<CCommonFloatHandle>(model) != nullptr ||
-                           DynamicCast<CCommonVectorHandle>(model) != nullptr ||
-                           DynamicCast<CCommonShiftModel<TVec2, CVectorHandle>>(model) != nullptr;
-        (moves ? common : others).push_back(model);
-    }
+    const auto others = std::stable_partition(models_.begin(), models_.end(), [](const auto& owned) {
+        const CHandle* model = owned.get();
+        return DynamicCast<CCommonFloatHandle>(model) != nullptr ||
+               DynamicCast<CCommonVectorHandle>(model) != nullptr ||
+               DynamicCast<CCommonShiftModel<TVec2, CVectorHandle>>(model) != nullptr;
+    });
     // Each in turn goes to the front, so they end up in the reverse of their order.
-    models_.assign(common.rbegin(), common.rend());
-    models_.insert(models_.end(), others.begin(), others.end());
+    std::reverse(models_.begin(), others);
 }
 
 CAnimModel* CAnimator::GetModel(const std::string& name) const {
     const int index = FindModelIndex(name);
-    return index < 0 ? nullptr : DynamicCast<CAnimModel>(models_[index]);
+    return index < 0 ? nullptr : DynamicCast<CAnimModel>(models_[index].get());
 }
 
 CHandle* CAnimator::GetHandle(const std::string& path) const {
     std::string rest;
     const std::string head = SplitPathHead(path, rest);
-    for (CHandle* model : models_) {
-        if (model->GetName() == head) return rest.empty() ? model : model->GetChild(rest);
+    for (const auto& model : models_) {
+        if (model->GetName() == head) return rest.empty() ? model.get() : model->GetChild(rest);
     }
     for (CAnimFunction* function : active_) {
         if (function->GetName() == head) return rest.empty() ? function : function->GetChild(rest);
@@ -341,8 +334,8 @@ TVec2 CAnimator::GetVector(const std::string& path) const {
 }
 
 bool CAnimator::HasLiveParticles() const {
-    for (CHandle* model : models_) {
-        const CParticleSystem* system = DynamicCast<CParticleSystem>(model);
+    for (const auto& model : models_) {
+        const CParticleSystem* system = DynamicCast<CParticleSystem>(model.get());
         if (system != nullptr && !system->IsEmpty()) return true;
     }
     return false;
@@ -351,9 +344,9 @@ bool CAnimator::HasLiveParticles() const {
 // The lists are taken out before anything is deleted, so that a model's destructor that asks
 // the animator finds it empty.
 void CAnimator::Clear() {
-    std::vector<CHandle*> models;
+    std::vector<std::unique_ptr<CHandle>> models;
     models.swap(models_);
-    for (CHandle* model : models) delete model;
+    models.clear();
     entities_.clear();
     current_ = nullptr;
     active_.clear();

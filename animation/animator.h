@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,8 +68,8 @@ public:
         void SetActiveFunctionName(const std::string& name) { activeFuncName_ = name; }
         CAnimFunction* GetActiveFunction() const { return activeFunction_; }
         // Owned by the animation; loaders append to them.
-        std::vector<CAnimFunction*>& GetFunctions() { return functions_; }
-        std::vector<CAnimEvent*>& GetEvents() { return events_; }
+        std::vector<std::unique_ptr<CAnimFunction>>& GetFunctions() { return functions_; }
+        std::vector<std::unique_ptr<CAnimEvent>>& GetEvents() { return events_; }
 
     private:
         friend class CAnimator;
@@ -78,9 +79,9 @@ public:
         bool noSetCurrent_ = false;
         std::string activeFuncName_;
         CAnimFunction* activeFunction_ = nullptr;
-        std::vector<CAnimFunction*> functions_;
+        std::vector<std::unique_ptr<CAnimFunction>> functions_;
         std::string name_;
-        std::vector<CAnimEvent*> events_;
+        std::vector<std::unique_ptr<CAnimEvent>> events_;
         float time_ = 0.0f;
         // Set while the animation fires its time-0 events at its start; a start of the same
         // animation from inside them is ignored, so self-starting events cannot recurse.
@@ -124,7 +125,8 @@ public:
     // Owned from now on. AddModel draws it last (on top), AddModelFront first.
     void AddModel(CHandle* model);
     void AddModelFront(CHandle* model);
-    // Takes the first model of that name out of the list, and deletes it when asked.
+    // Takes the first model of that name out of the list, and deletes it when asked; without
+    // destroy the caller, which asked to keep it, owns it from then on.
     void RemoveModel(const std::string& name, bool destroy);
     void MoveModelToFront(const std::string& name);
     void MoveModelToBack(const std::string& name);
@@ -135,7 +137,7 @@ public:
     float GetFloat(const std::string& path) const;
     TVec2 GetVector(const std::string& path) const;
     bool HasLiveParticles() const;
-    const std::vector<CHandle*>& GetModels() const { return models_; }
+    const std::vector<std::unique_ptr<CHandle>>& GetModels() const { return models_; }
     // Takes the sprite-transform models out and appends them after the others, sorted by their
     // layer (equal layers keep their order).
     void SortSpriteModels();
@@ -190,5 +192,5 @@ private:
     CAnim* current_ = nullptr;
     TAssetMap* assetMap_ = nullptr;
     std::string fileName_;
-    std::vector<CHandle*> models_;
+    std::vector<std::unique_ptr<CHandle>> models_;
 };

@@ -41,11 +41,11 @@ void CAnimator::CAnim::LoadXml(TXmlNode& node, CAnimator& animator) {
                                                          child->GetAttribute("name"));
             if (function == nullptr) continue;
             function->LoadXml(*child);
-            functions_.push_back(function);
+            functions_.emplace_back(function);
         } else if (child->IsName("EVENT")) {
-            CAnimEvent* event = new CAnimEvent();
+            auto event = std::make_unique<CAnimEvent>();
             event->LoadXml(*child);
-            events_.push_back(event);
+            events_.push_back(std::move(event));
         }
     }
     SortEvents();
@@ -61,9 +61,9 @@ bool CAnimator::CAnim::LoadBinary(SBinary& stream, CAnimator& animator, const st
         std::uint8_t record = 0;
         while (reader.Byte(record) && record != kRecordEnd) {
             if (record == kRecordEvent) {
-                CAnimEvent* event = new CAnimEvent();
+                auto event = std::make_unique<CAnimEvent>();
                 event->LoadBinary(stream);
-                events_.push_back(event);
+                events_.push_back(std::move(event));
             } else if (record == kRecordFunction) {
                 std::string functionName;
                 std::uint8_t code = 0;
@@ -74,7 +74,7 @@ bool CAnimator::CAnim::LoadBinary(SBinary& stream, CAnimator& animator, const st
                     break;
                 }
                 function->LoadBinary(stream);
-                functions_.push_back(function);
+                functions_.emplace_back(function);
             }
             // any other record byte stands alone
         }

@@ -36,7 +36,8 @@ bool ReadOptionalShort(SRecordReader& reader, std::int16_t& value, bool* present
     std::uint8_t low = 0;
     std::uint8_t high = 0;
     if (!reader.Byte(low) || !reader.Byte(high)) return false;
-    value = static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
+    const std::uint8_t bytes[2] = {low, high};
+    value = static_cast<std::int16_t>(LoadLe16(bytes));
     if (present != nullptr) *present = true;
     return true;
 }

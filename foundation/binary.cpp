@@ -74,60 +74,21 @@ void SBinary::Rewind() {
     readPos_ = data_;
 }
 
-bool SBinary::CanRead(std::uint32_t count) {
-    if (readOffset_ <= size_ && count <= size_ - readOffset_) return true;
-    readOffset_ = size_;
-    readPos_ = data_ != nullptr ? data_ + size_ : nullptr;
-    return false;
+void SBinary::MoveTo(const SByteReader& reader) {
+    const std::size_t offset = reader.GetOffset();
+    readOffset_ = offset < size_ ? static_cast<std::uint32_t>(offset) : size_;
+    readPos_ = data_ != nullptr ? data_ + readOffset_ : nullptr;
 }
 
-std::uint8_t SBinary::ReadByte() {
-    if (!CanRead(1)) return 0;
-    const std::uint8_t value = readPos_[0];
-    readPos_ += 1;
-    readOffset_ += 1;
-    return value;
-}
+std::uint8_t SBinary::ReadByte() { return ReadWith(&SByteReader::Byte); }
 
-std::uint16_t SBinary::ReadWord() {
-    if (!CanRead(2)) return 0;
-    const std::uint16_t value = static_cast<std::uint16_t>(readPos_[0] | (readPos_[1] << 8));
-    readPos_ += 2;
-    readOffset_ += 2;
-    return value;
-}
+std::uint16_t SBinary::ReadWord() { return ReadWith(&SByteReader::Word); }
 
-std::int32_t SBinary::ReadInt() {
-    if (!CanRead(4)) return 0;
-    const std::uint32_t value = static_cast<std::uint32_t>(readPos_[0]) |
-                                (static_cast<std::uint32_t>(readPos_[1]) << 8) |
-                                (static_cast<std::uint32_t>(readPos_[2]) << 16) |
-                                (static_cast<std::uint32_t>(readPos_[3]) << 24);
-    readPos_ += 4;
-    readOffset_ += 4;
-    return static_cast<std::int32_t>(value);
-}
+std::int32_t SBinary::ReadInt() { return static_cast<std::int32_t>(ReadWith(&SByteReader::Dword)); }
 
-float SBinary::ReadFloat() {
-    if (!CanRead(4)) return 0.0f;
-    const std::uint32_t bits = static_cast<std::uint32_t>(ReadInt());
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
+float SBinary::ReadFloat() { return ReadWith(&SByteReader::Float); }
 
-std::string SBinary::ReadString() {
-    if (!CanRead(2)) return "";
-    const std::uint32_t length = static_cast<std::uint32_t>(readPos_[0] | (readPos_[1] << 8));
-    if (!CanRead(2 + length)) return "";
-    const char* text = reinterpret_cast<const char*>(readPos_ + 2);
-    const void* nul = std::memchr(text, 0, length);
-    const std::size_t chars =
-        nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - text) : length;
-    readPos_ += 2 + length;
-    readOffset_ += 2 + length;
-    return std::string(text, chars);
-}
+std::string SBinary::ReadString() { return ReadWith(&SByteReader::String); }
 
 void SBinary::Write(const void* data, std::uint32_t count) {
     if (count == 0 || data == nullptr || external_) return;
@@ -142,16 +103,14 @@ void SBinary::Write(const void* data, std::uint32_t count) {
 }
 
 void SBinary::WriteWord(std::uint16_t value) {
-    const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(value),
-                                   static_cast<std::uint8_t>(value >> 8)};
+    std::uint8_t bytes[2];
+    StoreLe16(bytes, value);
     Write(bytes, 2);
 }
 
 void SBinary::WriteInt(std::int32_t value) {
-    const auto bits = static_cast<std::uint32_t>(value);
-    const std::uint8_t bytes[4] = {
-        static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
-        static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24)};
+    std::uint8_t bytes[4];
+    StoreLe32(bytes, static_cast<std::uint32_t>(value));
     Write(bytes, 4);
 }
 
@@ -161,8 +120,7 @@ void SBinary::WriteString(const std::string& text) {
     const std::uint32_t length = chars + 1;
     // One append, so the length, the characters and the NUL arrive together.
     std::string record(2 + length, '\0');
-    record[0] = static_cast<char>(length & 0xFFu);
-    record[1] = static_cast<char>(length >> 8);
+    StoreLe16(reinterpret_cast<std::uint8_t*>(record.data()), length);
     std::memcpy(record.data() + 2, text.data(), chars);
     Write(record.data(), static_cast<std::uint32_t>(record.size()));
 }
@@ -179,10 +137,7 @@ bool SBinary::LoadFromFile(const std::string& path, bool hasSizePrefix) {
     if (hasSizePrefix) {
         std::uint8_t prefix[4] = {0, 0, 0, 0};
         const std::size_t got = std::fread(prefix, 1, 4, file);
-        const std::uint64_t stored = static_cast<std::uint64_t>(prefix[0]) |
-                                     (static_cast<std::uint64_t>(prefix[1]) << 8) |
-                                     (static_cast<std::uint64_t>(prefix[2]) << 16) |
-                                     (static_cast<std::uint64_t>(prefix[3]) << 24);
+        const std::uint64_t stored = LoadLe32(prefix);
         const std::uint64_t left = count - got;
         // A damaged count larger than the file gives the bytes that are there.
         count = stored < left ? stored : left;
@@ -213,9 +168,8 @@ bool SBinary::LoadFromFile(const std::string& path, bool hasSizePrefix) {
 bool SBinary::SaveToFile(const std::string& path) const {
     FILE* file = OpenFileUtf8(path, "wb");
     if (file == nullptr) return false;
-    const std::uint8_t prefix[4] = {
-        static_cast<std::uint8_t>(size_), static_cast<std::uint8_t>(size_ >> 8),
-        static_cast<std::uint8_t>(size_ >> 16), static_cast<std::uint8_t>(size_ >> 24)};
+    std::uint8_t prefix[4];
+    StoreLe32(prefix, size_);
     bool ok = std::fwrite(prefix, 1, 4, file) == 4;
     if (ok && size_ > 0) ok = std::fwrite(data_, 1, size_, file) == size_;
     return std::fclose(file) == 0 && ok;

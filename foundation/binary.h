@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/byte_reader.h"
 #include "foundation/type_identity.h"
 
 class SBinary {
@@ -66,13 +67,25 @@ class SBinary {
     const std::uint8_t* GetData() const { return data_; }
     std::uint8_t* GetData() { return data_; }
     std::uint32_t GetReadOffset() const { return readOffset_; }
+    // A reader over the buffer's bytes, starting at the read cursor, and the move of the cursor
+    // to where such a reader stopped: for code that reads a record of the buffer through it.
+    SByteReader Reader() const { return SByteReader(data_, size_, readOffset_); }
+    void MoveTo(const SByteReader& reader);
     bool IsExternal() const { return external_; }
 
 protected:
     // Frees the owned block and leaves the buffer empty and owning.
     void Reset();
-    // True when count more bytes can be read; otherwise moves the cursor to the end.
-    bool CanRead(std::uint32_t count);
+    // Runs one read of the reader over the buffer and moves the cursor after it; a read that
+    // does not fit yields the zero value and leaves the cursor at the end.
+    template <typename T>
+    T ReadWith(bool (SByteReader::*read)(T&)) {
+        SByteReader reader = Reader();
+        T value{};
+        (reader.*read)(value);
+        MoveTo(reader);
+        return value;
+    }
 
     std::uint32_t size_ = 0;
     std::uint32_t readOffset_ = 0;

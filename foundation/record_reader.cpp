@@ -2,49 +2,26 @@
 
 #include "foundation/binary.h"
 
-std::uint32_t SRecordReader::Left() const {
-    const std::uint32_t offset = stream_.GetReadOffset();
-    return offset < stream_.GetSize() ? stream_.GetSize() - offset : 0;
-}
-
 bool SRecordReader::Fail() {
     truncated_ = true;
     return false;
 }
 
-// On a shortage the stream's own read runs anyway: it cannot fit either and moves the cursor to
-// the end.
-bool SRecordReader::Byte(std::uint8_t& value) {
-    if (Left() < 1) {
-        stream_.ReadByte();
-        return Fail();
-    }
-    value = stream_.ReadByte();
-    return true;
+// Each value is read through the stream's byte reader, which fails on a shortage and leaves the
+// stream at its end.
+template <typename T>
+bool SRecordReader::Read(bool (SByteReader::*read)(T&), T& value) {
+    SByteReader reader = stream_.Reader();
+    const bool read_whole = (reader.*read)(value);
+    stream_.MoveTo(reader);
+    return read_whole || Fail();
 }
 
-bool SRecordReader::Float(float& value) {
-    if (Left() < 4) {
-        stream_.ReadFloat();
-        return Fail();
-    }
-    value = stream_.ReadFloat();
-    return true;
-}
+bool SRecordReader::Byte(std::uint8_t& value) { return Read(&SByteReader::Byte, value); }
 
-bool SRecordReader::String(std::string& value) {
-    const std::uint32_t left = Left();
-    if (left >= 2) {
-        const std::uint8_t* at = stream_.GetData() + stream_.GetReadOffset();
-        const std::uint32_t length = static_cast<std::uint32_t>(at[0] | (at[1] << 8));
-        if (length <= left - 2) {
-            value = stream_.ReadString();
-            return true;
-        }
-    }
-    stream_.ReadString();
-    return Fail();
-}
+bool SRecordReader::Float(float& value) { return Read(&SByteReader::Float, value); }
+
+bool SRecordReader::String(std::string& value) { return Read(&SByteReader::String, value); }
 
 bool SRecordReader::OptionalByte(std::uint8_t& value) {
     std::uint8_t flag = 0;

@@ -6,6 +6,7 @@
 #include <string>
 
 class SBinary;
+class SByteReader;
 
 // Bounds-checked reading of one record of the binary animator form. A read that does not fit in
 // the bytes left fails, marks the reader truncated and leaves the stream at its end, so that
@@ -27,7 +28,8 @@ public:
 
 private:
     bool Fail();
-    std::uint32_t Left() const;
+    template <typename T>
+    bool Read(bool (SByteReader::*read)(T&), T& value);
 
     SBinary& stream_;
     bool truncated_ = false;

@@ -10,6 +10,7 @@
 #include "foundation/utilities.h"
 #include "media/music_player.h"
 #include "media/resource_manager.h"
+#include "media/text_caret.h"
 #include "media/texture.h"
 #include "platform/win32_system.h"
 #include "platform/win32_window.h"
@@ -42,6 +43,8 @@ constexpr LONG kWindowedStyle = static_cast<LONG>(WS_CAPTION | WS_SYSMENU | WS_M
 
 void SetDeviceFactoryForTesting(TDeviceFactory factory) { DeviceFactory() = std::move(factory); }
 
+// The renderer's lifetime is manual by design: the engine's start and stop create and destroy it
+// at fixed points of their order (after the resource manager, and destroyed before it).
 void CreateRenderer() {
     if (renderer == nullptr) renderer = new TRenderer();
 }
@@ -63,10 +66,9 @@ TRenderer::TRenderer() : lastTick_(GetTimeMs()) {
 
 TRenderer::~TRenderer() {
     ReleaseCapture();
-    if (device_ != nullptr) device_->Release();
-    device_ = nullptr;
-    if (direct3d_ != nullptr) direct3d_->Release();
-    direct3d_ = nullptr;
+    // The device goes before the Direct3D object that made it.
+    device_.Reset();
+    direct3d_.Reset();
 }
 
 void TRenderer::ReleaseCapture() {
@@ -147,9 +149,8 @@ void TRenderer::ReportDeviceFailure(const char* what, HRESULT result) {
 }
 
 bool TRenderer::CreateDevice() {
-    if (device_ != nullptr) device_->Release();
-    device_ = nullptr;
-    if (direct3d_ == nullptr) direct3d_ = Direct3DCreate9(D3D_SDK_VERSION);
+    device_.Reset();
+    if (direct3d_ == nullptr) direct3d_.Reset(Direct3DCreate9(D3D_SDK_VERSION));
     if (direct3d_ == nullptr) {
         ReportDeviceFailure("The Direct3D object could not be created", D3DERR_NOTAVAILABLE);
         return false;
@@ -160,19 +161,28 @@ bool TRenderer::CreateDevice() {
     presentation_ = PresentationParameters(windowed, mode.Format);
     HRESULT result;
     if (DeviceFactory()) {
-        result = DeviceFactory()(direct3d_, &presentation_, &device_);
+        result = DeviceFactory()(direct3d_.Get(), &presentation_, device_.Receive());
     } else {
         // Software vertex processing: vertex buffers are read from their system copy at each draw.
         result = direct3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, GetMainWindow(),
-                                         D3DCREATE_SOFTWARE_VERTEXPROCESSING, &presentation_, &device_);
+                                         D3DCREATE_SOFTWARE_VERTEXPROCESSING, &presentation_, device_.Receive());
     }
     if (FAILED(result) || device_ == nullptr) {
-        device_ = nullptr;
+        device_.Reset();
         ReportDeviceFailure("The Direct3D device could not be created", FAILED(result) ? result : E_FAIL);
         return false;
     }
     ApplyFixedStates();
     return true;
+}
+
+void TRenderer::ResetPresentation() {
+    const HRESULT result = device_->Reset(&presentation_);
+    if (SUCCEEDED(result)) return;
+    // Not fatal: the device stays lost, and the frame that finds it so tries the reset again.
+    std::fprintf(stderr, "The Direct3D device could not be reset (error 0x%08X); it stays lost until a reset succeeds.\n",
+                 static_cast<unsigned>(result));
+    std::fflush(stderr);
 }
 
 void TRenderer::ResetDevice(bool toggle) {
@@ -201,6 +211,9 @@ void TRenderer::ResetDevice(bool toggle) {
     // The capture is a created texture: it goes at a reset and is made again at the next snapshot,
     // at the size of the new back buffer.
     ReleaseCapture();
+    // The caret's line is a default-pool object: it goes before the reset, and the caret makes
+    // it again at its next update.
+    if (TTextCaret* caret = TTextCaret::GetCurrent()) caret->ReleaseLine();
     current_.inScene = false;
 
     if (windowedTarget) {
@@ -209,7 +222,7 @@ void TRenderer::ResetDevice(bool toggle) {
         presentation_.BackBufferCount = 1;
         if (settings != nullptr) settings->SetInt("fullscreen", 0, "default");
         if (resources != nullptr) resources->ReleaseDeviceResources();
-        device_->Reset(&presentation_);
+        ResetPresentation();
         ShowWindow(window, SW_HIDE);
         UpdateWindow(window);
         SetWindowLongA(window, GWL_STYLE, kWindowedStyle);
@@ -230,7 +243,7 @@ void TRenderer::ResetDevice(bool toggle) {
         if (settings != nullptr) settings->SetInt("fullscreen", 1, "default");
         SetupViewport();
         if (resources != nullptr) resources->ReleaseDeviceResources();
-        device_->Reset(&presentation_);
+        ResetPresentation();
         if (resources != nullptr) resources->RestoreDeviceResources();
         resetting_ = false;
         SetWindowLongA(window, GWL_STYLE, static_cast<LONG>(WS_POPUP));

@@ -13,13 +13,15 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/com_ptr.h"
 #include "foundation/safe_pointer.h"
 #include "foundation/matrix.h"
 #include "foundation/quad.h"
 #include "foundation/rect.h"
 #include "foundation/render_state.h"
 #include "foundation/vector.h"
-#include "platform/d3d9.h"
+#include "platform/d3d9_device.h"
+#include "platform/d3dx9_objects.h"
 #include "platform/win32_window.h"
 
 struct ID3DXRenderToSurface;
@@ -53,7 +55,7 @@ public:
     // True while ResetDevice re-creates the full-screen device.
     bool IsResetting() const { return resetting_; }
 
-    IDirect3DDevice9* Device() const { return device_; }
+    IDirect3DDevice9* Device() const { return device_.Get(); }
     const TRect& ViewportRect() const { return viewport_; }
     float Scale() const { return scaleX_; }
 
@@ -112,9 +114,9 @@ public:
 
 private:
     struct SRenderTarget {
-        IDirect3DSurface9* savedTarget = nullptr;
-        IDirect3DSurface9* surface = nullptr;
-        ID3DXRenderToSurface* renderToSurface = nullptr;
+        TComPtr<IDirect3DSurface9> savedTarget;
+        TComPtr<IDirect3DSurface9> surface;
+        TComPtr<ID3DXRenderToSurface> renderToSurface;
         D3DSURFACE_DESC description{};
         int kind = 0;
     };
@@ -129,11 +131,13 @@ private:
     D3DPRESENT_PARAMETERS PresentationParameters(bool windowed, D3DFORMAT format) const;
     void ApplyFixedStates();
     void ReportDeviceFailure(const char* what, HRESULT result);
+    // Resets the device with the presentation parameters; a failure is logged.
+    void ResetPresentation();
     void ReleaseCapture();
 
     D3DPRESENT_PARAMETERS presentation_{};
-    IDirect3DDevice9* device_ = nullptr;
-    IDirect3D9* direct3d_ = nullptr;
+    TComPtr<IDirect3DDevice9> device_;
+    TComPtr<IDirect3D9> direct3d_;
     std::uint32_t lastTick_ = 0;
     DEVMODEA desktopMode_{};
     DEVMODEA chosenMode_{};

@@ -5,7 +5,7 @@
 #include "foundation/renderer.h"
 #include "media/sprite.h"
 #include "media/texture.h"
-#include "platform/d3dx9.h"
+#include "platform/d3dx9_objects.h"
 #include "ui/window.h"
 
 namespace {
@@ -131,28 +131,23 @@ bool TRenderer::BeginRenderToTexture(const TSafePointer<TTexture*>& pointer) {
     TTexture* texture = pointer.Get();
     // A texture without a device texture (released, or refused by the device) cannot be a target.
     if (texture == nullptr || device_ == nullptr || texture->GetDeviceTexture() == nullptr) return false;
-    IDirect3DSurface9* surface = nullptr;
-    if (FAILED(texture->GetDeviceTexture()->GetSurfaceLevel(0, &surface)) || surface == nullptr) return false;
+    SRenderTarget target;
+    if (FAILED(texture->GetDeviceTexture()->GetSurfaceLevel(0, target.surface.Receive())) || target.surface == nullptr)
+        return false;
+    IDirect3DSurface9* surface = target.surface.Get();
 
     const int kind = texture->GetUsage();
-    ID3DXRenderToSurface* renderToSurface = nullptr;
-    D3DSURFACE_DESC description{};
+    target.kind = kind;
     if (kind == TTexture::kDynamic) {
-        surface->GetDesc(&description);
-        if (FAILED(D3DXCreateRenderToSurface(device_, description.Width, description.Height, description.Format,
-                                             TRUE, D3DFMT_D16, &renderToSurface))) {
-            surface->Release();
+        surface->GetDesc(&target.description);
+        if (FAILED(D3DXCreateRenderToSurface(device_.Get(), target.description.Width, target.description.Height,
+                                             target.description.Format, TRUE, D3DFMT_D16,
+                                             target.renderToSurface.Receive())))
             return false;
-        }
     }
 
     PushState();
     current_.renderToTexture = true;
-    SRenderTarget target;
-    target.kind = kind;
-    target.surface = surface;
-    target.renderToSurface = renderToSurface;
-    target.description = description;
 
     const float sx = 2.0f / static_cast<float>(texture->GetWidth());
     const float sy = 2.0f / static_cast<float>(texture->GetHeight());
@@ -181,38 +176,36 @@ bool TRenderer::BeginRenderToTexture(const TSafePointer<TTexture*>& pointer) {
 
     if (kind == TTexture::kDynamic) {
         EndSceneIfBegun();
-        renderToSurface->BeginScene(surface, nullptr);
+        target.renderToSurface->BeginScene(surface, nullptr);
     } else {
-        device_->GetRenderTarget(0, &target.savedTarget);
+        device_->GetRenderTarget(0, target.savedTarget.Receive());
         if (FAILED(device_->SetRenderTarget(0, surface))) {
             // Not a render target: drawing would land on the screen instead.
-            if (target.savedTarget != nullptr) target.savedTarget->Release();
-            surface->Release();
             PopState();
             return false;
         }
         BeginSceneOnce(1);
     }
-    targets_.push_back(target);
+    targets_.push_back(std::move(target));
     device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000u, 1.0f, 0);
     return true;
 }
 
 void TRenderer::EndRenderToTexture() {
     if (targets_.empty()) return;
-    SRenderTarget target = targets_.back();
+    SRenderTarget target = std::move(targets_.back());
     targets_.pop_back();
     if (target.kind == TTexture::kDynamic) {
         if (target.renderToSurface != nullptr) {
             target.renderToSurface->EndScene(D3DX_FILTER_NONE);
-            target.renderToSurface->Release();
+            target.renderToSurface.Reset();
         }
     } else {
         EndSceneIfBegun();
-        if (device_ != nullptr) device_->SetRenderTarget(0, target.savedTarget);
-        if (target.savedTarget != nullptr) target.savedTarget->Release();
+        if (device_ != nullptr) device_->SetRenderTarget(0, target.savedTarget.Get());
+        target.savedTarget.Reset();
     }
-    if (target.surface != nullptr) target.surface->Release();
+    target.surface.Reset();
     PopState();
 }
 

@@ -23,14 +23,19 @@ class ISafePointer {
 };
 
 // The pair that the last TSafePointer::Get of the process fetched. The target is the weak
-// pointer's own target type converted to void*. Unlocked: meaningful only on the main thread
-// between a Get and the query that follows it (the texture size queries rely on it).
+// pointer's own target type converted to void*. Process-wide and meaningful only on the main
+// thread between a Get and the query that follows it (the texture size queries rely on it); the
+// pair is read and written as one unit, so a Get on another thread can replace the record but
+// never leave it holding one fetch's target with another fetch's auxiliary word.
 struct SSafePointerFetch {
     const void* target = nullptr;
     uintptr_t auxiliary = 0;
 };
 SSafePointerFetch GetLastFetchedPointer();
 void StoreLastFetchedPointer(const void* target, uintptr_t auxiliary);
+// Empties the record when it holds target (a dying target calls it, so the record never keeps
+// an auxiliary word that points into it); one unit with the test, like the stores.
+void ForgetLastFetchedPointer(const void* target);
 
 template <typename P>
 class TSafePointerInterface;
@@ -71,6 +76,11 @@ public:
     }
 
     TSafePointerInterface& GetSafePointerInterface() { return *this; }
+    // How many weak pointers refer to the target now.
+    std::size_t GetPointerCount() {
+        TLockGuard guard(lock_);
+        return pointers_.size();
+    }
 
 protected:
     TCriticalSection lock_;

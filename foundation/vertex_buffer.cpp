@@ -1,13 +1,13 @@
 #include "foundation/vertex_buffer.h"
 
 #include "foundation/renderer.h"
-#include "platform/d3d9.h"
+#include "platform/d3d9_device.h"
 
 TVertexBuffer::TVertexBuffer(int count) : device_(GetDevice()), count_(count) {
     if (device_ == nullptr || count <= 0) return;
     const UINT bytes = static_cast<UINT>(count) * sizeof(TVertex);
-    if (FAILED(device_->CreateVertexBuffer(bytes, 0, kVertexFormat, D3DPOOL_MANAGED, &buffer_, nullptr))) {
-        buffer_ = nullptr;
+    if (FAILED(device_->CreateVertexBuffer(bytes, 0, kVertexFormat, D3DPOOL_MANAGED, buffer_.Receive(), nullptr))) {
+        buffer_.Reset();
         return;
     }
     // Locked once: the managed buffer's system copy is what the device reads at each draw, so
@@ -20,8 +20,7 @@ TVertexBuffer::TVertexBuffer(int count) : device_(GetDevice()), count_(count) {
 TVertexBuffer::~TVertexBuffer() { Release(); }
 
 void TVertexBuffer::Release() {
-    if (buffer_ != nullptr) buffer_->Release();
-    buffer_ = nullptr;
+    buffer_.Reset();
     vertices_ = nullptr;
 }
 
@@ -30,7 +29,7 @@ bool TVertexBuffer::Draw(int kind, int first, int count) {
     if (renderer != nullptr) renderer->BeginSceneOnce(kind);
     bool drawn = false;
     if (buffer_ != nullptr && first >= 0 && count > 0) {
-        device_->SetStreamSource(0, buffer_, 0, sizeof(TVertex));
+        device_->SetStreamSource(0, buffer_.Get(), 0, sizeof(TVertex));
         device_->SetFVF(kVertexFormat);
         const UINT start = static_cast<UINT>(first);
         const UINT primitives = static_cast<UINT>(count);

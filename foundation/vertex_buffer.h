@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "foundation/color.h"
+#include "foundation/com_ptr.h"
 
 struct IDirect3DDevice9;
 struct IDirect3DVertexBuffer9;
@@ -47,8 +48,8 @@ public:
     void Release();
 
 private:
-    IDirect3DVertexBuffer9* buffer_ = nullptr;
-    IDirect3DDevice9* device_ = nullptr;
+    TComPtr<IDirect3DVertexBuffer9> buffer_;
+    IDirect3DDevice9* device_ = nullptr;  // the renderer's device, not a reference of this buffer
     TVertex* vertices_ = nullptr;
     std::int32_t count_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/byte_reader.h"
 #include "foundation/call_back.h"
 
 namespace {
@@ -10,23 +11,6 @@ namespace {
 constexpr std::uint32_t kDefaultCapacity = 0x40000;
 constexpr std::uint32_t kChildCapacity = 256;
 constexpr std::uint32_t kMinRecordSize = 15;  // the header of a record with an empty name
-
-std::uint16_t Word(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-
-std::uint32_t Dword(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-void PutWord(std::uint8_t* p, std::uint32_t value) {
-    p[0] = static_cast<std::uint8_t>(value);
-    p[1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-void PutDword(std::uint8_t* p, std::uint32_t value) {
-    PutWord(p, value);
-    PutWord(p + 2, value >> 16);
-}
 
 // The text of a stored string of length bytes (characters + NUL): up to its first NUL.
 std::string StoredText(const std::uint8_t* text, std::uint32_t length) {
@@ -61,12 +45,12 @@ bool NextBodyItem(const std::uint8_t* body, std::uint32_t size, std::uint32_t& o
     const std::uint32_t left = size - offset;
     item = BodyItem{};
     item.start = offset;
-    if (left >= 4 && Dword(p) == 0) {
+    if (left >= 4 && LoadLe32(p) == 0) {
         if (left < 8) {
             offset = size;
             return false;
         }
-        const std::uint32_t recordSize = Dword(p + 4);
+        const std::uint32_t recordSize = LoadLe32(p + 4);
         if (recordSize < kMinRecordSize || recordSize > left) {
             offset = size;
             return false;
@@ -79,12 +63,12 @@ bool NextBodyItem(const std::uint8_t* body, std::uint32_t size, std::uint32_t& o
             offset = size;
             return false;
         }
-        const std::uint32_t a = Word(p);
+        const std::uint32_t a = LoadLe16(p);
         if (a == 0 || 2u + a + 2u > left) {
             offset = size;
             return false;
         }
-        const std::uint32_t v = Word(p + 2 + a);
+        const std::uint32_t v = LoadLe16(p + 2 + a);
         if (v == 0 || 4u + a + v > left) {
             offset = size;
             return false;
@@ -119,10 +103,8 @@ TXmlNode::TXmlNode(const std::string& name, std::uint32_t capacity) : TXmlNode()
 TXmlNode::~TXmlNode() { Clear(); }
 
 void TXmlNode::Clear() {
-    delete cachedChild_;
-    cachedChild_ = nullptr;
+    cachedChild_.reset();
     descent_ = nullptr;
-    for (TXmlNode* child : pending_) delete child;
     pending_.clear();
     Reset();
     body_.Attach(nullptr, 0);
@@ -146,13 +128,13 @@ void TXmlNode::BuildRecord(const std::string& name, std::uint32_t capacity) {
     data_ = static_cast<std::uint8_t*>(std::malloc(capacity_));
     if (data_ == nullptr) std::abort();  // out of memory: the process ends
     external_ = false;
-    PutDword(data_, 0);
-    PutDword(data_ + 4, header);
-    PutWord(data_ + 8, header);
-    PutWord(data_ + 10, n);
+    StoreLe32(data_, 0);
+    StoreLe32(data_ + 4, header);
+    StoreLe16(data_ + 8, header);
+    StoreLe16(data_ + 10, n);
     std::memcpy(data_ + 12, stored.data(), stored.size());
     data_[12 + n - 1] = 0;
-    PutWord(data_ + 12 + n, 0);
+    StoreLe16(data_ + 12 + n, 0);
     size_ = header;
     headerLength_ = header;
     name_ = StoredText(data_ + 12, n);
@@ -162,16 +144,16 @@ void TXmlNode::BuildRecord(const std::string& name, std::uint32_t capacity) {
 }
 
 std::uint32_t TXmlNode::GetDataSize() const {
-    return HasRecord() ? Dword(Record() + 4) : 0;
+    return HasRecord() ? LoadLe32(Record() + 4) : 0;
 }
 
 bool TXmlNode::HasChildrenFlag() const {
-    return HasRecord() && Word(Record() + headerLength_ - 2) != 0;
+    return HasRecord() && LoadLe16(Record() + headerLength_ - 2) != 0;
 }
 
-void TXmlNode::SetRecordSize(std::uint32_t size) { PutDword(Record() + 4, size); }
+void TXmlNode::SetRecordSize(std::uint32_t size) { StoreLe32(Record() + 4, size); }
 
-void TXmlNode::SetHasChildren() { PutWord(Record() + headerLength_ - 2, 1); }
+void TXmlNode::SetHasChildren() { StoreLe16(Record() + headerLength_ - 2, 1); }
 
 void TXmlNode::SyncBody() {
     if (!HasRecord()) {
@@ -232,16 +214,15 @@ TXmlNode* TXmlNode::AddChild(const std::string& name) {
     Finalize();
     if (!HasRecord() || external_) return nullptr;
     SetHasChildren();
-    auto* child = new TXmlNode(name, kChildCapacity);
-    pending_.push_back(child);
-    return child;
+    // The constructor that builds in place is private, so make_unique cannot reach it.
+    pending_.push_back(std::unique_ptr<TXmlNode>(new TXmlNode(name, kChildCapacity)));
+    return pending_.back().get();
 }
 
 void TXmlNode::Finalize() {
-    for (TXmlNode* child : pending_) {
+    for (const std::unique_ptr<TXmlNode>& child : pending_) {
         child->Finalize();
         AppendToBody(child->Record(), child->GetDataSize());
-        delete child;
     }
     pending_.clear();
 }
@@ -284,10 +265,10 @@ void TXmlNode::InitRawFile(const std::uint8_t* data, std::uint32_t length) {
 void TXmlNode::Attach(std::uint8_t* data, std::uint32_t size) {
     Clear();
     if (data == nullptr || size < kMinRecordSize) return;
-    const std::uint32_t recordSize = Dword(data + 4);
-    const std::uint32_t header = Word(data + 8);
-    const std::uint32_t n = Word(data + 10);
-    if (Dword(data) != 0 || n == 0 || header != 14 + n || recordSize < header || recordSize > size)
+    const std::uint32_t recordSize = LoadLe32(data + 4);
+    const std::uint32_t header = LoadLe16(data + 8);
+    const std::uint32_t n = LoadLe16(data + 10);
+    if (LoadLe32(data) != 0 || n == 0 || header != 14 + n || recordSize < header || recordSize > size)
         return;
     data_ = data;
     external_ = true;
@@ -343,7 +324,7 @@ bool TXmlNode::NextChild(TXmlNode*& child) {
     if (!HasRecord()) return false;
     if (cachedChild_ == nullptr) {
         body_.Rewind();
-        cachedChild_ = new TXmlNode();
+        cachedChild_ = std::make_unique<TXmlNode>();
     }
     if (!HasChildrenFlag()) {
         ReleaseChild();
@@ -368,16 +349,15 @@ bool TXmlNode::NextChild(TXmlNode*& child) {
         return false;
     }
     if (!childFilter_.empty() && cachedChild_->name_ == childFilter_) {
-        descent_ = cachedChild_;
+        descent_ = cachedChild_.get();
         if (filterListener_ != nullptr) filterListener_->OnCallBack(1);
     }
-    child = cachedChild_;
+    child = cachedChild_.get();
     return true;
 }
 
 void TXmlNode::ReleaseChild() {
-    delete cachedChild_;
-    cachedChild_ = nullptr;
+    cachedChild_.reset();
     descent_ = nullptr;
 }
 

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -119,9 +120,9 @@ private:
     std::uint32_t headerLength_ = 0;
     std::uint32_t capacity_ = 0;  // of a block being built; 0 when attached or copied
     SBinary body_;                // always external: views the bytes behind the header
-    std::vector<TXmlNode*> pending_;
-    TXmlNode* cachedChild_ = nullptr;
-    TXmlNode* descent_ = nullptr;
+    std::vector<std::unique_ptr<TXmlNode>> pending_;
+    std::unique_ptr<TXmlNode> cachedChild_;
+    TXmlNode* descent_ = nullptr;  // not owned: the cached child or null
     bool attributeRestart_ = false;
     std::string childFilter_;
     ICallBack* filterListener_ = nullptr;

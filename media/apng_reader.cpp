@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/byte_reader.h"
 #include "platform/win32_files.h"
 
 namespace {
@@ -14,14 +15,6 @@ namespace {
 const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 // The largest chunk length and image dimension a PNG allows.
 const uint32_t kMaxPngValue = 0x7FFFFFFFu;
-
-uint32_t ReadBig32(const unsigned char* p) {
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
-
-uint16_t ReadBig16(const unsigned char* p) {
-    return static_cast<uint16_t>((p[0] << 8) | p[1]);
-}
 
 void AppendBig32(std::vector<unsigned char>& out, uint32_t value) {
     out.push_back(static_cast<unsigned char>(value >> 24));
@@ -145,25 +138,25 @@ bool TApngReader::Open() {
     std::vector<unsigned char> transparency;
     std::vector<FrameSource> sources;
 
-    size_t pos = 8;
-    while (pos < file.size() && !seenEnd) {
+    SByteReader chunks(file.data(), file.size(), 8);
+    while (!chunks.IsAtEnd() && !seenEnd) {
         // Length, type, data, CRC: all of it must lie inside the file.
-        if (file.size() - pos < 12) return false;
-        const uint32_t length = ReadBig32(&file[pos]);
-        if (length > kMaxPngValue || file.size() - pos - 12 < length) return false;
-        const unsigned char* type = &file[pos + 4];
-        const unsigned char* data = type + 4;
-        const uint32_t storedCrc = ReadBig32(data + length);
+        uint32_t length = 0;
+        uint32_t storedCrc = 0;
+        const unsigned char* type = nullptr;
+        const unsigned char* data = nullptr;
+        if (!chunks.BigDword(length) || length > kMaxPngValue || !chunks.Bytes(type, 4) ||
+            !chunks.Bytes(data, length) || !chunks.BigDword(storedCrc))
+            return false;
         if (uint32_t(crc32(0L, type, length + 4)) != storedCrc) return false;
-        pos += 12 + size_t(length);
 
         auto is = [type](const char* name) { return std::memcmp(type, name, 4) == 0; };
         if (!haveHeader) {
             // The header comes first.
             if (!is("IHDR") || length != 13) return false;
             std::memcpy(header, data, 13);
-            const uint32_t width = ReadBig32(header);
-            const uint32_t height = ReadBig32(header + 4);
+            const uint32_t width = LoadBe32(header);
+            const uint32_t height = LoadBe32(header + 4);
             if (width == 0 || height == 0 || width > kMaxPngValue || height > kMaxPngValue) {
                 return false;
             }
@@ -180,18 +173,18 @@ bool TApngReader::Open() {
             // An animation control after the image data does not make the file animated.
             if (length != 8) return false;
             if (!haveAnimation && !seenImageData) {
-                frameCount = ReadBig32(data);
+                frameCount = LoadBe32(data);
                 haveAnimation = true;
             }
         } else if (is("fcTL")) {
             if (length != 26) return false;
             FrameSource source;
-            source.width = ReadBig32(data + 4);
-            source.height = ReadBig32(data + 8);
-            source.xOffset = ReadBig32(data + 12);
-            source.yOffset = ReadBig32(data + 16);
-            source.delayNumerator = ReadBig16(data + 20);
-            source.delayDenominator = ReadBig16(data + 22);
+            source.width = LoadBe32(data + 4);
+            source.height = LoadBe32(data + 8);
+            source.xOffset = LoadBe32(data + 12);
+            source.yOffset = LoadBe32(data + 16);
+            source.delayNumerator = LoadBe16(data + 20);
+            source.delayDenominator = LoadBe16(data + 22);
             // Disposal and blending (data + 24, + 25) are not used: a frame replaces its pixels.
             if (source.width == 0 || source.height == 0 ||
                 uint64_t(source.xOffset) + source.width > uint64_t(imageWidth) ||

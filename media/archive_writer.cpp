@@ -6,6 +6,7 @@
 
 #include "foundation/binary.h"
 #include "foundation/byte_scramble.h"
+#include "foundation/name_key.h"
 #include "foundation/tinyxml_node.h"
 #include "foundation/xml_loader.h"
 #include "foundation/xml_node.h"
@@ -147,16 +148,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Lowercase(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 // The files of the set itself (directly in assets), which are never packed again.
 bool IsArchiveFile(const fs::path& relative) {
-    if (Lowercase(relative.parent_path().generic_string()) != "assets") return false;
-    const std::string name = Lowercase(relative.filename().string());
+    if (AsciiLower(relative.parent_path().generic_string()) != "assets") return false;
+    const std::string name = AsciiLower(relative.filename().string());
     if (name == "cmap.dat" || name == "pmap.dat") return true;
     return name.size() >= 10 && name.rfind("global", 0) == 0 &&
            name.compare(name.size() - 4, 4, ".dat") == 0;
@@ -221,8 +216,23 @@ bool PackGameFolder(const std::string& gameFolder, const std::string& outFolder,
     }
     std::vector<fs::path> files;
     for (fs::recursive_directory_iterator it(game / "assets", failure), end; !failure && it != end;
-         it.increment(failure))
-        if (it->is_regular_file()) files.push_back(fs::relative(it->path(), game));
+         it.increment(failure)) {
+        // An entry whose kind cannot be read (a symbolic link that loops, say) fails the packing
+        // rather than leaving a file out unnoticed.
+        std::error_code entryFailure;
+        const bool regular = it->is_regular_file(entryFailure);
+        if (entryFailure) {
+            error = "cannot read " + it->path().string();
+            return false;
+        }
+        if (!regular) continue;
+        fs::path relative = fs::relative(it->path(), game, entryFailure);
+        if (entryFailure || relative.empty()) {
+            error = "cannot read " + it->path().string();
+            return false;
+        }
+        files.push_back(std::move(relative));
+    }
     if (failure) {
         error = "cannot list " + (game / "assets").string();
         return false;
@@ -232,13 +242,11 @@ bool PackGameFolder(const std::string& gameFolder, const std::string& outFolder,
     TArchiveWriter writer(packLimit);
     for (const fs::path& relative : files) {
         if (IsArchiveFile(relative)) continue;
-        const std::string extension = Lowercase(relative.extension().string());
+        const std::string extension = AsciiLower(relative.extension().string());
         if (extension == ".ogg" || extension == ".webm") continue;
         const std::string full = (game / relative).string();
-        std::string name = relative.generic_string();
-        for (char& c : name)
-            if (c == '/') c = '\\';
-        const std::string folder = Lowercase(relative.parent_path().generic_string());
+        const std::string name = WithBackslashes(relative.generic_string());
+        const std::string folder = AsciiLower(relative.parent_path().generic_string());
         const std::string fileName = relative.filename().string();
         std::string bytes;
         bool ok = true;
@@ -272,6 +280,10 @@ bool PackGameFolder(const std::string& gameFolder, const std::string& outFolder,
         }
     }
     fs::create_directories(outFolder, failure);
+    if (failure) {
+        error = "cannot create " + outFolder;
+        return false;
+    }
     if (!writer.Write(outFolder)) {
         error = "cannot write the archives into " + outFolder;
         return false;

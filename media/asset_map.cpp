@@ -1,5 +1,6 @@
 #include "media/asset_map.h"
 
+#include "foundation/name_key.h"
 #include "foundation/utilities.h"
 #include "media/asset.h"
 #include "media/resource_manager.h"
@@ -93,9 +94,9 @@ void TAssetMap::DeleteAll() {
 TSoundChannel* TAssetMap::GetSound(const std::string& name) {
     std::string path = "assets/sounds/" + name;
     if (name.find('.') == std::string::npos) path += ".ogg";
-    for (char& c : path)
-        if (c == '\\') c = '/';
-    if (ClimbsOutOfGameFolder(path)) return nullptr;
+    path = WithSlashes(std::move(path));
+    // An absolute name would otherwise be read inside the folder as if relative.
+    if (ClimbsOutOfGameFolder(name) || ClimbsOutOfGameFolder(path)) return nullptr;
 
     TLockGuard guard(lock_);
     auto found = assets_.find(path);

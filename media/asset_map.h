@@ -55,7 +55,7 @@ public:
     TSafePointer<TTexture*> GetTexture(const std::string& name);
     // A new channel of the sound "assets/sounds/" + name (".ogg" appended when the name has no
     // "."; "\" becomes "/", the case is kept), made and added on the first request; the caller
-    // owns the channel. Null when the name climbs out of the sounds folder (".."), or when an
+    // owns the channel. Null when the name climbs out of the sounds folder ("..", an absolute path), or when an
     // asset that is not a sound holds that path.
     TSoundChannel* GetSound(const std::string& name);
 

@@ -1,6 +1,7 @@
 // The packed archives of TResourceManager: start-up and the lookups by path.
 #include <cstdio>
 
+#include "foundation/name_key.h"
 #include "foundation/tinyxml_node.h"
 #include "foundation/utilities.h"
 #include "foundation/xml_loader.h"
@@ -9,17 +10,6 @@
 #include "platform/win32_files.h"
 
 namespace {
-
-std::string Lowercase(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
-void Replace(std::string& text, char from, char to) {
-    for (char& c : text)
-        if (c == from) c = to;
-}
 
 // True when the text before the first "\" (found after the first character) is "assets".
 bool BeginsWithAssetsFolder(const std::string& path) {
@@ -31,6 +21,13 @@ bool BeginsWithAssetsFolder(const std::string& path) {
 // Reads an archive file of the assets folder whole; false when it does not open.
 bool LoadArchiveFile(const std::string& name, SBinary& buffer) {
     return buffer.LoadFromFile(MapFilePath("assets/" + name), false);
+}
+
+// The size of an open pack, with the file left at its start; false when it cannot be seeked.
+bool MeasurePack(std::FILE* file, long& size) {
+    if (std::fseek(file, 0, SEEK_END) != 0) return false;
+    size = std::ftell(file);
+    return size >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
 }
 
 }  // namespace
@@ -45,14 +42,19 @@ void TResourceManager::LoadArchives() {
     xmlBlob_.Rewind();
     meshBlob_.Rewind();
     for (int number = 1;; ++number) {
-        std::FILE* file =
-            OpenFileUtf8(MapFilePath("assets/global") + IntToString(number) + ".dat", "rb");
+        const std::string path = MapFilePath("assets/global") + IntToString(number) + ".dat";
+        std::FILE* file = OpenFileUtf8(path, "rb");
         if (file == nullptr) break;
         SPack pack;
         pack.file = file;
-        if (std::fseek(file, 0, SEEK_END) == 0) pack.size = std::ftell(file);
-        if (pack.size < 0) pack.size = 0;
-        std::fseek(file, 0, SEEK_SET);
+        // Offsets run on through the packs, so a pack of unknown size would send every later
+        // offset into the wrong bytes: such a pack ends the list as a missing one does.
+        if (!MeasurePack(file, pack.size)) {
+            std::fprintf(stderr, "The data pack %s cannot be measured; it and the packs after it are not read.\n",
+                         path.c_str());
+            std::fclose(file);
+            break;
+        }
         packs_.push_back(pack);
     }
     LoadArchiveIndex();
@@ -84,7 +86,7 @@ void TResourceManager::LoadArchiveIndex() {
                 name.find("assets/menu_text_loc/menu_text") != std::string::npos)
                 continue;
         }
-        archiveIndex_.emplace(Lowercase(name), entry);
+        archiveIndex_.emplace(AsciiLower(name), entry);
     }
 }
 
@@ -114,11 +116,11 @@ std::uint8_t* TResourceManager::BlobSlice(SBinary& blob, const SIndexEntry& entr
 std::uint8_t* TResourceManager::GetXml(const std::string& requested, std::uint32_t& size) {
     std::string path = requested;
     if (path.find("assets") == std::string::npos) path = "assets/" + path;
-    Replace(path, '/', '\\');
+    path = WithBackslashes(std::move(path));
     if (ClimbsOutOfGameFolder(path)) return nullptr;
 
     if (xmlPacked_) {
-        auto found = archiveIndex_.find(Lowercase(path));
+        auto found = archiveIndex_.find(AsciiLower(path));
         if (found == archiveIndex_.end()) return nullptr;
         return BlobSlice(xmlBlob_, found->second, size);
     }
@@ -150,8 +152,7 @@ std::uint8_t* TResourceManager::GetXml(const std::string& requested, std::uint32
 }
 
 std::uint8_t* TResourceManager::GetDyn(const std::string& requested, std::uint32_t& size) {
-    std::string path = requested;
-    Replace(path, '/', '\\');
+    const std::string path = WithBackslashes(requested);
     if (ClimbsOutOfGameFolder(path)) return nullptr;
 
     if (meshBlob_.GetSize() > 0) {
@@ -174,9 +175,8 @@ std::uint8_t* TResourceManager::GetDyn(const std::string& requested, std::uint32
     return cached->second.GetData();
 }
 
-std::uint8_t* TResourceManager::ReadPackedFile(const std::string& requested, std::uint32_t& size) {
-    std::string key = Lowercase(requested);
-    Replace(key, '/', '\\');
+std::unique_ptr<std::uint8_t[]> TResourceManager::ReadPackedFile(const std::string& requested, std::uint32_t& size) {
+    const std::string key = ArchiveKey(requested);
     if (ClimbsOutOfGameFolder(key)) return nullptr;
     auto found = archiveIndex_.find(key);
     if (found == archiveIndex_.end()) return nullptr;
@@ -191,13 +191,11 @@ std::uint8_t* TResourceManager::ReadPackedFile(const std::string& requested, std
         }
         // A file lies inside one pack; an entry that runs over its end is damaged.
         if (entry.length > pack.size - remaining) return nullptr;
-        auto* data = new std::uint8_t[static_cast<std::size_t>(entry.length)];
+        auto data = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(entry.length));
         if (std::fseek(pack.file, remaining, SEEK_SET) != 0 ||
-            std::fread(data, 1, static_cast<std::size_t>(entry.length), pack.file) !=
-                static_cast<std::size_t>(entry.length)) {
-            delete[] data;
+            std::fread(data.get(), 1, static_cast<std::size_t>(entry.length), pack.file) !=
+                static_cast<std::size_t>(entry.length))
             return nullptr;
-        }
         size = static_cast<std::uint32_t>(entry.length);
         return data;
     }

@@ -2,11 +2,14 @@
 
 #include <cstdio>
 
+#include "foundation/byte_reader.h"
+#include "foundation/name_key.h"
 #include "foundation/utilities.h"
 #include "media/asset.h"
 #include "media/asset_map.h"
 #include "media/atlas.h"
 #include "media/music_player.h"
+#include "media/sound.h"
 #include "media/texture.h"
 #include "platform/bass.h"
 #include "platform/win32_files.h"
@@ -16,26 +19,15 @@ namespace {
 
 TResourceManager* resourceManager = nullptr;
 
-std::string ImageSizeKey(const std::string& path) {
-    std::string key = path;
-    for (char& c : key) {
-        if (c == '\\') c = '/';
-        else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return key;
-}
-
 // One byte of the file, or -1 at its end.
 int NextByte(std::FILE* file) { return std::fgetc(file); }
 
-// A big-endian number of count bytes; false when the file ends first.
+// A big-endian number of count (2 or 4) bytes; false when the file ends first.
 bool ReadBigEndian(std::FILE* file, int count, std::uint32_t& value) {
-    value = 0;
-    for (int i = 0; i < count; ++i) {
-        const int byte = NextByte(file);
-        if (byte < 0) return false;
-        value = (value << 8) | static_cast<std::uint32_t>(byte);
-    }
+    std::uint8_t bytes[4];
+    const std::size_t wanted = count == 2 ? 2 : 4;
+    if (std::fread(bytes, 1, wanted, file) != wanted) return false;
+    value = wanted == 2 ? LoadBe16(bytes) : LoadBe32(bytes);
     return true;
 }
 
@@ -69,6 +61,9 @@ void CreateResourceManager() {
 void DestroyResourceManager() {
     TResourceManager* manager = resourceManager;
     if (manager == nullptr) return;
+    // The player made here owns one of the maps deleted below: it goes first (the engine's
+    // stop has usually destroyed it already).
+    DestroyMusicPlayer();
     manager->Lock();
     for (auto& atlas : manager->atlases_) delete atlas.second;
     manager->atlases_.clear();
@@ -110,6 +105,8 @@ void TResourceManager::Resume() {
 }
 
 void TResourceManager::Update(float seconds) {
+    // The stream ends the audio thread queued reach their channels here, on the main thread.
+    DispatchSoundEnds();
     for (TAssetMap* map : maps_) map->Update(seconds);
 }
 

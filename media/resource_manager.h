@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -38,7 +39,8 @@ public:
     void Resume();
     bool IsPaused() const { return paused_; }
 
-    // TAssetMap::Update on every map of the set.
+    // The queued stream ends first (DispatchSoundEnds), then TAssetMap::Update on every map of
+    // the set.
     void Update(float seconds);
     // The resource lock.
     void Lock() { lock_.Enter(); }
@@ -85,9 +87,9 @@ public:
     // as it stands; otherwise the loose file (a 32-bit byte count, then the bytes) is read once
     // and cached. size is written only when bytes are returned.
     std::uint8_t* GetDyn(const std::string& path, std::uint32_t& size);
-    // A new array (freed with delete[]) holding a file of the data packs, or null. The key is the
+    // A new array holding a file of the data packs, owned by the caller, or null. The key is the
     // path lowercased with "/" turned into "\". size is written only when data are returned.
-    std::uint8_t* ReadPackedFile(const std::string& path, std::uint32_t& size);
+    std::unique_ptr<std::uint8_t[]> ReadPackedFile(const std::string& path, std::uint32_t& size);
     // False, and out untouched, when the clip (particle) index is empty; else out becomes a copy
     // of it (id to file path).
     bool GetClipIndex(std::map<std::string, std::string>& out) const;

@@ -9,7 +9,7 @@
 #include "foundation/matrix.h"
 #include "foundation/renderer.h"
 #include "media/apng_reader.h"
-#include "platform/d3d9.h"
+#include "platform/d3d9_device.h"
 #include "ui/window.h"
 
 namespace {
@@ -49,7 +49,7 @@ TTexture::TTexture(int width, int height, int kind)
 TTexture::~TTexture() {
     ReleaseResource();
     // The last-fetched record must not outlive the rectangle it may point into.
-    if (GetLastFetchedPointer().target == this) StoreLastFetchedPointer(nullptr, 0);
+    ForgetLastFetchedPointer(this);
     auto& textures = Textures();
     textures.erase(std::remove(textures.begin(), textures.end(), this), textures.end());
 }
@@ -67,8 +67,8 @@ void TTexture::CreateDeviceTexture() {
         pool = D3DPOOL_DEFAULT;
     }
     if (FAILED(device->CreateTexture(static_cast<UINT>(width_), static_cast<UINT>(height_), 1, usage,
-                                     D3DFMT_A8R8G8B8, pool, &texture_, nullptr))) {
-        texture_ = nullptr;
+                                     D3DFMT_A8R8G8B8, pool, texture_.Receive(), nullptr))) {
+        texture_.Reset();
         return;
     }
     SetFlags(kLoaded);
@@ -112,14 +112,13 @@ void TTexture::Bind() {
     D3DMATRIX matrix;
     std::copy(transform.m, transform.m + 16, &matrix.m[0][0]);
     device->SetTransform(D3DTS_TEXTURE0, &matrix);
-    device->SetTexture(0, texture_);
+    device->SetTexture(0, texture_.Get());
 }
 
 void TTexture::ReleaseResource() {
     if (!HasFlags(kLoaded) && texture_ == nullptr && reader_ == nullptr) return;
     ClearFlags(kLoaded | kLocked);
-    if (texture_ != nullptr) texture_->Release();
-    texture_ = nullptr;
+    texture_.Reset();
     reader_.reset();
 }
 

@@ -17,6 +17,7 @@
 
 #include "foundation/safe_pointer.h"
 #include "foundation/color.h"
+#include "foundation/com_ptr.h"
 #include "foundation/rect.h"
 #include "media/asset.h"
 
@@ -65,7 +66,7 @@ class TTexture : public TAsset {
     int GetWidth() const;
     int GetHeight() const;
     int GetUsage() const { return usage_; }
-    IDirect3DTexture9* GetDeviceTexture() const { return texture_; }
+    IDirect3DTexture9* GetDeviceTexture() const { return texture_.Get(); }
     // (0, 0, 0, 0), or (0, 0, image width, image height) for a widened texture. Its address is
     // what pointers to a widened texture carry.
     const TRect& GetUsedRect() const { return usedRect_; }
@@ -123,7 +124,7 @@ private:
     TColor lastTexel_;
     std::unique_ptr<TApngReader> reader_;
     TRect usedRect_;
-    IDirect3DTexture9* texture_ = nullptr;
+    TComPtr<IDirect3DTexture9> texture_;
     bool blank_ = false;  // made by size and kind, not from an image
 };
 

@@ -14,8 +14,8 @@
 #include "media/asset_map.h"
 #include "media/resource_manager.h"
 #include "media/texture.h"
-#include "platform/d3d9.h"
-#include "platform/d3dx9.h"
+#include "platform/d3d9_device.h"
+#include "platform/d3dx9_textures.h"
 #include "platform/win32_files.h"
 
 namespace {
@@ -47,8 +47,9 @@ bool DecodeJpeg(const std::vector<unsigned char>& bytes, std::vector<unsigned ch
                 unsigned& height) {
     IDirect3DDevice9* device = GetDevice();
     if (device == nullptr || bytes.size() < 3 || bytes[0] != 0xFF || bytes[1] != 0xD8) return false;
-    IDirect3DTexture9* decoded = nullptr;
-    if (FAILED(D3DXCreateTextureFromFileInMemory(device, bytes.data(), static_cast<UINT>(bytes.size()), &decoded)) ||
+    TComPtr<IDirect3DTexture9> decoded;
+    if (FAILED(D3DXCreateTextureFromFileInMemory(device, bytes.data(), static_cast<UINT>(bytes.size()),
+                                                 decoded.Receive())) ||
         decoded == nullptr) {
         return false;
     }
@@ -73,7 +74,6 @@ bool DecodeJpeg(const std::vector<unsigned char>& bytes, std::vector<unsigned ch
         }
         decoded->UnlockRect(0);
     }
-    decoded->Release();
     return ok;
 }
 
@@ -84,10 +84,9 @@ bool DecodePicture(const std::string& name, std::vector<unsigned char>& rgba, un
     std::vector<unsigned char> bytes;
     std::uint32_t size = 0;
     TResourceManager* manager = TResourceManager::Get();
-    std::uint8_t* packed = manager != nullptr ? manager->ReadPackedFile(name, size) : nullptr;
+    std::unique_ptr<std::uint8_t[]> packed = manager != nullptr ? manager->ReadPackedFile(name, size) : nullptr;
     if (packed != nullptr) {
-        bytes.assign(packed, packed + size);
-        delete[] packed;
+        bytes.assign(packed.get(), packed.get() + size);
     } else if (!ReadWholeFile(MapFilePath(name), bytes)) {
         return false;
     }
@@ -141,16 +140,15 @@ void TTexture::CreateResource() {
     const std::string path = MapFilePath(GetName());
     TResourceManager* manager = TResourceManager::Get();
     std::uint32_t size = 0;
-    std::uint8_t* data = manager != nullptr ? manager->ReadPackedFile(path, size) : nullptr;
+    std::unique_ptr<std::uint8_t[]> data = manager != nullptr ? manager->ReadPackedFile(path, size) : nullptr;
     HRESULT result;
     if (data != nullptr) {
-        result = D3DXCreateTextureFromFileInMemory(device, data, size, &texture_);
-        delete[] data;
+        result = D3DXCreateTextureFromFileInMemory(device, data.get(), size, texture_.Receive());
     } else {
-        result = D3DXCreateTextureFromFileA(device, path.c_str(), &texture_);
+        result = D3DXCreateTextureFromFileA(device, path.c_str(), texture_.Receive());
     }
     if (FAILED(result) || texture_ == nullptr) {
-        texture_ = nullptr;
+        texture_.Reset();
         SetFlags(kFailed | kUnreferenced);
         return;
     }
@@ -160,8 +158,7 @@ void TTexture::CreateResource() {
 bool TTexture::LoadApng(const std::string& path) {
     auto reader = std::make_unique<TApngReader>(path);
     if (!reader->IsOpen()) return false;
-    if (texture_ != nullptr) texture_->Release();
-    texture_ = nullptr;
+    texture_.Reset();
     ClearFlags(kLoaded | kLocked);
 
     SetName(path);
@@ -177,12 +174,12 @@ bool TTexture::LoadApng(const std::string& path) {
     IDirect3DDevice9* device = GetDevice();
     if (device != nullptr &&
         SUCCEEDED(D3DXCreateTexture(device, static_cast<UINT>(width_), static_cast<UINT>(height_), 0,
-                                    D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture_)) &&
+                                    D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, texture_.Receive())) &&
         texture_ != nullptr) {
         SetFlags(kLoaded);
         CopyRgba(first->xOffset, first->yOffset, first->width, first->height, first->width, first->pixels.data());
     } else {
-        texture_ = nullptr;
+        texture_.Reset();
     }
     SetFlags(kAnimated);
     return true;

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "foundation/name_key.h"
 #include "foundation/tinyxml_node.h"
 #include "foundation/utilities.h"
 #include "foundation/xml_node.h"
@@ -20,13 +21,7 @@ std::map<std::string, std::string>& Aliases() {
     return aliases;
 }
 
-std::string Lowercase(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
-void AddAlias(const std::string& id, const std::string& path) { Aliases().emplace(Lowercase(id), Lowercase(path)); }
+void AddAlias(const std::string& id, const std::string& path) { Aliases().emplace(AsciiLower(id), AsciiLower(path)); }
 
 // A "Resources" or "group" element of the binary form: images in document order, groups at any
 // depth.
@@ -81,9 +76,7 @@ std::string ResolveTextureName(const std::string& name) {
     std::string current = name;
     std::set<std::string> visited;
     for (;;) {
-        current = Lowercase(current);
-        for (char& c : current)
-            if (c == '\\') c = '/';
+        current = WithSlashes(AsciiLower(current));
         auto alias = Aliases().find(current);
         if (alias == Aliases().end()) break;
         // A chain of aliases that comes back to a name already seen names no picture.
@@ -99,9 +92,7 @@ std::string ResolveTextureName(const std::string& name) {
     else if (folder == "images" || folder == "dialogs" || folder == "cursors") full = "assets/" + current;
     else full = "assets/images/effects/" + current;
     if (ClimbsOutOfGameFolder(full)) return "";
-    for (char& c : full)
-        if (c == '/') c = '\\';
-    return full;
+    return ArchiveKey(full);
 }
 
 TSafePointer<TTexture*> TAssetMap::GetTexture(const std::string& name) {

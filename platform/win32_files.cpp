@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -135,8 +137,10 @@ std::string FindEntryIgnoringCase(const std::string& folder, const std::string& 
     if (found == cache.end()) {
         std::map<std::string, std::string> entries;
         std::error_code error;
-        for (const auto& item : std::filesystem::directory_iterator(folder.empty() ? "." : folder, error)) {
-            const std::string name = item.path().filename().string();
+        // Error-code steps: a folder that fails mid-listing gives the entries read so far.
+        for (std::filesystem::directory_iterator it(folder.empty() ? "." : folder, error), end;
+             !error && it != end; it.increment(error)) {
+            const std::string name = it->path().filename().string();
             entries.emplace(LowerAscii(name), name);
         }
         found = cache.emplace(key, std::move(entries)).first;
@@ -395,5 +399,97 @@ BOOL WriteFileAtomically(LPCWSTR path, const void* data, std::size_t size) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
+    return TRUE;
+}
+
+// ---- Folder listing ----------------------------------------------------------------------------
+
+namespace {
+
+struct SFindState {
+    std::vector<std::pair<std::string, bool>> entries;  // name, is a folder
+    std::size_t next = 0;
+};
+
+// "*" any run, "?" any one character; ASCII letters compare without case.
+bool WildcardMatch(const std::string& pattern, const std::string& name) {
+    std::size_t p = 0, n = 0, star = std::string::npos, resume = 0;
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || lower(pattern[p]) == lower(name[n]))) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            resume = n;
+        } else if (star != std::string::npos) {
+            p = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+void FillFindData(const std::pair<std::string, bool>& entry, WIN32_FIND_DATAA* data) {
+    *data = WIN32_FIND_DATAA{};
+    data->dwFileAttributes = entry.second ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+    entry.first.copy(data->cFileName, MAX_PATH - 1);
+}
+
+}  // namespace
+
+HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data) {
+    std::string text = pattern == nullptr ? std::string() : std::string(pattern);
+    for (char& c : text) {
+        if (c == '\\') c = '/';
+    }
+    // A doubled separator counts as one, as on Windows.
+    for (std::size_t doubled = text.find("//"); doubled != std::string::npos; doubled = text.find("//"))
+        text.erase(doubled, 1);
+    const std::size_t slash = text.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : text.substr(0, slash + 1);
+    const std::string wildcard = slash == std::string::npos ? text : text.substr(slash + 1);
+    auto state = std::make_unique<SFindState>();
+    std::error_code error;
+    for (const auto& item : std::filesystem::directory_iterator(ToNativePath(folder), error)) {
+        const std::string name = item.path().filename().string();
+        // Names that do not fit the record are skipped rather than cut.
+        if (name.size() >= MAX_PATH || !WildcardMatch(wildcard, name)) continue;
+        std::error_code kindError;
+        state->entries.emplace_back(name, item.is_directory(kindError));
+    }
+    std::sort(state->entries.begin(), state->entries.end());
+    if (state->entries.empty() || data == nullptr) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    FillFindData(state->entries[0], data);
+    state->next = 1;
+    return state.release();  // owned by the handle until FindClose
+}
+
+BOOL FindNextFileA(HANDLE find, WIN32_FIND_DATAA* data) {
+    auto* state = static_cast<SFindState*>(find);
+    if (find == nullptr || find == INVALID_HANDLE_VALUE || data == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (state->next >= state->entries.size()) {
+        SetLastError(ERROR_NO_MORE_FILES);
+        return FALSE;
+    }
+    FillFindData(state->entries[state->next++], data);
+    return TRUE;
+}
+
+BOOL FindClose(HANDLE find) {
+    if (find == nullptr || find == INVALID_HANDLE_VALUE) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    delete static_cast<SFindState*>(find);
     return TRUE;
 }

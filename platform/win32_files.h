@@ -17,6 +17,12 @@
 // Unpaired surrogates and invalid UTF-8 become U+FFFD.
 std::string WideToUtf8(const std::u16string& text);
 std::u16string Utf8ToWide(const std::string& text);
+// Windows-1252 ("ANSI") bytes as UTF-16, as MultiByteToWideChar with that code page: the five
+// bytes the code page leaves undefined map to the code points of the same value.
+std::u16string Windows1252ToWide(const std::string& bytes);
+// UTF-16 as Windows-1252 bytes; characters the code page lacks are dropped (WideCharToMultiByte
+// would put a default character in their place).
+std::string WideToWindows1252(const std::u16string& text);
 
 // The path as the file system wants it: "/" separators and, when some component does not exist
 // in the spelling given, the existing entry whose name matches ignoring ASCII letter case.
@@ -48,6 +54,20 @@ BOOL DeleteFileW(LPCWSTR path);
 BOOL MoveFileW(LPCWSTR from, LPCWSTR to);
 // Copies; with failIfExists FALSE an existing target is overwritten.
 BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists);
+
+// Folder listing. The pattern is a folder path and a last component with the wildcards "*" and
+// "?", matched without regard to ASCII letter case as on Windows; the folder itself is found
+// case-insensitively. Only the name and the folder attribute of each entry are filled; "." and
+// ".." are not listed, and the order is the folder's name order. A pattern that matches nothing:
+// INVALID_HANDLE_VALUE with GetLastError() == ERROR_FILE_NOT_FOUND.
+struct WIN32_FIND_DATAA {
+    DWORD dwFileAttributes = 0;
+    char cFileName[MAX_PATH] = {};
+};
+HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data);
+// FALSE with ERROR_NO_MORE_FILES after the last entry.
+BOOL FindNextFileA(HANDLE find, WIN32_FIND_DATAA* data);
+BOOL FindClose(HANDLE find);
 
 // ---- Saving player data ------------------------------------------------------------------------
 

@@ -139,3 +139,17 @@ std::string Utf8ToWindows1252(const std::string& text) {
     }
     return bytes;
 }
+
+std::u16string Windows1252ToWide(const std::string& bytes) {
+    std::u16string text;
+    text.reserve(bytes.size());
+    for (char byte : bytes) {
+        const auto value = static_cast<unsigned char>(byte);
+        char16_t unit = value;
+        if (value >= 0x80 && value < 0xA0 && kHighControls[value - 0x80] != 0) unit = kHighControls[value - 0x80];
+        text += unit;
+    }
+    return text;
+}
+
+std::string WideToWindows1252(const std::u16string& text) { return Utf8ToWindows1252(WideToUtf8(text)); }

@@ -100,6 +100,7 @@ struct SIZE {
 // Error codes returned by GetLastError that the engine tests.
 #define ERROR_SUCCESS 0u
 #define ERROR_FILE_NOT_FOUND 2u
+#define ERROR_NO_MORE_FILES 18u
 #define ERROR_PATH_NOT_FOUND 3u
 #define ERROR_ACCESS_DENIED 5u
 #define ERROR_INVALID_HANDLE 6u

@@ -8,17 +8,10 @@
 #include "platform/win32_window.h"
 
 #include <SDL.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <bitset>
-#include <cerrno>
 #include <chrono>
-#include <cstddef>
-#include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
@@ -30,6 +23,7 @@
 #include "platform/sdl_events.h"
 #include "platform/win32_files.h"
 #include "platform/win32_system.h"
+#include "platform/win32_window_lookup.h"
 
 namespace {
 
@@ -40,10 +34,6 @@ constexpr int kCaption = 23;
 
 // How long SDL reports that contradict one of our own changes are held back.
 constexpr std::uint32_t kSettleMs = 500;
-// How long a FindWindowA with a title waits for the other process, and how long the owner
-// keeps a connection that has not finished its request.
-constexpr int kReplyWaitMs = 300;
-constexpr std::uint32_t kRequestLifeMs = 1000;
 
 constexpr DWORD kErrorInvalidParameter = 87;
 constexpr DWORD kErrorClassHasWindows = 1412;
@@ -82,19 +72,6 @@ struct Window {
     Uint32 sdlId = 0;
 };
 
-// The listening socket through which other processes reach this process's windows of a class.
-struct Listener {
-    int fd = -1;  // -1 when another process already listens under the name
-    int windows = 0;
-};
-
-struct Request {
-    int fd = -1;
-    std::string classKey;
-    std::string data;
-    std::uint32_t deadline = 0;
-};
-
 struct State {
     std::recursive_mutex lock;
     std::map<std::string, WindowClass> classes;  // by lower-case name
@@ -114,8 +91,6 @@ struct State {
     LPARAM lastKeyDown = 1;
     WPARAM mouseButtons = 0;
     POINT cursor;
-    std::map<std::string, Listener> listeners;  // by class key
-    std::vector<Request> requests;
 };
 
 State& S() {
@@ -352,56 +327,6 @@ void Activate(HWND handle) {
 
 // ---- Requests of other processes -------------------------------------------------------------
 
-sockaddr_un WindowAddress(const std::string& classKey, socklen_t* length) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string key = "velmora-window:" + std::to_string(getuid()) + ":" + classKey;
-    const std::size_t room = sizeof(address.sun_path) - 1;
-    const std::size_t used = std::min(key.size(), room);
-    std::memcpy(address.sun_path + 1, key.data(), used);  // abstract name: leading NUL
-    *length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + used);
-    return address;
-}
-
-// Caller holds the lock.
-void Listen(const std::string& classKey) {
-    Listener& listener = S().listeners[classKey];
-    if (listener.windows++ > 0) return;
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) return;
-    socklen_t length = 0;
-    const sockaddr_un address = WindowAddress(classKey, &length);
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0 || listen(fd, 8) != 0) {
-        close(fd);
-        return;
-    }
-    listener.fd = fd;
-}
-
-// Caller holds the lock.
-void Unlisten(const std::string& classKey) {
-    const auto found = S().listeners.find(classKey);
-    if (found == S().listeners.end() || --found->second.windows > 0) return;
-    if (found->second.fd >= 0) close(found->second.fd);
-    S().listeners.erase(found);
-}
-
-int ConnectToOwner(const std::string& classKey) {
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    socklen_t length = 0;
-    const sockaddr_un address = WindowAddress(classKey, &length);
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-bool SendAll(int fd, const std::string& data) {
-    return send(fd, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT) == static_cast<ssize_t>(data.size());
-}
-
 bool SameText(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
 
 // Caller holds the lock.
@@ -416,52 +341,13 @@ HWND FindLocalWindow(const char* className, const char* windowName) {
     return nullptr;
 }
 
-// Accepts connections and answers the requests that are complete. Never blocks.
+// Answers what other processes asked of this one's windows. Never blocks.
 void ServeRequests() {
-    std::vector<std::string> raise;
-    {
-        Guard guard(S().lock);
-        State& s = S();
-        const std::uint32_t now = NowMs();
-        for (const auto& [classKey, listener] : s.listeners) {
-            if (listener.fd < 0) continue;
-            for (int fd; (fd = accept4(listener.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0;) {
-                s.requests.push_back(Request{fd, classKey, std::string(), now + kRequestLifeMs});
-            }
-        }
-        for (auto request = s.requests.begin(); request != s.requests.end();) {
-            bool done = false;
-            char buffer[256];
-            for (;;) {
-                const ssize_t got = recv(request->fd, buffer, sizeof buffer, MSG_DONTWAIT);
-                if (got > 0) {
-                    request->data.append(buffer, static_cast<std::size_t>(got));
-                    if (request->data.size() > 1024) done = true;
-                    if (!done) continue;
-                }
-                if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) done = true;
-                break;
-            }
-            const std::size_t end = request->data.find('\n');
-            if (end != std::string::npos) {
-                const std::string line = request->data.substr(0, end);
-                if (line == "raise") {
-                    raise.push_back(request->classKey);
-                } else if (line.rfind("find\t", 0) == 0) {
-                    const std::string title = line.substr(5);
-                    const bool found = FindLocalWindow(request->classKey.c_str(), title.c_str()) != nullptr;
-                    SendAll(request->fd, found ? "1\n" : "0\n");
-                }
-                done = true;
-            }
-            if (done || Reached(now, request->deadline)) {
-                close(request->fd);
-                request = s.requests.erase(request);
-            } else {
-                ++request;
-            }
-        }
-    }
+    const std::vector<std::string> raise =
+        win32_window_lookup::ServeRequests([](const std::string& classKey, const std::string& title) {
+            Guard guard(S().lock);
+            return FindLocalWindow(classKey.c_str(), title.c_str()) != nullptr;
+        });
     for (const std::string& classKey : raise) {
         HWND handle = nullptr;
         {
@@ -852,7 +738,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD styl
         State& s = S();
         const std::uintptr_t id = s.nextId++;
         handle = HandleOf(id);
-        Listen(classKey);
+        win32_window_lookup::Listen(classKey);
         s.windows[id] = std::move(window);
     }
     if (CallProc(handle, WM_CREATE, 0, 0) == -1) {
@@ -880,7 +766,7 @@ BOOL DestroyWindow(HWND handle) {
     Window* window = FindLocal(handle);
     if (window == nullptr) return TRUE;
     SDL_DestroyWindow(window->sdl);
-    Unlisten(window->classKey);
+    win32_window_lookup::Unlisten(window->classKey);
     s.queue.erase(std::remove_if(s.queue.begin(), s.queue.end(), [&](const MSG& msg) { return msg.hwnd == handle; }),
                   s.queue.end());
     s.windows.erase((reinterpret_cast<std::uintptr_t>(handle) - kHandleBase) / kHandleStep);
@@ -1136,33 +1022,10 @@ HWND FindWindowA(LPCSTR className, LPCSTR windowName) {
         if (HWND local = FindLocalWindow(className, windowName)) return local;
         if (className == nullptr) return nullptr;
         classKey = Lower(className);
-        // This process owns the name: there is no other process to ask.
-        const auto listener = S().listeners.find(classKey);
-        if (listener != S().listeners.end() && listener->second.fd >= 0) return nullptr;
     }
-    const int fd = ConnectToOwner(classKey);
-    if (fd < 0) return nullptr;
-    if (windowName != nullptr) {
-        // The owner answers from its message loop; a busy or stuck owner counts as no match.
-        const std::string title = windowName;
-        bool found = title.find('\n') == std::string::npos && SendAll(fd, "find\t" + title + "\n");
-        std::string reply;
-        const std::uint32_t deadline = NowMs() + kReplyWaitMs;
-        while (found && reply.find('\n') == std::string::npos) {
-            const std::int32_t left = static_cast<std::int32_t>(deadline - NowMs());
-            pollfd poller{fd, POLLIN, 0};
-            if (left <= 0 || poll(&poller, 1, left) <= 0) break;
-            char buffer[16];
-            const ssize_t got = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
-            if (got <= 0 && !(got < 0 && (errno == EAGAIN || errno == EINTR))) break;
-            if (got > 0) reply.append(buffer, static_cast<std::size_t>(got));
-        }
-        found = found && reply == "1\n";
-        close(fd);
-        if (!found) return nullptr;
-    } else {
-        close(fd);
-    }
+    // This process owns the name: there is no other process to ask.
+    if (win32_window_lookup::IsListening(classKey)) return nullptr;
+    if (!win32_window_lookup::AskOwner(classKey, windowName)) return nullptr;
     Guard guard(S().lock);
     State& s = S();
     for (const auto& [id, window] : s.windows) {
@@ -1191,11 +1054,7 @@ BOOL SetForegroundWindow(HWND handle) {
         Activate(handle);
         return TRUE;
     }
-    const int fd = ConnectToOwner(proxyClass);
-    if (fd < 0) return FALSE;
-    const bool sent = SendAll(fd, "raise\n");
-    close(fd);
-    return sent ? TRUE : FALSE;
+    return win32_window_lookup::AskOwnerToRaise(proxyClass) ? TRUE : FALSE;
 }
 
 // ---- Messages -------------------------------------------------------------------------------

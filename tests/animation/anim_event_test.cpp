@@ -25,9 +25,9 @@ protected:
     CAnimator::CAnim* Make(const std::string& name, std::initializer_list<const char*> events,
                            std::initializer_list<const char*> functions = {}) {
         CAnimator::CAnim* animation = animator_.AddAnimation(name);
-        for (const char* id : events) animation->GetEvents().push_back(anim_test::LoadEvent(id));
+        for (const char* id : events) animation->GetEvents().emplace_back(anim_test::LoadEvent(id));
         for (const char* function : functions) {
-            animation->GetFunctions().push_back(anim_test::LoadFunction(&animator_, function));
+            animation->GetFunctions().emplace_back(anim_test::LoadFunction(&animator_, function));
         }
         animation->SortEvents();
         return animation;
@@ -203,7 +203,7 @@ TEST_F(AnimEventTest, UnhandleDeactivateAndPushModel) {
     Make("p", {"push"});
     animator_.SetAnimation("p");
     std::vector<std::string> order;
-    for (CHandle* model : animator_.GetModels()) order.push_back(model->GetName());
+    for (const auto& model : animator_.GetModels()) order.push_back(model->GetName());
     EXPECT_EQ(order, (std::vector<std::string>{"z", "src", "m"}));
 }
 
@@ -262,7 +262,7 @@ TEST_F(AnimEventTest, BinaryRecordIsReadToItsEnd) {
     ASSERT_EQ(event.GetItems().size(), 4u);
     EXPECT_NE(DynamicCast<CAnimEvent::CSetValue2d>(event.FindItem("v")), nullptr);
     EXPECT_NE(DynamicCast<CAnimEvent::CUnhandle>(event.FindItem("u")), nullptr);
-    EXPECT_NE(DynamicCast<CAnimEvent::CSetAnimation>(event.GetItems()[2]), nullptr);
+    EXPECT_NE(DynamicCast<CAnimEvent::CSetAnimation>(event.GetItems()[2].get()), nullptr);
     EXPECT_EQ(event.FindItem("none"), nullptr);
 
     Make("b", {"start"});

@@ -96,8 +96,8 @@ TEST_F(AnimFunctionTest, WrongKindOrMissingHandleLeavesTheFunctionInactive) {
 
 TEST_F(AnimFunctionTest, SpeedAnimatedByAnotherFunction) {
     CAnimator::CAnim* animation = animator_.AddAnimation("a");
-    animation->GetFunctions().push_back(Load("long").release());
-    animation->GetFunctions().push_back(Load("speed").release());  // drives long.speed_k 1 -> 3
+    animation->GetFunctions().push_back(Load("long"));
+    animation->GetFunctions().push_back(Load("speed"));  // drives long.speed_k 1 -> 3
     animator_.SetAnimation("a");
     std::vector<float> alphas;
     for (int i = 0; i < 4; ++i) {

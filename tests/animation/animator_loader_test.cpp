@@ -130,7 +130,7 @@ private:
 
 std::vector<std::string> ModelNames(const CAnimator& animator) {
     std::vector<std::string> names;
-    for (CHandle* model : animator.GetModels()) names.push_back(model->GetName());
+    for (const auto& model : animator.GetModels()) names.push_back(model->GetName());
     return names;
 }
 
@@ -144,9 +144,9 @@ std::string Kind(const CHandle* model) {
 // Everything that the two forms carry, written out for comparison.
 std::string Describe(CAnimator& animator, const std::vector<std::string>& animations) {
     std::string out;
-    for (CHandle* model : animator.GetModels()) {
-        auto* sprite = DynamicCast<CSpriteTransformModel>(model);
-        out += model->GetName() + ":" + Kind(model);
+    for (const auto& model : animator.GetModels()) {
+        auto* sprite = DynamicCast<CSpriteTransformModel>(model.get());
+        out += model->GetName() + ":" + Kind(model.get());
         if (sprite != nullptr) {
             out += " pos " + std::to_string(sprite->GetPos().GetValue().x) + "," +
                    std::to_string(sprite->GetPos().GetValue().y) + " scale " +
@@ -165,25 +165,25 @@ std::string Describe(CAnimator& animator, const std::vector<std::string>& animat
         out += "animation " + animation->GetName() + " active " +
                animation->GetActiveFunctionName() + " no_set_curr " +
                std::to_string(animation->IsNoSetCurrent()) + "\n";
-        for (CAnimFunction* function : animation->GetFunctions()) {
+        for (const auto& function : animation->GetFunctions()) {
             out += " func " + function->GetName() + " " + function->GetType() + " " +
                    function->GetHandlePath() + " speed " +
                    std::to_string(function->GetSpeedHandle().Get());
-            if (auto* f = DynamicCast<CAnimFunction1D>(function)) {
+            if (auto* f = DynamicCast<CAnimFunction1D>(function.get())) {
                 for (const auto& key : f->GetPoints().GetKeys())
                     out += " (" + std::to_string(key.t) + " " + std::to_string(key.value) + " " +
                            std::to_string(key.k) + ")";
             }
-            if (auto* f = DynamicCast<CAnimFunction2D>(function)) {
+            if (auto* f = DynamicCast<CAnimFunction2D>(function.get())) {
                 for (const auto& key : f->GetPoints().GetKeys())
                     out += " (" + std::to_string(key.t) + " " + std::to_string(key.value.x) + "," +
                            std::to_string(key.value.y) + " " + std::to_string(key.k) + ")";
             }
             out += "\n";
         }
-        for (CAnimEvent* event : animation->GetEvents()) {
+        for (const auto& event : animation->GetEvents()) {
             out += " event " + event->GetId() + " t " + std::to_string(event->GetTime());
-            for (CAnimEvent::CEventItem* item : event->GetItems()) out += " [" + item->GetId() + "]";
+            for (const auto& item : event->GetItems()) out += " [" + item->GetId() + "]";
             out += "\n";
         }
     }
@@ -255,7 +255,7 @@ TEST(AnimatorLoader, TextAndBinaryFormsGiveTheSameContentAndBehaviour) {
     EXPECT_LT(described.find("event early t 0.5"), described.find("event late t 1.5"));
 
     const float fadeAtQuarter = static_cast<CAnimFunction1D*>(
-                                    text.FindAnimation("show")->GetFunctions()[0])
+                                    text.FindAnimation("show")->GetFunctions()[0].get())
                                     ->GetPoints()
                                     .Evaluate(0.25f);
     const std::string run = RunShow(text);
@@ -427,7 +427,7 @@ TEST(AnimatorLoader, XmlAnimationFlagsAndSkippedChildren) {
     EXPECT_TRUE(idle->IsNoSetCurrent());  // "false" is text, so the flag is set
     animator.SetAnimation("idle");        // only started, never current
     EXPECT_EQ(animator.GetCurrentAnimation(), nullptr);
-    EXPECT_TRUE(animator.IsFunctionActive(idle->GetFunctions()[0]));
+    EXPECT_TRUE(animator.IsFunctionActive(idle->GetFunctions()[0].get()));
     EXPECT_FALSE(animator.FindAnimation("show")->IsNoSetCurrent());
 }
 

@@ -61,7 +61,7 @@ protected:
 
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
-        for (CHandle* model : animator_.GetModels()) names.push_back(model->GetName());
+        for (const auto& model : animator_.GetModels()) names.push_back(model->GetName());
         return names;
     }
 
@@ -194,7 +194,7 @@ TEST_F(AnimatorTest, SwitchingLeavesTheOldFunctionsRunningUntilTakenOver) {
 TEST_F(AnimatorTest, StopAnimationReturnsPropertiesToTheirStartValues) {
     CAnimator::CAnim* a = animator_.AddAnimation("a");
     AddRamp(*a, "f", "m.alpha", 10.0f, 100.0f);
-    a->GetFunctions().push_back(anim_test::LoadFunction(&animator_, "path"));  // starts at 0.5
+    a->GetFunctions().emplace_back(anim_test::LoadFunction(&animator_, "path"));  // starts at 0.5
     a->AddEvent()->AddSetValue("m.count", 1.0f, "");
     CAnimator::CAnim* side = animator_.AddAnimation("side");
     CAnimFunction* sideFunction = AddRamp(*side, "s", "m.beta", 10.0f, 100.0f);

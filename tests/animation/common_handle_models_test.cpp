@@ -16,7 +16,7 @@ namespace {
 
 std::vector<std::string> ModelNames(const CAnimator& animator) {
     std::vector<std::string> names;
-    for (CHandle* model : animator.GetModels()) names.push_back(model->GetName());
+    for (const auto& model : animator.GetModels()) names.push_back(model->GetName());
     return names;
 }
 

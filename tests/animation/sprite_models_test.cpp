@@ -297,7 +297,7 @@ TEST_F(SpriteModelTest, AtlasLayersPlaceModelsAndTheirIndexOrdersTheDrawing) {
 
     animator_.SortSpriteModels();
     std::vector<std::string> order;
-    for (CHandle* model : animator_.GetModels()) order.push_back(model->GetName());
+    for (const auto& model : animator_.GetModels()) order.push_back(model->GetName());
     EXPECT_EQ(order, (std::vector<std::string>{"other", "far", "red", "green"}));
 
     // The green half of the sheet given to the top layer covers the red where they overlap.

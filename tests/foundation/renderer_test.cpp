@@ -124,6 +124,24 @@ TEST_F(RendererFrameTest, ALostDeviceSkipsDrawingAndIsResetOnceItCanBe) {
     ExpectRect(TargetPixels(), kWidth, 10, 10, 50, 30, kGreen);
 }
 
+// A reset that fails (a default-pool texture nobody gave up) is logged and leaves the device
+// lost; the frame after the texture is gone resets it.
+TEST_F(RendererFrameTest, AFailedResetIsLoggedAndTriedAgainByTheNextFrame) {
+    IDirect3DTexture9* stray = nullptr;
+    ASSERT_EQ(device_->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                     &stray, nullptr),
+              D3D_OK);
+    testing::internal::CaptureStderr();
+    renderer_->ResetDevice(false);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("could not be reset"), std::string::npos);
+    EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+
+    stray->Release();
+    renderer_->RunFrame();
+    EXPECT_EQ(device_->TestCooperativeLevel(), D3D_OK);
+}
+
 TEST_F(RendererTest, TheFullScreenSwitchAndBackRestoresTheWindowAndTheSettings) {
     // The window at its start-up place.
     int outerWidth = 1280 + 2 * GetSystemMetrics(SM_CXDLGFRAME);

@@ -184,6 +184,44 @@ TEST(SafePointerTest, GetRecordsTheLastFetchedPair) {
     EXPECT_EQ(GetLastFetchedPointer().target, nullptr);
 }
 
+// Two threads fetch their own pointers while a third reads the record: every pair read is one
+// fetch's whole pair (each pointer carries its own target's address as its auxiliary word).
+TEST(SafePointerTest, LastFetchedPairIsNeverMixedAcrossThreads) {
+    TBaseTarget a, b;
+    std::atomic<bool> stop{false};
+    std::atomic<int> running{0};
+    auto fetcher = [&stop, &running](TBaseTarget* target) {
+        TSafePointer<TBaseTarget*> pointer(target);
+        pointer.SetAuxiliary(reinterpret_cast<uintptr_t>(target));
+        pointer.Get();
+        ++running;
+        while (!stop.load(std::memory_order_relaxed)) pointer.Get();
+    };
+    std::thread first(fetcher, &a), second(fetcher, &b);
+    // The reading starts once both threads fetch.
+    while (running.load() < 2) std::this_thread::yield();
+    int mixed = 0, seen = 0;
+    for (int i = 0; i < 1000000; ++i) {
+        const SSafePointerFetch fetch = GetLastFetchedPointer();
+        if (fetch.target == nullptr) continue;
+        ++seen;
+        if (fetch.auxiliary != reinterpret_cast<uintptr_t>(fetch.target)) ++mixed;
+    }
+    stop = true;
+    first.join();
+    second.join();
+    EXPECT_GT(seen, 0);
+    EXPECT_EQ(mixed, 0);
+
+    // A dying target empties the record only when the record holds it.
+    StoreLastFetchedPointer(&a, 5);
+    ForgetLastFetchedPointer(&b);
+    EXPECT_EQ(GetLastFetchedPointer().target, &a);
+    ForgetLastFetchedPointer(&a);
+    EXPECT_EQ(GetLastFetchedPointer().target, nullptr);
+    EXPECT_EQ(GetLastFetchedPointer().auxiliary, 0u);
+}
+
 TEST(SafePointerTest, IdentityAnswersOwnTypeThenTheInterface) {
     TSafePointer<CBaseEntity*> pointer;
     ISafePointer* base = &pointer;

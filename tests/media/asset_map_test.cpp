@@ -98,6 +98,8 @@ TEST(AssetMap, SoundNamesBecomePathsInTheSoundsFolder) {
         {"hall\\Step", "assets/sounds/hall/Step.ogg"},
         {"../music/theme", nullptr},
         {"hall\\..\\..\\x", nullptr},
+        {"/etc/passwd", nullptr},
+        {"C:\\sounds\\door", nullptr},
     };
     TAssetMap map;
     for (const Case& c : cases) {

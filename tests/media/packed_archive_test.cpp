@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -6,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/byte_scramble.h"
@@ -53,7 +57,7 @@ std::string LoadedId(const std::string& path) {
 // The packed file's bytes, or "<null>"; the out size must be written only with data.
 std::string Packed(const std::string& path) {
     std::uint32_t size = kUntouched;
-    std::unique_ptr<std::uint8_t[]> data(TResourceManager::Get()->ReadPackedFile(path, size));
+    std::unique_ptr<std::uint8_t[]> data = TResourceManager::Get()->ReadPackedFile(path, size);
     if (data == nullptr) {
         EXPECT_EQ(size, kUntouched) << path;
         return "<null>";
@@ -198,6 +202,37 @@ TEST_F(PackedArchiveTest, FilesAreReadFromThePackTheirOffsetFallsInto) {
     Remove("assets/global1.dat");
     Restart();
     EXPECT_EQ(Packed("assets/one"), "<null>");
+}
+
+// A pack that opens but cannot be seeked (here a pipe) has no size, so it cannot tell where the
+// next pack's offsets begin: it ends the pack list, and nothing is read from the wrong pack.
+TEST_F(PackedArchiveTest, APackThatCannotBeSeekedEndsThePackList) {
+    TArchiveWriter writer(10);
+    writer.AddFile("assets\\one", "1111111111");
+    writer.AddFile("assets\\two", "2222222222");
+    WriteArchives(writer);
+    ASSERT_EQ(writer.GetPackCount(), 2u);
+    const std::string fifo = (dir_.Path() / "assets/global1.dat").string();
+    Remove("assets/global1.dat");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // The start-up's open of the pipe waits for a writer; this one comes and goes.
+    std::thread writerEnd([&fifo] {
+        for (int tries = 0; tries < 5000; ++tries) {
+            const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                close(fd);
+                return;
+            }
+            usleep(1000);
+        }
+    });
+    testing::internal::CaptureStderr();
+    CreateResourceManager();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    writerEnd.join();
+    EXPECT_NE(errors.find("cannot be measured"), std::string::npos);
+    EXPECT_EQ(Packed("assets/one"), "<null>");
+    EXPECT_EQ(Packed("assets/two"), "<null>");
 }
 
 TEST_F(PackedArchiveTest, MeshDescriptorsAreLookedUpWithTheirCaseKept) {
@@ -437,4 +472,20 @@ TEST_F(PackedArchiveTest, PackingAGameFolderGivesWhatTheGameReadsBack) {
 
     EXPECT_FALSE(PackGameFolder((dir_.Path() / "none").string(), dir_.Str(), 100, error));
     EXPECT_FALSE(error.empty());
+}
+
+// Entries that cannot be read fail the packing with a message, without an exception: a symbolic
+// link that loops (its kind cannot be read), and an output folder that cannot be made.
+TEST_F(PackedArchiveTest, PackingReportsUnreadableEntriesAndFoldersAsFailures) {
+    Write("assets/fonts/main.bft", "font");
+    std::string error;
+    Write("blocker", "a file where the output folder should go");
+    EXPECT_FALSE(PackGameFolder(dir_.Str(), (dir_.Path() / "blocker/out").string(), 1 << 20, error));
+    EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
+
+    std::filesystem::create_symlink("loop", dir_.Path() / "assets/loop");
+    error.clear();
+    EXPECT_FALSE(PackGameFolder(dir_.Str(), (dir_.Path() / "assets").string(), 1 << 20, error));
+    EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
+    EXPECT_NE(error.find("loop"), std::string::npos) << error;
 }
