@@ -234,6 +234,9 @@ TEST_F(DialogTest, PressesStayInTheDialogAndMovesResetTheCursor) {
     EXPECT_EQ(GetCursorName(), "default");
     EXPECT_TRUE(dialog->OnMouseMove(TPoint(300, 310)));
     SetCursorByName("none");
+    // The Windows cursor hides two frames later; only then does the cursor in effect read "none".
+    UpdateSystemCursor();
+    UpdateSystemCursor();
     dialog->OnMouseMove(TPoint(10, 10));
     EXPECT_EQ(GetCursorName(), "none");
     EXPECT_TRUE(dialog->OnMouseUp(TPoint(10, 10)));
