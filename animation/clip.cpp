@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "ambient/particle_system.h"
+#include "ambient/clip_particle_system.h"
 #include "animation/path.h"
 #include "foundation/call_back.h"
 #include "foundation/matrix.h"
