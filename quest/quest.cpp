@@ -26,6 +26,8 @@ CQuest::~CQuest() {
 
 CQuest* CQuest::GetCurrent() { return currentQuest; }
 
+void CQuest::Load(const std::string&) {}
+
 void CQuest::Update(float) {
     if (closeRequested_ && ScriptCallDepth == 0) {
         closeRequested_ = false;

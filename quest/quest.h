@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "quest/quest_event.h"
@@ -24,6 +25,10 @@ public:
     ~CQuest() override;
 
     static CQuest* GetCurrent();
+
+    // Loads the quest's files and views by name. The least the start-up needs until the quest
+    // engine is built: nothing is read.
+    virtual void Load(const std::string& questName);
 
     void Update(float seconds) override;
 

@@ -17,6 +17,8 @@ void DestroyCursorManager() {
 
 std::string GetCursorName() { return cursorManager == nullptr ? "default" : cursorManager->current; }
 
+void RegisterCursor(const std::string&, const std::string&) {}
+
 void SetCursorByName(const std::string& name) {
     if (cursorManager != nullptr) cursorManager->current = name;
 }

@@ -16,6 +16,8 @@ void DestroyCursorManager();
 
 // The name of the cursor in use.
 std::string GetCursorName();
+// Adds the drawn cursor set of an animator file under a name; nothing until drawn cursors exist.
+void RegisterCursor(const std::string& file, const std::string& name);
 // Selects a registered cursor by name.
 void SetCursorByName(const std::string& name);
 // Shows or hides the system cursor as the cursor kind in use wants; called once per frame.
