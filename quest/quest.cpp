@@ -5,8 +5,8 @@
 #include "app/application.h"
 #include "foundation/settings.h"
 #include "platform/win32_window.h"
+#include "quest/script_commands.h"
 
-int ScriptCallDepth = 0;
 unsigned char ViewSwitchFlag = 0;
 
 namespace {
@@ -50,3 +50,139 @@ void CQuest::CancelQuestMenuEvent() {
                                     [](const SQuestEvent& event) { return event.type == "open_questmenu"; });
     if (found != events.end()) events.erase(found);
 }
+
+void CQuest::RegisterCommands(CLuaStatePool* pool, ILuaManager* manager) {
+    RegisterScriptCommands(pool, static_cast<CQuest*>(manager));
+}
+
+void CQuest::CreateScript(const std::string& text) {
+    CLuaStatePool pool(1);
+    RegisterCommands(&pool, this);
+    pool.RunInitChunk(text);
+}
+
+void CQuest::SetScriptText(const std::string& text) {
+    script_.reset();
+    scriptText_ = text;
+    script_ = std::make_unique<TMScript<CQuest>>(this, &scriptText_, 1);
+}
+
+void CQuest::DeleteObject(const std::string&) {}
+
+// Values, scripts, messages and the mini-game handshake.
+
+void CQuest::DelayAction(const std::string&, const std::string&) {}
+void CQuest::SetValue(const std::string&, const std::string&, const std::string&) {}
+std::string CQuest::GetValue(const std::string&, const std::string&) { return std::string(); }
+void CQuest::SetViewValue(const std::string&, const std::string&, const std::string&) {}
+std::string CQuest::GetViewValue(const std::string&, const std::string&) { return std::string(); }
+void CQuest::Activise(const std::string&) {}
+
+std::string CQuest::RunGlobal(const std::string& function, const std::string& argument1,
+                              const std::string& argument2) {
+    if (IsDryRun() || scriptText_.empty() || !ScriptDefinesFunction(script_.get(), function))
+        return "false";
+    CLuaStatePool* pool = script_->GetState();
+    if (!argument1.empty()) pool->PushArgument(argument1);
+    if (!argument2.empty()) pool->PushArgument(argument2);
+    return pool->CallFunction(function, true);
+}
+
+std::string CQuest::RunGlobalView(const std::string&, const std::string&, const std::string&,
+                                  const std::string&) {
+    return "false";
+}
+
+void CQuest::PushMessage(const std::string&, const std::string&) {}
+void CQuest::InitMiniGame(const std::string&) {}
+void CQuest::OnMiniFinish(const std::string&) {}
+
+std::string CQuest::IsTutorSkipped() {
+    TSettings* settings = GetSettings();
+    if (settings == nullptr) return "false";
+    return settings->GetString("disable_tutor", "", settings->GetCurrentUser()) == "true" ? "true"
+                                                                                         : "false";
+}
+
+void CQuest::ShowTutorConfirm() {}
+
+// View navigation, films, sounds and music.
+
+void CQuest::ShowFilm(const std::string&, const std::string&, const std::string&) {}
+void CQuest::ShowFilmDouble(const std::string&, const std::string&, const std::string&,
+                            const std::string&) {}
+void CQuest::DeleteView(const std::string&) {}
+void CQuest::OpenView(const std::string&, const std::string&) {}
+void CQuest::OpenViewShot(const std::string&) {}
+void CQuest::CloseView(const std::string&) {}
+void CQuest::CloseViewInstant(const std::string&) {}
+void CQuest::AddLoopSound(const std::string&, const std::string&, const std::string&,
+                          const std::string&) {}
+void CQuest::StopLoopSound(const std::string&, const std::string&, const std::string&) {}
+void CQuest::SoundEvent(const std::string&, const std::string&) {}
+void CQuest::SetMusic(const std::string&) {}
+void CQuest::PlaySound(const std::string&) {}
+
+// Entities, the hand, the inventory and hidden objects.
+
+void CQuest::PutToCont(const std::string&, const std::string&) {}
+std::string CQuest::Exist(const std::string&) { return "false"; }
+void CQuest::PushFromHand() {}
+std::string CQuest::GetHandName() { return std::string(); }
+void CQuest::ToDiary(const std::string&, const std::string&) {}
+void CQuest::PickObj(const std::string&, const std::string&, const std::string&) {}
+void CQuest::CatchObj(const std::string&) {}
+void CQuest::DeleteObj(const std::string& name) { DeleteObject(name); }
+void CQuest::PutObj(const std::string&, const std::string&, const std::string&) {}
+void CQuest::AcquireItem(const std::string&, const std::string&) {}
+void CQuest::Collect(const std::string&) {}
+void CQuest::AddItem(const std::string&) {}
+void CQuest::HogReplace(const std::string&) {}
+void CQuest::AddHogTool(const std::string&) {}
+void CQuest::AddHogTask(const std::string&) {}
+std::string CQuest::GetCurHog() { return std::string(); }
+
+// Models, animations, clips and effects.
+
+void CQuest::AttachController(const std::string&) {}
+void CQuest::MoveLift(const std::string&, const std::string&) {}
+void CQuest::SetModel(const std::string&, const std::string&) {}
+void CQuest::SetModelRender(const std::string&, const std::string&, const std::string&) {}
+void CQuest::PlaceTo(const std::string&, const std::string&) {}
+void CQuest::SetEffect(const std::string&, const std::string&) {}
+void CQuest::Show(const std::string&, const std::string&) {}
+void CQuest::SetCenter(const std::string&, const std::string&, const std::string&) {}
+void CQuest::GlueOn(const std::string&, const std::string&) {}
+void CQuest::ShowAnimItem(const std::string&, const std::string&, const std::string&) {}
+void CQuest::CloseAnimation(const std::string&) {}
+void CQuest::LinkToAnim(const std::string&, const std::string&) {}
+std::string CQuest::RunEffect(const std::string&, const std::string&, const std::string&) { return "true"; }
+void CQuest::SetAnimator(const std::string&, const std::string&) {}
+void CQuest::SetAnimation(const std::string&, const std::string&) {}
+void CQuest::Animate(const std::string&) {}
+void CQuest::NextAnim(const std::string&) {}
+void CQuest::Terminate(const std::string&, const std::string&) {}
+void CQuest::Revert(const std::string&, const std::string&) {}
+void CQuest::SetViewEffect(const std::string&, const std::string&, const std::string&) {}
+void CQuest::PlayClip(const std::string&) {}
+void CQuest::StopClip(const std::string&) {}
+void CQuest::PlayClipFB(const std::string&) {}
+void CQuest::ShowLastClipFrame(const std::string&) {}
+
+// The HUD, the diary, the Professor, talk and text.
+
+void CQuest::SetText(const std::string&, const std::string&) {}
+void CQuest::ScrollText(const std::string&) {}
+void CQuest::AddTextFrase(const std::string&, const std::string&) {}
+void CQuest::QuestTalk(const std::string&, const std::string&) {}
+void CQuest::QuestTalkDialog(const std::string&, const std::string&) {}
+void CQuest::AddProfFrase(const std::string&) {}
+void CQuest::ShowProf(const std::string&, const std::string&, const std::string&) {}
+void CQuest::ShowDiary() {}
+void CQuest::AddPage(const std::string&, const std::string&) {}
+void CQuest::ClearDiary() {}
+void CQuest::AcquireDiary(const std::string&) {}
+void CQuest::SetHogTextTaskColor(const std::string&, const std::string&) {}
+std::string CQuest::GetSoulCount() { return "0"; }
+void CQuest::AcquireMedalion(const std::string&) {}
+void CQuest::CatchSoul() {}

@@ -1,22 +1,25 @@
-// CQuest: the window of one location.
+// CQuest: the window of one location, and the object that answers the script commands.
 //
-// The least the shell needs until the quest engine is built: the current game quest, its
-// event queues, the close request, and the process-wide script-call and view-switch flags.
+// So far the least the shell and the script host need until the quest engine is built: the
+// current game quest, its event queues, the close request, the process-wide view-switch flag,
+// the quest script, the dry-run flag and the 80 script command handlers (most of them the least
+// form that keeps a script running; the quest engine fills them in).
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "quest/lua_state_pool.h"
 #include "quest/quest_event.h"
+#include "quest/script.h"
 #include "ui/window.h"
 
-// Number of script calls in progress; the window procedure defers a close while it is above 0.
-extern int ScriptCallDepth;
 // Set while a full view switch is in progress.
 extern unsigned char ViewSwitchFlag;
 
-class CQuest : public TWindow {
+class CQuest : public TWindow, public ILuaManager {
 public:
     ENGINE_TYPE(CQuest, TWindow)
     // A game quest registers itself as the current quest.
@@ -45,6 +48,135 @@ public:
 
     TWindow* GetQuestPanel() const { return nullptr; }
 
+    // Registers the script commands into the pool, bound to the quest the manager belongs to
+    // (always a CQuest), and makes that quest the pool's registration hook.
+    void RegisterCommands(CLuaStatePool* pool, ILuaManager* manager) override;
+
+    // Runs the Lua text once in a new one-state pool holding this quest's commands, then closes
+    // the pool: the text sees no quest, view or entity script globals, and its own are lost.
+    void CreateScript(const std::string& text);
+
+    // The quest script. For now only replaces the text and builds the script from it (one
+    // state); quest loading will call it with the text of its quest files.
+    void SetScriptText(const std::string& text);
+    const std::string& GetScriptText() const { return scriptText_; }
+    TMScript<CQuest>* GetScript() const { return script_.get(); }
+
+    // While set, every command that changes state returns at once.
+    void SetDryRun() { dryRun_ = true; }
+    void ClearDryRun() { dryRun_ = false; }
+    bool IsDryRun() const { return dryRun_; }
+
+    // Deletes the entity or view of that name; does nothing yet (the least until entities and
+    // views live in the quest). Derived quests may override it; DeleteObj forwards to it.
+    virtual void DeleteObject(const std::string& name);
+
+    // The script commands, by area. Arguments are the strings that scripts pass; missing ones
+    // are empty. Unless a line says otherwise, a handler does nothing yet and a handler with a
+    // result answers the value a missing object gives ("", "false", "0"), which keeps a
+    // calling script running until the quest engine gives it its effect.
+
+    // Values, scripts, messages and the mini-game handshake.
+    void DelayAction(const std::string& seconds, const std::string& luaText);
+    void SetValue(const std::string& entity, const std::string& key, const std::string& value);
+    std::string GetValue(const std::string& entity, const std::string& key);
+    void SetViewValue(const std::string& view, const std::string& key, const std::string& value);
+    std::string GetViewValue(const std::string& view, const std::string& key);
+    void Activise(const std::string& view);
+    // Calls the quest script's function with the non-empty arguments (an empty first argument
+    // lets the second arrive first) and answers its result text; "false" during a dry run, with
+    // no quest script, or when the script does not define the function.
+    std::string RunGlobal(const std::string& function, const std::string& argument1,
+                          const std::string& argument2);
+    // Answers "false" (no view is loaded yet).
+    std::string RunGlobalView(const std::string& view, const std::string& function,
+                              const std::string& argument1, const std::string& argument2);
+    void PushMessage(const std::string& view, const std::string& luaText);
+    void InitMiniGame(const std::string& view);
+    void OnMiniFinish(const std::string& view);
+    // "true" when the current player's profile string "disable_tutor" is "true", else "false".
+    std::string IsTutorSkipped();
+    void ShowTutorConfirm();
+
+    // View navigation, films, sounds and music.
+    void ShowFilm(const std::string& film, const std::string& name, const std::string& followUp);
+    void ShowFilmDouble(const std::string& film, const std::string& second, const std::string& third,
+                        const std::string& fourth);
+    void DeleteView(const std::string& view);
+    void OpenView(const std::string& view, const std::string& layer);
+    void OpenViewShot(const std::string& view);
+    void CloseView(const std::string& view);
+    void CloseViewInstant(const std::string& view);
+    void AddLoopSound(const std::string& list, const std::string& sound, const std::string& play,
+                      const std::string& fade);
+    void StopLoopSound(const std::string& list, const std::string& sound, const std::string& fade);
+    void SoundEvent(const std::string& name, const std::string& flag);
+    void SetMusic(const std::string& playlist);
+    void PlaySound(const std::string& sound);
+
+    // Entities, the hand, the inventory and hidden objects.
+    void PutToCont(const std::string& first, const std::string& second);  // never does anything
+    std::string Exist(const std::string& name);
+    void PushFromHand();
+    std::string GetHandName();
+    void ToDiary(const std::string& entity, const std::string& page);
+    void PickObj(const std::string& entity, const std::string& source, const std::string& object);
+    void CatchObj(const std::string& entity);
+    void DeleteObj(const std::string& name);
+    void PutObj(const std::string& entity, const std::string& view, const std::string& layer);
+    void AcquireItem(const std::string& item, const std::string& second);
+    void Collect(const std::string& name);
+    void AddItem(const std::string& entity);
+    void HogReplace(const std::string& entity);
+    void AddHogTool(const std::string& entity);
+    void AddHogTask(const std::string& taskGroup);
+    std::string GetCurHog();
+
+    // Models, animations, clips and effects.
+    void AttachController(const std::string& entity);
+    void MoveLift(const std::string& entity, const std::string& stage);
+    void SetModel(const std::string& entity, const std::string& texture);
+    void SetModelRender(const std::string& target, const std::string& first, const std::string& second);
+    void PlaceTo(const std::string& first, const std::string& second);  // never does anything
+    void SetEffect(const std::string& entity, const std::string& kind);
+    void Show(const std::string& first, const std::string& second);     // never does anything
+    void SetCenter(const std::string& entity, const std::string& x, const std::string& y);
+    void GlueOn(const std::string& first, const std::string& second);   // never does anything
+    void ShowAnimItem(const std::string& entity, const std::string& item, const std::string& flag);
+    void CloseAnimation(const std::string& entity);
+    void LinkToAnim(const std::string& entity, const std::string& item);
+    // Does nothing and answers "true".
+    std::string RunEffect(const std::string& first, const std::string& second, const std::string& third);
+    void SetAnimator(const std::string& entity, const std::string& file);
+    void SetAnimation(const std::string& entity, const std::string& animation);
+    void Animate(const std::string& entity);
+    void NextAnim(const std::string& entity);
+    void Terminate(const std::string& entity, const std::string& flag);
+    void Revert(const std::string& entity, const std::string& animation);
+    void SetViewEffect(const std::string& view, const std::string& first, const std::string& second);
+    void PlayClip(const std::string& entity);
+    void StopClip(const std::string& entity);
+    void PlayClipFB(const std::string& entity);
+    void ShowLastClipFrame(const std::string& entity);
+
+    // The HUD, the diary, the Professor, talk and text.
+    void SetText(const std::string& entity, const std::string& text);
+    void ScrollText(const std::string& entity);
+    void AddTextFrase(const std::string& entity, const std::string& phrase);
+    void QuestTalk(const std::string& text, const std::string& second);
+    void QuestTalkDialog(const std::string& dialog, const std::string& second);
+    void AddProfFrase(const std::string& phrase);
+    void ShowProf(const std::string& first, const std::string& second, const std::string& third);
+    void ShowDiary();
+    void AddPage(const std::string& page, const std::string& flag);
+    void ClearDiary();
+    void AcquireDiary(const std::string& entity);
+    void SetHogTextTaskColor(const std::string& task, const std::string& colour);
+    // Answers "0" (no soul catcher yet).
+    std::string GetSoulCount();
+    void AcquireMedalion(const std::string& entity);
+    void CatchSoul();
+
 protected:
     // The main-menu quest is never registered as the current game quest.
     struct NotRegistered {};
@@ -53,5 +185,8 @@ protected:
 private:
     bool registered_ = false;
     bool closeRequested_ = false;
+    bool dryRun_ = false;
+    std::string scriptText_;
+    std::unique_ptr<TMScript<CQuest>> script_;
     std::array<std::vector<SQuestEvent>, 3> queues_;
 };
