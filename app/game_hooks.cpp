@@ -128,6 +128,8 @@ void VurnStart() {
     DefineTextStyles();
     SetCursorByName("default");
 
+    // The first screen belongs to the window manager; without one there is nowhere to show it.
+    if (GetWindowManager() == nullptr) return;
     auto* menu = new Menu();
     menu->Load("menu");
     ShowTopWindow(menu);
