@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+struct TPoint;
+
 struct TRect {
     std::int32_t left = 0;
     std::int32_t top = 0;
@@ -13,8 +15,14 @@ struct TRect {
     TRect(std::int32_t left_, std::int32_t top_, std::int32_t right_, std::int32_t bottom_)
         : left(left_), top(top_), right(right_), bottom(bottom_) {}
 
+    // From its top-left and bottom-right corners.
+    TRect(const TPoint& topLeft, const TPoint& bottomRight);
+
     std::int32_t Width() const { return right - left; }
     std::int32_t Height() const { return bottom - top; }
+    // The two corners, as points.
+    TPoint TopLeft() const;
+    TPoint BottomRight() const;
     // Half-open: left <= x < right and top <= y < bottom.
     bool Contains(std::int32_t x, std::int32_t y) const;
 };
@@ -59,3 +67,8 @@ struct TRectF {
     TRectF(float left_, float top_, float right_, float bottom_)
         : left(left_), top(top_), right(right_), bottom(bottom_) {}
 };
+
+inline TRect::TRect(const TPoint& topLeft, const TPoint& bottomRight)
+    : left(topLeft.x), top(topLeft.y), right(bottomRight.x), bottom(bottomRight.y) {}
+inline TPoint TRect::TopLeft() const { return TPoint(left, top); }
+inline TPoint TRect::BottomRight() const { return TPoint(right, bottom); }

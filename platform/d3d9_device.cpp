@@ -103,7 +103,12 @@ ULONG Direct3D::Release() {
     return left;
 }
 
-Direct3D::~Direct3D() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+Direct3D::~Direct3D() {
+    // SDL frees every cursor when its video subsystem ends; the cursor functions let go of theirs
+    // first, while they are still valid.
+    ReleaseSdlCursors();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
 
 HRESULT Direct3D::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) {
     if (adapter != D3DADAPTER_DEFAULT || mode == nullptr) return D3DERR_INVALIDCALL;
