@@ -3,6 +3,7 @@
 #include "app/game_hooks.h"
 
 #include <gtest/gtest.h>
+#include <lodepng.h>
 
 #include <filesystem>
 #include <optional>
@@ -19,11 +20,12 @@
 #include "media/font_manager.h"
 #include "media/resource_manager.h"
 #include "media/texture.h"
-#include "platform/d3d9.h"
+#include "platform/d3d9_test_hooks.h"
 #include "platform/win32_files.h"
 #include "platform/win32_window.h"
 #include "screens/logo.h"
 #include "screens/menu.h"
+#include "tests/foundation/renderer_fixture.h"
 #include "tests/support/test_environment.h"
 #include "ui/cursor_manager.h"
 #include "ui/input_event.h"
@@ -94,6 +96,28 @@ protected:
         GameStartup();
         ASSERT_TRUE(GetApplication()->CreateMainWindow());
         QuitWasPosted();
+    }
+
+    // A PNG picture of one opaque colour.
+    void WriteSolid(const std::string& relative, int width, int height, DWORD argb) {
+        std::vector<unsigned char> rgba;
+        for (int i = 0; i < width * height; ++i)
+            rgba.insert(rgba.end(), {static_cast<unsigned char>(argb >> 16), static_cast<unsigned char>(argb >> 8),
+                                     static_cast<unsigned char>(argb), 255});
+        std::vector<unsigned char> png;
+        lodepng::encode(png, rgba, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        Write(relative, std::string(png.begin(), png.end()));
+    }
+
+    // One tick of the game's frame, then the picture it drew.
+    static std::vector<DWORD> Frame() {
+        RunFrame();
+        IDirect3DSurface9* surface = nullptr;
+        GetDevice()->GetRenderTarget(0, &surface);
+        std::vector<DWORD> pixels;
+        EXPECT_TRUE(D3D9ReadSurfacePixels(surface, &pixels));
+        surface->Release();
+        return pixels;
     }
 
     testing_support::TempDir dir_;
@@ -234,6 +258,41 @@ TEST_F(GameHooksTest, StartPreparesAliasesAtlasesTheBufferAndTheFirstScreen) {
     EXPECT_NE(DynamicCast<Menu>(GetTopOpenWindow()), nullptr);
     EXPECT_TRUE(GetSettings()->TryLock());
     GetSettings()->Unlock();
+}
+
+TEST_F(GameHooksTest, TheDrawnCursorSetsAreRegisteredFromTheCursorFolder) {
+    constexpr DWORD kRed = 0xFFFF0000u;
+    constexpr DWORD kGreen = 0xFF00FF00u;
+    // Two sets, each centred on the pointer, with their own pictures; the rest of the nine
+    // files are missing and register empty sets.
+    for (const char* name : {"hand", "lupa"}) {
+        Write(std::string("assets/cursors/") + name + ".xml",
+              std::string("<ANIMATOR><MODEL type=\"sprite\" id=\"cursor\" texture=\"cursors/") + name +
+                  "\"/><ANIMATION name=\"default\"/></ANIMATOR>");
+    }
+    WriteSolid("assets/cursors/hand.png", 8, 8, kRed);
+    WriteSolid("assets/cursors/lupa.png", 8, 8, kGreen);
+    StartGame(1920, 1080, 0);
+    GetSettings()->SetHardwareCursor(false);
+    Frame();
+    Frame();  // the logo has gone
+
+    SInputEvent move = Record(SInputEvent::MouseMove, 0, 0);
+    move.x = 300;
+    move.y = 200;
+    VurnEvent(&move);
+    SetCursorByName("lupa");
+    EXPECT_EQ(GetCursorName(), "lupa");
+    std::vector<DWORD> pixels = Frame();
+    RendererTest::ExpectRect(pixels, 1280, 296, 196, 304, 204, kGreen);
+    SetCursorByName("hand");
+    pixels = Frame();
+    RendererTest::ExpectRect(pixels, 1280, 296, 196, 304, 204, kRed);
+    // "default" draws no set of its own (the Windows cursor points).
+    SetCursorByName("default");
+    pixels = Frame();
+    EXPECT_EQ(RendererTest::CountInsideOutside(pixels, 1280, 0, 0, 1, 1, kRed).second, 0);
+    EXPECT_EQ(RendererTest::CountInsideOutside(pixels, 1280, 0, 0, 1, 1, kGreen).second, 0);
 }
 
 TEST_F(GameHooksTest, AltEnterSwitchesTheModeOnlyWhenAWindowCanBeShown) {
