@@ -5,6 +5,11 @@
 
 struct TPoint;
 
+// The value held to the range of a 32-bit signed integer.
+constexpr std::int32_t ClampToInt32(std::int64_t value) {
+    return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(value);
+}
+
 struct TRect {
     std::int32_t left = 0;
     std::int32_t top = 0;
@@ -18,8 +23,10 @@ struct TRect {
     // From its top-left and bottom-right corners.
     TRect(const TPoint& topLeft, const TPoint& bottomRight);
 
-    std::int32_t Width() const { return right - left; }
-    std::int32_t Height() const { return bottom - top; }
+    // right - left and bottom - top, computed without overflow and held to the 32-bit range
+    // (rectangles read from data files can have any corners).
+    std::int32_t Width() const { return ClampToInt32(static_cast<std::int64_t>(right) - left); }
+    std::int32_t Height() const { return ClampToInt32(static_cast<std::int64_t>(bottom) - top); }
     // The two corners, as points.
     TPoint TopLeft() const;
     TPoint BottomRight() const;
