@@ -21,6 +21,7 @@
 #include "media/resource_manager.h"
 #include "media/texture.h"
 #include "platform/d3d9_test_hooks.h"
+#include "platform/sdl_bridge.h"
 #include "platform/win32_files.h"
 #include "platform/win32_window.h"
 #include "screens/logo.h"
@@ -28,6 +29,7 @@
 #include "tests/foundation/renderer_fixture.h"
 #include "tests/support/test_environment.h"
 #include "ui/cursor_manager.h"
+#include "ui/dialog.h"
 #include "ui/input_event.h"
 #include "ui/window_manager.h"
 #include "video/video_decoder.h"
@@ -387,4 +389,116 @@ TEST_F(GameHooksTest, TheFilterHoldsTheFrameLockAndReleasesItOnEveryPath) {
     }
     VurnEvent(nullptr);
     EXPECT_FALSE(IsFrameLockBusy());
+}
+
+namespace {
+// A dialog that records the commands of its buttons.
+class CommandLog : public TDialog {
+public:
+    CommandLog(const std::string& folder, std::vector<std::string>& log) : TDialog(folder), log_(log) {}
+    void OnCommand(const std::string& name) override { log_.push_back(name); }
+
+private:
+    std::vector<std::string>& log_;
+};
+}  // namespace
+
+// The game started on a small data set: a dialog with a button and a drawn cursor on the screen,
+// the pointer and the clicks coming as SDL events through the whole input road.
+TEST_F(GameHooksTest, AStartedGameShowsADialogWithAWorkingButtonAndTheDrawnCursor) {
+    constexpr DWORD kBack = 0xFF202020u, kNormal = 0xFFFF0000u, kPressed = 0xFF00FF00u, kHover = 0xFF0000FFu,
+                    kGray = 0xFF808080u, kCursor = 0xFFFF00FFu;
+    const std::string folder = "assets/dialogs/test/";
+    for (const char* file : {"batch.xml", "layers.xml", "animator.xml"})
+        Write(folder + file, testing_support::ReadFile(testing_support::TestDataPath(std::string("ui/dialog/") + file)));
+    WriteSolid(folder + "back.png", 600, 400, kBack);
+    {
+        // The button's normal, pressed, hover and disabled pictures side by side.
+        std::vector<unsigned char> rgba;
+        for (int y = 0; y < 20; ++y)
+            for (DWORD color : {kNormal, kPressed, kHover, kGray})
+                for (int x = 0; x < 40; ++x)
+                    rgba.insert(rgba.end(), {static_cast<unsigned char>(color >> 16), static_cast<unsigned char>(color >> 8),
+                                             static_cast<unsigned char>(color), 255});
+        std::vector<unsigned char> png;
+        lodepng::encode(png, rgba, 160, 20);
+        Write(folder + "sheet.png", std::string(png.begin(), png.end()));
+    }
+    Write("assets/cursors/hand.xml",
+          "<ANIMATOR><MODEL type=\"sprite\" id=\"cursor\" texture=\"cursors/hand\"/><ANIMATION name=\"default\"/></ANIMATOR>");
+    WriteSolid("assets/cursors/hand.png", 8, 8, kCursor);
+
+    StartGame(1920, 1080, 0);
+    GetSettings()->SetHardwareCursor(false);
+    Frame();
+    Frame();  // the logo has gone
+    std::vector<std::string> log;
+    auto* dialog = new CommandLog(folder, log);
+    dialog->AddButton("ok");
+    ShowTopWindow(dialog);
+
+    SDL_Window* sdl = SdlWindowFromHwnd(GetMainWindow());
+    int sdlWidth = 0, sdlHeight = 0;
+    SDL_GetWindowSize(sdl, &sdlWidth, &sdlHeight);
+    auto push = [&](Uint32 type, int x, int y) {
+        SDL_Event event{};
+        event.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            event.motion.windowID = SDL_GetWindowID(sdl);
+            event.motion.x = x * sdlWidth / 1280;
+            event.motion.y = y * sdlHeight / 768;
+        } else {
+            event.button.windowID = SDL_GetWindowID(sdl);
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            event.button.x = x * sdlWidth / 1280;
+            event.button.y = y * sdlHeight / 768;
+        }
+        SDL_PushEvent(&event);
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+    };
+    // The 600 x 400 dialog is centred; its button "ok" is 40 x 20 at local (280, 300).
+    const TRect ok(620, 484, 660, 504);
+    auto expectButton = [&](const std::vector<DWORD>& pixels, DWORD color) {
+        const auto [inside, outside] =
+            RendererTest::CountInsideOutside(pixels, 1280, ok.left, ok.top, ok.right, ok.bottom, color);
+        EXPECT_EQ(inside, 40 * 20);
+        EXPECT_EQ(outside, 0);
+    };
+    auto cursorPixels = [&](const std::vector<DWORD>& pixels) {
+        return RendererTest::CountInsideOutside(pixels, 1280, 96, 96, 104, 104, kCursor);
+    };
+
+    // Beside the dialog the game's "hand" set is drawn over the windows, centred on the pointer
+    // (once the pointer has left it, the dialog has handed the pointer back to "default").
+    push(SDL_MOUSEMOTION, 100, 100);
+    Frame();
+    SetCursorByName("hand");
+    std::vector<DWORD> pixels = Frame();
+    EXPECT_EQ(cursorPixels(pixels), std::make_pair(64, 0));
+    expectButton(pixels, kNormal);
+    EXPECT_EQ(pixels[250 * 1280 + 360], kBack);
+
+    // Over the dialog the pointer is "default", which the Windows cursor shows: no set is drawn.
+    push(SDL_MOUSEMOTION, 630, 494);
+    pixels = Frame();
+    expectButton(pixels, kHover);
+    EXPECT_EQ(GetCursorName(), "default");
+    EXPECT_EQ(RendererTest::CountInsideOutside(pixels, 1280, 0, 0, 1, 1, kCursor).second, 0);
+    push(SDL_MOUSEBUTTONDOWN, 630, 494);
+    expectButton(Frame(), kPressed);
+    EXPECT_TRUE(log.empty());
+    push(SDL_MOUSEBUTTONUP, 630, 494);
+    EXPECT_EQ(log, std::vector<std::string>{"ok"});
+
+    // A press on the button released outside it clicks nothing.
+    push(SDL_MOUSEBUTTONDOWN, 630, 494);
+    push(SDL_MOUSEMOTION, 700, 560);
+    push(SDL_MOUSEBUTTONUP, 700, 560);
+    EXPECT_EQ(log, std::vector<std::string>{"ok"});
+    expectButton(Frame(), kNormal);
 }
