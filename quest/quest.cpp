@@ -36,7 +36,9 @@ CQuest* CQuest::GetCurrent() { return currentQuest; }
 
 void CQuest::Update(float seconds) {
     const TRenderer* renderer = GetRenderer();
+    updatingEffects_ = true;
     UpdateEffectList(effects_, seconds, renderer != nullptr && renderer->IsRenderingToTexture());
+    updatingEffects_ = false;
     if (CBaseEntity* held = hand_.Get()) held->Update(seconds);
     if (closeRequested_ && ScriptCallDepth == 0) {
         closeRequested_ = false;
@@ -53,6 +55,18 @@ bool CQuest::AddEffect(std::unique_ptr<CBaseEffect> effect) {
 }
 
 void CQuest::FlushEffects() {
+    if (updatingEffects_) {
+        // Called from inside an effect's update (a delayed action that opens a view): the
+        // effect that runs must not be deleted under it, so every effect is settled and marked
+        // finished, and the walks of the next frames delete them.
+        for (std::size_t i = 0; i < effects_.size(); ++i) {
+            CBaseEffect* effect = effects_[i].get();
+            if (DynamicCast<CSoundEffect>(effect) != nullptr && !effect->IsFinished()) continue;
+            effect->OnFinish();
+            effect->SetFinished(true);
+        }
+        return;
+    }
     TEffectList kept;
     // Taken out first: an end action may add effects, which then wait in the new list.
     TEffectList flushed;

@@ -45,7 +45,9 @@ public:
     bool AddEffect(std::unique_ptr<CBaseEffect> effect);
     TEffectList& GetEffects() { return effects_; }
     // Settles the running effects: every effect except a sound effect that has not finished
-    // gets OnFinish and is deleted; the unfinished sounds stay.
+    // gets OnFinish and is deleted; the unfinished sounds stay. Called from inside an effect's
+    // update, the effects are settled and marked finished instead, and leave the list on the
+    // following frames.
     void FlushEffects();
 
     // The hand: the entity the cursor carries, or null. Not owned here yet (the hand commands
@@ -244,6 +246,7 @@ private:
     std::unique_ptr<TMScript<CQuest>> script_;
     std::array<std::vector<SQuestEvent>, 3> queues_;
     TEffectList effects_;
+    bool updatingEffects_ = false;
     TSafePointer<CBaseEntity*> hand_;
     std::vector<std::unique_ptr<IView>> views_;
     IView* activeView_ = nullptr;

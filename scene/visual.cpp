@@ -243,11 +243,8 @@ void CVisual::CreateEntitySprite() {
     animator_->AddModel(new CSpriteAnimModel(animator_.get(), "entity", true, false));
 }
 
-void CVisual::LoadModelElement(TXmlNode& element) {
-    if (animator_ == nullptr) CreateAnimator();
-    auto* model = new CDynamicObject(animator_.get(), "anim");
-    animator_->AddModel(model);
-    TXmlNode built("MODEL");
+void CVisual::BuildModelElement(TXmlNode& element, TXmlNode& built) {
+    built.Build("MODEL");
     built.SetAttribute("script", element.GetAttribute("script"));
     const std::string speedText = element.GetAttribute("speed");
     if (!speedText.empty()) {
@@ -260,6 +257,14 @@ void CVisual::LoadModelElement(TXmlNode& element) {
     const std::string trans = element.GetAttribute("trans");
     if (!trans.empty()) built.SetAttribute("trans", trans);
     built.Finalize();
+}
+
+void CVisual::LoadModelElement(TXmlNode& element) {
+    if (animator_ == nullptr) CreateAnimator();
+    auto* model = new CDynamicObject(animator_.get(), "anim");
+    animator_->AddModel(model);
+    TXmlNode built;
+    BuildModelElement(element, built);
     model->LoadXml(built);
     IVisual::Update(0.0f);
 }

@@ -131,6 +131,8 @@ class CVisual : public IVisual {
     // "script", "anim_speed" = 33 / "speed" truncated (a speed of 0 or less counts as 1),
     // "interpol" and "trans"; then an update by 0.
     void LoadModelElement(TXmlNode& element);
+    // The MODEL element that LoadModelElement gives the mesh model, built into built.
+    static void BuildModelElement(TXmlNode& element, TXmlNode& built);
     // The file and the animation name of "file!animation" (split at the first "!").
     static void SplitAnimationPath(const std::string& path, std::string& file, std::string& animation);
 
