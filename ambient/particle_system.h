@@ -7,6 +7,8 @@
 
 #include "animation/anim_model.h"
 
+class TXmlNode;
+
 class CParticleSystem : public CAnimModel {
     ENGINE_TYPE(CParticleSystem, CAnimModel)
     CParticleSystem(CAnimator* animator, const std::string& id) : CAnimModel(animator, id) {}
@@ -20,4 +22,30 @@ class CParticleSystem : public CAnimModel {
 
 protected:
     std::size_t liveParticles_ = 0;
+};
+
+// CParticleSystemTest: the particle system that a clip's particle part owns. Until the particle
+// engine exists it reads nothing from its particle file, has no particles and an emission area
+// of 0 x 0, and draws nothing.
+class CParticleSystemTest {
+public:
+    CParticleSystemTest() = default;
+    virtual ~CParticleSystemTest() = default;
+    CParticleSystemTest(const CParticleSystemTest&) = delete;
+    CParticleSystemTest& operator=(const CParticleSystemTest&) = delete;
+
+    // Reads the system from the root element of a particle file.
+    virtual void LoadXml(TXmlNode&) {}
+    // Draws the particles in the current world transform.
+    virtual void Draw() {}
+    virtual void Update(float) {}
+    // Clears the live particles and starts the emission clock again.
+    virtual void Reset() {}
+
+    float GetEmissionWidth() const { return emissionWidth_; }
+    float GetEmissionHeight() const { return emissionHeight_; }
+
+protected:
+    float emissionWidth_ = 0.0f;
+    float emissionHeight_ = 0.0f;
 };

@@ -215,6 +215,7 @@ LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 void RunFrame() {
     EnterFrameLock();
+    UpdateCrashHandler();
     if (GetWindowManager() != nullptr) {
         if (TRenderer* renderer = GetRenderer()) renderer->RunFrame();
     }

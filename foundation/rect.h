@@ -3,6 +3,13 @@
 
 #include <cstdint>
 
+struct TPoint;
+
+// The value held to the range of a 32-bit signed integer.
+constexpr std::int32_t ClampToInt32(std::int64_t value) {
+    return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(value);
+}
+
 struct TRect {
     std::int32_t left = 0;
     std::int32_t top = 0;
@@ -13,8 +20,16 @@ struct TRect {
     TRect(std::int32_t left_, std::int32_t top_, std::int32_t right_, std::int32_t bottom_)
         : left(left_), top(top_), right(right_), bottom(bottom_) {}
 
-    std::int32_t Width() const { return right - left; }
-    std::int32_t Height() const { return bottom - top; }
+    // From its top-left and bottom-right corners.
+    TRect(const TPoint& topLeft, const TPoint& bottomRight);
+
+    // right - left and bottom - top, computed without overflow and held to the 32-bit range
+    // (rectangles read from data files can have any corners).
+    std::int32_t Width() const { return ClampToInt32(static_cast<std::int64_t>(right) - left); }
+    std::int32_t Height() const { return ClampToInt32(static_cast<std::int64_t>(bottom) - top); }
+    // The two corners, as points.
+    TPoint TopLeft() const;
+    TPoint BottomRight() const;
     // Half-open: left <= x < right and top <= y < bottom.
     bool Contains(std::int32_t x, std::int32_t y) const;
 };
@@ -59,3 +74,8 @@ struct TRectF {
     TRectF(float left_, float top_, float right_, float bottom_)
         : left(left_), top(top_), right(right_), bottom(bottom_) {}
 };
+
+inline TRect::TRect(const TPoint& topLeft, const TPoint& bottomRight)
+    : left(topLeft.x), top(topLeft.y), right(bottomRight.x), bottom(bottomRight.y) {}
+inline TPoint TRect::TopLeft() const { return TPoint(left, top); }
+inline TPoint TRect::BottomRight() const { return TPoint(right, bottom); }

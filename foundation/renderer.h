@@ -20,8 +20,8 @@
 #include "foundation/rect.h"
 #include "foundation/render_state.h"
 #include "foundation/vector.h"
-#include "platform/d3d9.h"
-#include "platform/d3dx9.h"
+#include "platform/d3d9_device.h"
+#include "platform/d3dx9_objects.h"
 #include "platform/win32_window.h"
 
 struct ID3DXRenderToSurface;

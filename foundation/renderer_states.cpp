@@ -5,7 +5,7 @@
 #include "foundation/renderer.h"
 #include "media/sprite.h"
 #include "media/texture.h"
-#include "platform/d3dx9.h"
+#include "platform/d3dx9_objects.h"
 #include "ui/window.h"
 
 namespace {

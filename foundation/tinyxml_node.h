@@ -3,12 +3,37 @@
 // text documents into the binary node form.
 //
 // Text is parsed with TinyXML's whitespace condensing off, so texts keep their line breaks.
+//
+// Every text document, from a file or from memory, is parsed by XmlNode::LoadMemory: the bytes
+// are copied into a block that ends with NUL padding (TinyXML steps up to a few bytes past the
+// end of its text, for example over a UTF-8 lead byte at the end of a file), and a document
+// nested deeper than kMaxXmlNesting elements is refused before TinyXML's recursive parser sees it.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "foundation/safe_pointer.h"
+
+// The deepest element nesting a text document may have (top-level elements are at depth 1). A
+// deeper document is refused as broken: the recursive parse and conversion of one could overflow
+// the stack. No real data file comes close.
+constexpr int kMaxXmlNesting = 256;
+
+// The NUL bytes that end the text the parser reads.
+constexpr std::size_t kXmlTextPadding = 16;
+
+// The bytes of a text document as the parser reads them: cut at the first NUL, line breaks
+// (CR LF and a lone CR) turned into LF, then kXmlTextPadding NUL bytes.
+std::vector<char> PrepareXmlText(const void* data, std::size_t size);
+
+// The deepest element nesting that TinyXML reaches while parsing text (prepared by
+// PrepareXmlText), following its reading rules (encoding detection, quoting, comments, CDATA,
+// entities, multi-byte characters) up to the point where it would stop with an error. Counting
+// stops at limit + 1.
+int MeasureXmlNesting(const char* text, int limit);
 
 class TiXmlAttribute;
 class TiXmlDocument;
@@ -30,6 +55,9 @@ public:
     // parsed with automatic encoding detection, and switches to document mode for good. A missing
     // or malformed file leaves an empty document; nothing is reported.
     void LoadFile(const std::string& path);
+    // The same for a document held in memory (size bytes at data); name becomes the document's
+    // value. A malformed document, or one nested deeper than kMaxXmlNesting, leaves it empty.
+    void LoadMemory(const std::string& name, const void* data, std::size_t size);
 
     // The element's tag; in document mode the path the document was loaded from.
     std::string GetName() const;

@@ -1,7 +1,7 @@
 #include "foundation/vertex_buffer.h"
 
 #include "foundation/renderer.h"
-#include "platform/d3d9.h"
+#include "platform/d3d9_device.h"
 
 TVertexBuffer::TVertexBuffer(int count) : device_(GetDevice()), count_(count) {
     if (device_ == nullptr || count <= 0) return;

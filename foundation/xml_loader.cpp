@@ -45,7 +45,10 @@ bool OpenBinaryDocument(const std::string& path, std::FILE*& file, long& length)
 
 }  // namespace
 
-void ConvertXmlToBinary(TXmlNode& destination, XmlNode& source) {
+namespace {
+
+// The conversion of source, whose elements are at depth (the children of a document at 1).
+bool ConvertAtDepth(TXmlNode& destination, XmlNode& source, int depth) {
     if (source.IsElement()) {
         std::string name, value;
         source.RestartAttributes();
@@ -57,13 +60,27 @@ void ConvertXmlToBinary(TXmlNode& destination, XmlNode& source) {
     XmlNode* child = nullptr;
     while (source.NextChild(childName, child)) {
         if (!child->IsElement()) continue;
+        if (depth > kMaxXmlNesting) {
+            source.RewindChildren();
+            return false;
+        }
         TXmlNode* target = destination.AddChild(childName);
         if (target == nullptr) break;
-        ConvertXmlToBinary(*target, *child);
+        if (!ConvertAtDepth(*target, *child, depth + 1)) {
+            source.RewindChildren();
+            return false;
+        }
         convertedChildren = true;
     }
     if (!convertedChildren && source.IsElement() && source.GetName() == "SCRIPT")
         destination.SetContent(source.GetInnerText());
+    return true;
+}
+
+}  // namespace
+
+bool ConvertXmlToBinary(TXmlNode& destination, XmlNode& source) {
+    return ConvertAtDepth(destination, source, source.IsElement() ? 2 : 1);
 }
 
 void TXmlNode::Load(const std::string& path) {
@@ -100,6 +117,7 @@ void TXmlNode::Load(const std::string& path) {
     XmlNode document;
     document.LoadFile(filePath);
     Build("file", 0);
-    ConvertXmlToBinary(*this, document);
+    // A document too deep to convert is broken: it reads as empty, as a malformed one does.
+    if (!ConvertXmlToBinary(*this, document)) Build("file", kFileHeaderSize);
     Finalize();
 }

@@ -9,5 +9,6 @@ class XmlNode;
 // source, then its child elements, recursively. Comments, the XML declaration and other nodes
 // that are not elements are skipped; a child element's text is kept only for elements named
 // "SCRIPT" that have no child elements, as the attribute "content". Children after the first
-// text node of an element are not converted.
-void ConvertXmlToBinary(TXmlNode& destination, XmlNode& source);
+// text node of an element are not converted. False, with the conversion cut short, for a source
+// nested deeper than kMaxXmlNesting elements (the recursion stays bounded).
+bool ConvertXmlToBinary(TXmlNode& destination, XmlNode& source);

@@ -14,7 +14,11 @@ void TSafeAssetInterface::Remove(ISafePointer* pointer) {
 
 TAsset::TAsset() : registry_(this) {}
 
-TAsset::~TAsset() = default;
+// An asset deleted while its map still lists it (a created texture deleted by its owner) leaves
+// the map first, so the map never walks or deletes it again.
+TAsset::~TAsset() {
+    if (TAssetMap* map = map_.Get()) map->RemoveAsset(this);
+}
 
 void TAsset::Update(float) {}
 

@@ -1,13 +1,24 @@
 #include "media/atlas.h"
 
+#include <cstdint>
 
 #include "foundation/utilities.h"
 #include "foundation/xml_node.h"
 #include "media/asset_map.h"
 #include "media/resource_manager.h"
 
+namespace {
+
+// start + (end - start) / 2, the half truncated toward zero, without overflow.
+float Middle(std::int32_t start, std::int32_t end) {
+    const std::int64_t length = static_cast<std::int64_t>(end) - start;
+    return static_cast<float>(start + length / 2);
+}
+
+}  // namespace
+
 TVec2 TAtlasLayer::GetCenter() const {
-    return TVec2(static_cast<float>(rect.left + rect.Width() / 2), static_cast<float>(rect.top + rect.Height() / 2));
+    return TVec2(Middle(rect.left, rect.right), Middle(rect.top, rect.bottom));
 }
 
 void TAtlas::Load(const std::string& folder) {
@@ -47,7 +58,10 @@ void TAtlas::Load(const std::string& folder) {
         layer.index = index++;
         const int x = StringToInt(element->GetAttribute("x"));
         const int y = StringToInt(element->GetAttribute("y"));
-        layer.rect = TRect(x, y, x + StringToInt(element->GetAttribute("w")), y + StringToInt(element->GetAttribute("h")));
+        // x + w and y + h held to the 32-bit range: the attributes can be any numbers.
+        const std::int64_t right = static_cast<std::int64_t>(x) + StringToInt(element->GetAttribute("w"));
+        const std::int64_t bottom = static_cast<std::int64_t>(y) + StringToInt(element->GetAttribute("h"));
+        layer.rect = TRect(x, y, ClampToInt32(right), ClampToInt32(bottom));
         layers_.push_back(layer);
     }
 }

@@ -3,7 +3,7 @@
 #include "animation/animator.h"
 #include "foundation/renderer.h"
 #include "media/text_model.h"
-#include "platform/d3dx9.h"
+#include "platform/d3dx9_objects.h"
 #include "platform/win32_files.h"
 #include "ui/window.h"
 

@@ -50,6 +50,8 @@ class CText : public CSpriteTransformModel {
     std::string GetFontName() const { return style_.font; }
     // The size of the last laid-out text.
     TVec2 GetStyleOffset() const;
+    // The box width and height of the style.
+    TVec2 GetTextSize() const { return TVec2(style_.width, style_.height); }
     // The line height of the face last used, 1 before any render.
     int GetLineHeight() const;
     // Sets the colour and renders the current text again.

@@ -9,7 +9,7 @@
 #include "foundation/matrix.h"
 #include "foundation/renderer.h"
 #include "media/apng_reader.h"
-#include "platform/d3d9.h"
+#include "platform/d3d9_device.h"
 #include "ui/window.h"
 
 namespace {

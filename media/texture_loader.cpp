@@ -14,8 +14,8 @@
 #include "media/asset_map.h"
 #include "media/resource_manager.h"
 #include "media/texture.h"
-#include "platform/d3d9.h"
-#include "platform/d3dx9.h"
+#include "platform/d3d9_device.h"
+#include "platform/d3dx9_textures.h"
 #include "platform/win32_files.h"
 
 namespace {

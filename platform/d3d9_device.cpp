@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/d3d9_internal.h"
-#include "platform/d3d9_sdl.h"
+#include "platform/d3d9_test_hooks.h"
 #include "platform/sdl_bridge.h"
 
 using namespace d3d9gl;
@@ -103,7 +103,12 @@ ULONG Direct3D::Release() {
     return left;
 }
 
-Direct3D::~Direct3D() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+Direct3D::~Direct3D() {
+    // SDL frees every cursor when its video subsystem ends; the cursor functions let go of theirs
+    // first, while they are still valid.
+    ReleaseSdlCursors();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
 
 HRESULT Direct3D::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) {
     if (adapter != D3DADAPTER_DEFAULT || mode == nullptr) return D3DERR_INVALIDCALL;
@@ -200,6 +205,7 @@ HRESULT Device::Initialise(D3DPRESENT_PARAMETERS* parameters) {
 Device::~Device() {
     batch_.clear();  // nothing drawn now would ever be shown
     if (context_ != nullptr && MakeCurrent()) {
+        if (frame_fence_ != nullptr) glDeleteSync(frame_fence_);
         back_buffer_.Free();
         shader_.Destroy();
         modulate_shader_.Destroy();
@@ -272,11 +278,7 @@ HRESULT Device::ApplyPresentation(D3DPRESENT_PARAMETERS* parameters) {
     const D3DSURFACE_DESC desc{p.BackBufferFormat, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET,
                                D3DPOOL_DEFAULT, D3DMULTISAMPLE_NONE, 0,
                                p.BackBufferWidth, p.BackBufferHeight};
-    const D3DSURFACE_DESC& old = back_buffer_.desc();
-    if (back_buffer_.texture() == 0 || old.Width != desc.Width || old.Height != desc.Height ||
-        old.Format != desc.Format) {
-        if (!back_buffer_.Allocate(desc, nullptr)) return D3DERR_OUTOFVIDEOMEMORY;
-    }
+    if (!PlaceBackBuffer(desc)) return D3DERR_OUTOFVIDEOMEMORY;
     SDL_GL_SetSwapInterval(p.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
     fullscreen_ = fullscreen;
     presentation_ = p;
@@ -284,6 +286,26 @@ HRESULT Device::ApplyPresentation(D3DPRESENT_PARAMETERS* parameters) {
     target_ = &back_buffer_;
     dirty_ |= kDirtyTarget;
     return D3D_OK;
+}
+
+bool Device::PlaceBackBuffer(const D3DSURFACE_DESC& wanted) {
+    const D3DSURFACE_DESC desc = wanted;  // the back buffer's own description may be passed
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(window_, &width, &height);
+    // Without the upper-left clip origin the window could only be drawn mirrored, with pixel
+    // centres on edges falling to the other side: the back buffer then stays off-screen.
+    if (HasClipControl() && desc.Width == static_cast<UINT>(width) && desc.Height == static_cast<UINT>(height)) {
+        const D3DSURFACE_DESC& old = back_buffer_.desc();
+        if (!back_buffer_.InWindow() || old.Width != desc.Width || old.Height != desc.Height ||
+            old.Format != desc.Format)
+            back_buffer_.UseWindow(desc);
+        return true;
+    }
+    const D3DSURFACE_DESC& old = back_buffer_.desc();
+    if (back_buffer_.texture() != 0 && old.Width == desc.Width && old.Height == desc.Height &&
+        old.Format == desc.Format)
+        return true;
+    return back_buffer_.Allocate(desc, nullptr);
 }
 
 // ---- Device: presentation and loss -------------------------------------------------------
@@ -321,19 +343,37 @@ HRESULT Device::Present(const RECT* source, const RECT* dest, HWND override_wind
     FlushBatch();
     // Without its context nothing can be shown; the frame is skipped as on a lost device.
     if (!MakeCurrent()) return D3DERR_DEVICELOST;
-    int width = 0, height = 0;
-    SDL_GL_GetDrawableSize(window_, &width, &height);
-    const GLint source_width = static_cast<GLint>(back_buffer_.desc().Width);
-    const GLint source_height = static_cast<GLint>(back_buffer_.desc().Height);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, back_buffer_.Framebuffer());
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    // The back buffer is stored top row first; the window's framebuffer wants the bottom row first.
-    glBlitFramebuffer(0, 0, source_width, source_height, 0, height, width, 0, GL_COLOR_BUFFER_BIT,
-                      source_width == width && source_height == height ? GL_NEAREST : GL_LINEAR);
+    WaitForFrameInFlight();
+    if (!back_buffer_.InWindow()) {
+        // Off-screen (another size than the window's, or no upper-left clip origin): stretched
+        // into the window. It is stored top row first; the window's framebuffer wants the bottom
+        // row first.
+        int width = 0, height = 0;
+        SDL_GL_GetDrawableSize(window_, &width, &height);
+        const GLint source_width = static_cast<GLint>(back_buffer_.desc().Width);
+        const GLint source_height = static_cast<GLint>(back_buffer_.desc().Height);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, back_buffer_.Framebuffer());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glBlitFramebuffer(0, 0, source_width, source_height, 0, height, width, 0, GL_COLOR_BUFFER_BIT,
+                          source_width == width && source_height == height ? GL_NEAREST : GL_LINEAR);
+    }
     SDL_GL_SwapWindow(window_);
+    frame_fence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     dirty_ |= kDirtyTarget;
+    // The window may have changed size since the last frame: the next one is drawn where it fits.
+    // A failed move leaves the back buffer where it was.
+    PlaceBackBuffer(back_buffer_.desc());
     return D3D_OK;
+}
+
+// Without this wait a frame loop faster than the drawing would queue frames without bound.
+void Device::WaitForFrameInFlight() {
+    if (frame_fence_ == nullptr) return;
+    // A frame takes milliseconds; a second means the driver is stuck, and the loop goes on.
+    glClientWaitSync(frame_fence_, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000u);
+    glDeleteSync(frame_fence_);
+    frame_fence_ = nullptr;
 }
 
 HRESULT Device::Reset(D3DPRESENT_PARAMETERS* parameters) {
@@ -351,6 +391,10 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* parameters) {
     if (!MakeCurrent()) {
         lost_ = true;
         return D3DERR_DEVICELOST;
+    }
+    if (frame_fence_ != nullptr) {
+        glDeleteSync(frame_fence_);
+        frame_fence_ = nullptr;
     }
     const HRESULT hr = ApplyPresentation(parameters);
     if (FAILED(hr)) {
@@ -385,11 +429,16 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
     FlushBatch();
     if (!MakeCurrent()) return D3DERR_INVALIDCALL;
     ApplyState();
+    // A target without alpha is cleared with all four channels written and alpha 1: under a
+    // colour mask the driver would clear by drawing a quad over the whole target.
+    const bool opaque = target_->desc().Format == D3DFMT_X8R8G8B8;
+    if (opaque) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(static_cast<float>((color >> 16) & 0xFF) / 255.0f,
                  static_cast<float>((color >> 8) & 0xFF) / 255.0f,
                  static_cast<float>(color & 0xFF) / 255.0f,
-                 static_cast<float>((color >> 24) & 0xFF) / 255.0f);
+                 opaque ? 1.0f : static_cast<float>((color >> 24) & 0xFF) / 255.0f);
     glClear(GL_COLOR_BUFFER_BIT);
+    if (opaque) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     if (target_->owner() != nullptr) target_->owner()->MarkDrawnInto();
     return D3D_OK;
 }
@@ -599,6 +648,11 @@ void Device::ApplyState() {
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, desc.Format == D3DFMT_A8R8G8B8 ? GL_TRUE : GL_FALSE);
         glUniform2f(active_shader_->pixel_offset, 1.0f / static_cast<float>(desc.Width),
                     1.0f / static_cast<float>(desc.Height));
+        // Textures are stored top row first, the window's framebuffer bottom row first. The
+        // upper-left clip origin flips y on the way into the window and keeps the winding and the
+        // fill rule of y-down drawing, so pixel centres on edges fall as they do in textures.
+        if (HasClipControl())
+            glClipControl(target_->InWindow() ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
     }
     if (dirty_ & kDirtyBlend) ApplyBlend();
     if (dirty_ & kDirtyCull) {
@@ -753,7 +807,7 @@ HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
 // ---- Device: read-back for tests ---------------------------------------------------------
 
 bool Device::ReadPixels(Surface* surface, std::vector<DWORD>* pixels) {
-    if (surface == nullptr || pixels == nullptr || surface->texture() == 0) return false;
+    if (surface == nullptr || pixels == nullptr || !surface->HasStorage()) return false;
     FlushBatch();
     if (!MakeCurrent()) return false;
     const D3DSURFACE_DESC& desc = surface->desc();
@@ -761,6 +815,14 @@ bool Device::ReadPixels(Surface* surface, std::vector<DWORD>* pixels) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, surface->Framebuffer());
     glReadPixels(0, 0, static_cast<GLsizei>(desc.Width), static_cast<GLsizei>(desc.Height), GL_BGRA,
                  GL_UNSIGNED_INT_8_8_8_8_REV, pixels->data());
+    if (surface->InWindow()) {
+        // The window's framebuffer holds the bottom row first: rows come back the right way up.
+        const auto row = static_cast<std::ptrdiff_t>(desc.Width);
+        for (std::ptrdiff_t top = 0, bottom = static_cast<std::ptrdiff_t>(desc.Height) - 1; top < bottom;
+             ++top, --bottom)
+            std::swap_ranges(pixels->begin() + top * row, pixels->begin() + (top + 1) * row,
+                             pixels->begin() + bottom * row);
+    }
     if (desc.Format == D3DFMT_X8R8G8B8)
         for (DWORD& pixel : *pixels) pixel |= 0xFF000000u;
     dirty_ |= kDirtyTarget;
@@ -780,6 +842,19 @@ bool Device::ReadPresented(std::vector<DWORD>* pixels, int* width, int* height) 
     for (int y = 0; y < *height; ++y)
         std::copy_n(bottom_up.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(*height - 1 - y)),
                     row, pixels->begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)));
+    dirty_ |= kDirtyTarget;
+    return true;
+}
+
+bool Device::ReadPresentedPixel(int x, int y, DWORD* argb) {
+    if (argb == nullptr || !WindowAlive()) return false;
+    FlushBatch();
+    if (!MakeCurrent()) return false;
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(window_, &width, &height);
+    if (x < 0 || y < 0 || x >= width || y >= height) return false;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadPixels(x, height - 1 - y, 1, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
     dirty_ |= kDirtyTarget;
     return true;
 }
@@ -811,6 +886,22 @@ bool D3D9ReadPresentedPixels(IDirect3DDevice9* device, std::vector<DWORD>* pixel
     return d3d9impl::FromInterface(device)->ReadPresented(pixels, width, height);
 }
 
+bool D3D9ReadPresentedPixel(IDirect3DDevice9* device, int x, int y, DWORD* argb) {
+    if (device == nullptr) return false;
+    return d3d9impl::FromInterface(device)->ReadPresentedPixel(x, y, argb);
+}
+
 void D3D9ForceDeviceLoss(IDirect3DDevice9* device, bool window_away) {
     if (device != nullptr) d3d9impl::FromInterface(device)->ForceLoss(window_away);
+}
+
+void D3D9CheckOpenGLErrors(bool on) { d3d9gl::check_errors = on; }
+
+bool D3D9TakeOpenGLError(std::string* call, unsigned* error) {
+    const char* name = nullptr;
+    GLenum code = GL_NO_ERROR;
+    if (!d3d9gl::TakeFirstError(&name, &code)) return false;
+    if (call != nullptr) *call = name;
+    if (error != nullptr) *error = code;
+    return true;
 }

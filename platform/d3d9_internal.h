@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/d3d9.h"
+#include "platform/d3d9_device.h"
 #include "platform/d3d9_gl.h"
 #include "platform/d3d9_shader.h"
 
@@ -20,6 +20,10 @@ constexpr DWORD kVertexFormat = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 constexpr UINT kVertexSize = 24;
 
 // A surface that can be drawn into: level 0 of a texture, or the back buffer (owner null).
+// Textures are stored top row first, as Direct3D lays them out. The back buffer is either the
+// window's own framebuffer (when it has the window's size and the driver has the upper-left
+// clip origin), stored bottom row first, or an off-screen texture that Present copies into the
+// window.
 class Surface final : public IDirect3DSurface9 {
 public:
     Surface(Device* device, Texture* owner) : device_(device), owner_(owner) {}
@@ -32,11 +36,17 @@ public:
     Texture* owner() const { return owner_; }
     const D3DSURFACE_DESC& desc() const { return desc_; }
     GLuint texture() const { return texture_; }
-    // The framebuffer object that draws into this surface, made on first use.
+    // The framebuffer object that draws into this surface, made on first use; 0 (the window's)
+    // for a back buffer in the window.
     GLuint Framebuffer();
+    // Stored bottom row first: the window's framebuffer.
+    bool InWindow() const { return in_window_; }
+    bool HasStorage() const { return in_window_ || texture_ != 0; }
 
     // Storage for a surface of this size and format; the old storage is freed first.
     bool Allocate(const D3DSURFACE_DESC& desc, const void* pixels);
+    // The back buffer only: this size and format, drawn straight into the window's framebuffer.
+    void UseWindow(const D3DSURFACE_DESC& desc);
     void Free();
 
 private:
@@ -45,6 +55,7 @@ private:
     D3DSURFACE_DESC desc_{};
     GLuint texture_ = 0;
     GLuint framebuffer_ = 0;
+    bool in_window_ = false;
     ULONG refs_ = 1;  // back buffer only
 };
 
@@ -211,9 +222,13 @@ public:
     bool ReadPixels(Surface* surface, std::vector<DWORD>* pixels);
     // Pixels last presented in the window, top row first.
     bool ReadPresented(std::vector<DWORD>* pixels, int* width, int* height);
+    bool ReadPresentedPixel(int x, int y, DWORD* argb);
     void ForceLoss(bool window_away);
 
 private:
+    // Puts the back buffer in the window when their sizes agree, else in an off-screen texture.
+    bool PlaceBackBuffer(const D3DSURFACE_DESC& desc);
+    void WaitForFrameInFlight();
     Device(Direct3D* direct3d, SDL_Window* window);
     ~Device();
     HRESULT Initialise(D3DPRESENT_PARAMETERS* parameters);
@@ -257,6 +272,8 @@ private:
     std::vector<unsigned char> batch_;
     GLenum batch_mode_ = 0;
     GLuint sampler_ = 0;
+    // Set after the last swap; the next Present waits for it, so at most one frame is in flight.
+    GLsync frame_fence_ = nullptr;
 };
 
 class Direct3D final : public IDirect3D9 {

@@ -27,6 +27,13 @@ HRESULT Surface::GetDesc(D3DSURFACE_DESC* desc) {
     return D3D_OK;
 }
 
+void Surface::UseWindow(const D3DSURFACE_DESC& desc) {
+    Free();
+    desc_ = desc;
+    in_window_ = true;
+    device_->SetDirty(kDirtyTarget);
+}
+
 bool Surface::Allocate(const D3DSURFACE_DESC& desc, const void* pixels) {
     device_->FlushBatch();
     if (!device_->MakeCurrent()) return false;
@@ -48,10 +55,11 @@ bool Surface::Allocate(const D3DSURFACE_DESC& desc, const void* pixels) {
                      desc.Format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0u);
         pixels = blank.data();
     }
+    // Running out of memory is an answer here, not a fault: the error is read, not kept.
     while (glGetError() != GL_NO_ERROR) {
     }
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(desc.Width),
-                 static_cast<GLsizei>(desc.Height), 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+    glTexImage2D.Unchecked(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(desc.Width),
+                           static_cast<GLsizei>(desc.Height), 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
     const bool ok = glGetError() == GL_NO_ERROR;
     device_->SetDirty(kDirtyTexture);
     if (!ok) Free();
@@ -59,6 +67,7 @@ bool Surface::Allocate(const D3DSURFACE_DESC& desc, const void* pixels) {
 }
 
 void Surface::Free() {
+    in_window_ = false;
     if (framebuffer_ != 0 || texture_ != 0) device_->FlushBatch();
     if (!device_->MakeCurrent()) {
         // Without the window the context and its objects are gone already.
@@ -79,6 +88,7 @@ void Surface::Free() {
 }
 
 GLuint Surface::Framebuffer() {
+    if (in_window_) return 0;
     if (framebuffer_ == 0) {
         device_->FlushBatch();
         glGenFramebuffers(1, &framebuffer_);

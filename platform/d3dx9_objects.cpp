@@ -1,8 +1,8 @@
-// D3DX texture creation with defaults, the render-to-surface object and the line object.
+// The D3DX render-to-surface object and the line object.
 #include <vector>
 
 #include "platform/d3d9_internal.h"
-#include "platform/d3dx9.h"
+#include "platform/d3dx9_objects.h"
 
 using d3d9impl::Device;
 using d3d9impl::DeviceState;
@@ -164,16 +164,6 @@ private:
 };
 
 }  // namespace
-
-HRESULT D3DXCreateTexture(IDirect3DDevice9* device, UINT width, UINT height, UINT, DWORD usage,
-                          D3DFORMAT format, D3DPOOL pool, IDirect3DTexture9** texture) {
-    if (texture != nullptr) *texture = nullptr;
-    if (device == nullptr || texture == nullptr) return D3DERR_INVALIDCALL;
-    if (width == 0 || width == D3DX_DEFAULT) width = 256;
-    if (height == 0 || height == D3DX_DEFAULT) height = 256;
-    if (format == D3DFMT_UNKNOWN) format = D3DFMT_A8R8G8B8;
-    return device->CreateTexture(width, height, 1, usage, format, pool, texture, nullptr);
-}
 
 HRESULT D3DXCreateRenderToSurface(IDirect3DDevice9* device, UINT width, UINT height, D3DFORMAT format, BOOL,
                                   D3DFORMAT, ID3DXRenderToSurface** render_to_surface) {

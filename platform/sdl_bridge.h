@@ -8,3 +8,7 @@
 
 // The SDL window of a window made by CreateWindowExW, or null for any other handle.
 SDL_Window* SdlWindowFromHwnd(HWND window);
+
+// Frees the SDL cursors made for Win32 cursor handles; the handles stay and make new ones when
+// shown again. Called before SDL's video subsystem may end, which would free them under us.
+void ReleaseSdlCursors();

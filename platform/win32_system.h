@@ -101,8 +101,11 @@ void GetSystemInfo(SYSTEM_INFO* info);
 #define MB_ICONERROR 0x00000010u
 #define MB_ICONWARNING 0x00000030u
 #define MB_ICONINFORMATION 0x00000040u
+#define MB_SETFOREGROUND 0x00010000u
+#define MB_TOPMOST 0x00040000u
 #define IDOK 1
 
 // Shows a modal SDL message box with one OK button (UTF-8 text). Without a display (the
 // headless drivers, CI) nothing is shown: the text goes to standard error and IDOK is returned.
+// MB_SETFOREGROUND and MB_TOPMOST are accepted; SDL decides how its box is stacked.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);

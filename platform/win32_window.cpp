@@ -639,8 +639,6 @@ SDL_Window* SdlWindowFromHwnd(HWND window) {
 
 HICON LoadIconA(HINSTANCE, LPCSTR) { return nullptr; }
 
-HCURSOR LoadCursorA(HINSTANCE, LPCSTR) { return nullptr; }
-
 ATOM RegisterClassExA(const WNDCLASSEXA* windowClass) {
     if (windowClass == nullptr || windowClass->lpszClassName == nullptr || *windowClass->lpszClassName == '\0' ||
         windowClass->lpfnWndProc == nullptr) {

@@ -42,6 +42,7 @@
 
 #include <vector>
 
+#include "platform/win32_cursor.h"
 #include "platform/win32_types.h"
 
 // ---- Messages --------------------------------------------------------------------------------
@@ -208,10 +209,9 @@ struct WNDCLASSEXA {
 #define HWND_TOPMOST (reinterpret_cast<HWND>(static_cast<std::intptr_t>(-1)))
 #define HWND_NOTOPMOST (reinterpret_cast<HWND>(static_cast<std::intptr_t>(-2)))
 
-// Icons and cursors from the executable's resources do not exist here: these give null, and a
-// class registered with them simply has none.
+// Icons from the executable's resources do not exist here: this gives null, and a class
+// registered with one simply has none. Cursors: platform/win32_cursor.h.
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
-HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 
 // Registers a class by name (case-insensitive, as on Windows); a second registration of the
 // same name fails with 0 and ERROR_CLASS_ALREADY_EXISTS (1410), as does a class without a name

@@ -1,36 +1,60 @@
-// Frame rate of 2,000 textured, alpha-blended 64x64 quads: drawn by the engine, one vertex
-// buffer and one draw call per quad as sprites draw, and drawn by SDL2's own 2D renderer on a
-// window of the same size. Prints both frame rates and their ratio.
+// Frame rate of textured, alpha-blended 64x64 quads drawn by the engine (one vertex buffer and
+// one draw call per quad, as sprites draw) against SDL2's own 2D renderer on a window of the
+// same size. Each case takes the quad count and the number of textures (1, or 8 atlases bound
+// alternately on every quad). Both frames end the same way: present, then read back one pixel
+// of the presented frame, so that each frame is really drawn. Engine and SDL rounds alternate
+// in one process; the reported ratio is the median of the rounds' ratios. The engine round also
+// counts the C++ allocations made per frame (operator new), which should be none.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <new>
+#include <string>
 #include <vector>
 
 #include "foundation/renderer.h"
 #include "foundation/vertex_buffer.h"
 #include "media/texture.h"
-#include "platform/d3d9_sdl.h"
+#include "platform/d3d9_test_hooks.h"
 
 namespace {
 
-constexpr int kQuads = 2000;
+std::atomic<std::int64_t> allocations{0};
+
+}  // namespace
+
+// Counting replacements of the global allocation functions; the aligned and sized forms of the
+// C++ library fall back on these. Kept out of line: inlined, GCC takes the malloc inside for a
+// mismatch with the free of operator delete.
+[[gnu::noinline]] void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
+
+namespace {
+
 constexpr int kSize = 64;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 768;
-
-double engineFps = 0.0;
-double sdlFps = 0.0;
-const char* sdlBackend = "";
+constexpr int kRounds = 21;
 
 // Where quad i lies: the same scattered places for both renderers.
-std::vector<SDL_Point> Places() {
-    std::vector<SDL_Point> places(kQuads);
+std::vector<SDL_Point> Places(int quads) {
+    std::vector<SDL_Point> places(static_cast<std::size_t>(quads));
     std::uint32_t seed = 12345;
     for (SDL_Point& p : places) {
         seed = seed * 1664525u + 1013904223u;
@@ -41,56 +65,50 @@ std::vector<SDL_Point> Places() {
     return places;
 }
 
-// A 64x64 picture, ARGB words: a colour gradient with a soft alpha edge.
-std::vector<std::uint32_t> Picture() {
+// A 64x64 picture, ARGB words: a colour gradient with a soft alpha edge, tinted per texture.
+std::vector<std::uint32_t> Picture(int index) {
     std::vector<std::uint32_t> pixels(kSize * kSize);
     for (int y = 0; y < kSize; ++y) {
         for (int x = 0; x < kSize; ++x) {
             const std::uint32_t alpha = (x == 0 || y == 0 || x == kSize - 1 || y == kSize - 1) ? 0x40 : 0xC0;
             pixels[y * kSize + x] = (alpha << 24) | (static_cast<std::uint32_t>(x * 4) << 16) |
-                                    (static_cast<std::uint32_t>(y * 4) << 8) | 0x80u;
+                                    (static_cast<std::uint32_t>(y * 4) << 8) |
+                                    static_cast<std::uint32_t>(0x40 + 16 * index);
         }
     }
     return pixels;
 }
 
-double Rate(std::int64_t frames, std::chrono::steady_clock::duration elapsed) {
-    const double seconds = std::chrono::duration<double>(elapsed).count();
-    return seconds > 0 ? static_cast<double>(frames) / seconds : 0.0;
-}
-
-void EngineQuads(benchmark::State& state) {
-    SDL_Window* window = SDL_CreateWindow("engine", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (window == nullptr) {
-        state.SkipWithError("no OpenGL window");
-        return;
-    }
-    CreateRenderer();
-    SetDeviceFactoryForTesting([window](IDirect3D9* direct3d, D3DPRESENT_PARAMETERS* parameters,
-                                        IDirect3DDevice9** device) {
-        // Presenting without waiting for the retrace, as the SDL renderer below does.
-        parameters->PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-        return D3D9CreateDeviceOnWindow(direct3d, window, parameters, device);
-    });
-    TRenderer* renderer = GetRenderer();
-    if (!renderer->CreateDevice()) {
-        state.SkipWithError("no device");
-    } else {
-        IDirect3DDevice9* device = GetDevice();
-        auto texture = std::make_unique<TTexture>(kSize, kSize, TTexture::kManaged);
-        D3DLOCKED_RECT locked{};
-        const std::vector<std::uint32_t> picture = Picture();
-        texture->GetDeviceTexture()->LockRect(0, &locked, nullptr, 0);
-        for (int y = 0; y < kSize; ++y) {
-            std::copy(&picture[y * kSize], &picture[y * kSize] + kSize,
-                      reinterpret_cast<std::uint32_t*>(static_cast<char*>(locked.pBits) + y * locked.Pitch));
+// The engine: the renderer with its device on a hidden window, one vertex buffer per quad.
+class EngineScene {
+public:
+    EngineScene(int quads, int textures) {
+        window_ = SDL_CreateWindow("engine", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (window_ == nullptr) return;
+        CreateRenderer();
+        SDL_Window* window = window_;
+        SetDeviceFactoryForTesting([window](IDirect3D9* direct3d, D3DPRESENT_PARAMETERS* parameters,
+                                            IDirect3DDevice9** device) {
+            // Presenting without waiting for the retrace, as the SDL renderer below does.
+            parameters->PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+            return D3D9CreateDeviceOnWindow(direct3d, window, parameters, device);
+        });
+        renderer_ = GetRenderer();
+        if (!renderer_->CreateDevice()) return;
+        device_ = GetDevice();
+        for (int i = 0; i < textures; ++i) {
+            auto texture = std::make_unique<TTexture>(kSize, kSize, TTexture::kManaged);
+            D3DLOCKED_RECT locked{};
+            const std::vector<std::uint32_t> picture = Picture(i);
+            texture->GetDeviceTexture()->LockRect(0, &locked, nullptr, 0);
+            for (int y = 0; y < kSize; ++y)
+                std::copy(&picture[y * kSize], &picture[y * kSize] + kSize,
+                          reinterpret_cast<std::uint32_t*>(static_cast<char*>(locked.pBits) + y * locked.Pitch));
+            texture->GetDeviceTexture()->UnlockRect(0);
+            textures_.push_back(std::move(texture));
         }
-        texture->GetDeviceTexture()->UnlockRect(0);
-
-        // One 4-vertex buffer per quad, as every sprite has.
-        std::vector<std::unique_ptr<TVertexBuffer>> quads;
         const TColor white(255, 255, 255, 255);
-        for (const SDL_Point& p : Places()) {
+        for (const SDL_Point& p : Places(quads)) {
             auto buffer = std::make_unique<TVertexBuffer>(4);
             const float x0 = static_cast<float>(p.x), y0 = static_cast<float>(p.y);
             const float x1 = x0 + kSize, y1 = y0 + kSize;
@@ -99,7 +117,7 @@ void EngineQuads(benchmark::State& state) {
             v[1] = TVertex(x0, y1, 0, white, 0, 1);
             v[2] = TVertex(x1, y0, 0, white, 1, 0);
             v[3] = TVertex(x1, y1, 0, white, 1, 1);
-            quads.push_back(std::move(buffer));
+            quads_.push_back(std::move(buffer));
         }
         TMatrix projection;
         projection.m[0] = 2.0f / kWidth;
@@ -109,75 +127,163 @@ void EngineQuads(benchmark::State& state) {
         projection.m[13] = 1.0f;
         TMatrix world;
         world.SetTransformUniform(1.0f, 0.0f, -0.5f, -0.5f);
-        renderer->SetTransforms(projection, TMatrix(), world);
-        renderer->DisableClipping();
-
-        std::int64_t frames = 0;
-        const auto start = std::chrono::steady_clock::now();
-        for (auto _ : state) {
-            device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
-            renderer->SetBlend(0);
-            renderer->SetFilter(0);
-            texture->Bind();
-            for (const auto& quad : quads) quad->Draw(1, 0, 2);
-            device->Present(nullptr, nullptr, nullptr, nullptr);
-            ++frames;
-        }
-        engineFps = Rate(frames, std::chrono::steady_clock::now() - start);
-        state.counters["fps"] = engineFps;
+        renderer_->SetTransforms(projection, TMatrix(), world);
+        renderer_->DisableClipping();
     }
-    SetDeviceFactoryForTesting(nullptr);
-    DestroyRenderer();
-    SDL_DestroyWindow(window);
-}
 
-void SdlRendererQuads(benchmark::State& state) {
-    SDL_Window* window = SDL_CreateWindow("sdl", 0, 0, kWidth, kHeight, SDL_WINDOW_HIDDEN);
-    SDL_Renderer* sdl = window != nullptr ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
-    if (sdl == nullptr && window != nullptr) sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (sdl == nullptr) {
-        state.SkipWithError("no SDL renderer");
-        if (window != nullptr) SDL_DestroyWindow(window);
-        return;
-    }
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(sdl, &info);
-    sdlBackend = info.name;
-    SDL_Texture* texture = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kSize, kSize);
-    const std::vector<std::uint32_t> picture = Picture();
-    SDL_UpdateTexture(texture, nullptr, picture.data(), kSize * 4);
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
-    const std::vector<SDL_Point> places = Places();
-
-    std::int64_t frames = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
-        SDL_RenderClear(sdl);
-        for (const SDL_Point& p : places) {
-            const SDL_Rect target{p.x, p.y, kSize, kSize};
-            SDL_RenderCopy(sdl, texture, nullptr, &target);
+    ~EngineScene() {
+        quads_.clear();
+        textures_.clear();
+        if (renderer_ != nullptr) {
+            SetDeviceFactoryForTesting(nullptr);
+            DestroyRenderer();
         }
-        // Reading one pixel back makes the frame really drawn, as the engine's present (a copy
-        // of the back buffer into the window) does; without it a software renderer may drop
-        // a frame's work when the next clear comes.
+        if (window_ != nullptr) SDL_DestroyWindow(window_);
+    }
+
+    bool Ready() const { return device_ != nullptr; }
+
+    void Frame() {
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        renderer_->SetBlend(0);
+        renderer_->SetFilter(0);
+        const std::size_t count = textures_.size();
+        if (count == 1) textures_[0]->Bind();
+        for (std::size_t i = 0; i < quads_.size(); ++i) {
+            if (count > 1) textures_[i % count]->Bind();
+            quads_[i]->Draw(1, 0, 2);
+        }
+        device_->Present(nullptr, nullptr, nullptr, nullptr);
+        DWORD pixel = 0;
+        D3D9ReadPresentedPixel(device_, 0, 0, &pixel);
+        benchmark::DoNotOptimize(pixel);
+    }
+
+private:
+    SDL_Window* window_ = nullptr;
+    TRenderer* renderer_ = nullptr;
+    IDirect3DDevice9* device_ = nullptr;
+    std::vector<std::unique_ptr<TTexture>> textures_;
+    std::vector<std::unique_ptr<TVertexBuffer>> quads_;
+};
+
+// SDL2's renderer drawing the same quads with the same textures.
+class SdlScene {
+public:
+    SdlScene(int quads, int textures) : places_(Places(quads)) {
+        window_ = SDL_CreateWindow("sdl", 0, 0, kWidth, kHeight, SDL_WINDOW_HIDDEN);
+        if (window_ == nullptr) return;
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+        if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (renderer_ == nullptr) return;
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(renderer_, &info);
+        backend_ = info.name;
+        for (int i = 0; i < textures; ++i) {
+            SDL_Texture* texture =
+                SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kSize, kSize);
+            const std::vector<std::uint32_t> picture = Picture(i);
+            SDL_UpdateTexture(texture, nullptr, picture.data(), kSize * 4);
+            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+            textures_.push_back(texture);
+        }
+    }
+
+    ~SdlScene() {
+        for (SDL_Texture* texture : textures_) SDL_DestroyTexture(texture);
+        if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+        if (window_ != nullptr) SDL_DestroyWindow(window_);
+    }
+
+    bool Ready() const { return renderer_ != nullptr; }
+    const std::string& Backend() const { return backend_; }
+
+    void Frame() {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        const std::size_t count = textures_.size();
+        for (std::size_t i = 0; i < places_.size(); ++i) {
+            const SDL_Rect target{places_[i].x, places_[i].y, kSize, kSize};
+            SDL_RenderCopy(renderer_, textures_[i % count], nullptr, &target);
+        }
+        SDL_RenderPresent(renderer_);
         Uint32 pixel = 0;
         const SDL_Rect one{0, 0, 1, 1};
-        SDL_RenderReadPixels(sdl, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
-        SDL_RenderPresent(sdl);
-        ++frames;
+        SDL_RenderReadPixels(renderer_, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+        benchmark::DoNotOptimize(pixel);
     }
-    sdlFps = Rate(frames, std::chrono::steady_clock::now() - start);
-    state.counters["fps"] = sdlFps;
-    state.SetLabel(sdlBackend);
-    SDL_DestroyTexture(texture);
-    SDL_DestroyRenderer(sdl);
-    SDL_DestroyWindow(window);
+
+private:
+    std::vector<SDL_Point> places_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::vector<SDL_Texture*> textures_;
+    std::string backend_;
+};
+
+template <typename Scene>
+double TimeRound(Scene& scene, int frames) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) scene.Frame();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return seconds > 0 ? frames / seconds : 0.0;
 }
 
-BENCHMARK(EngineQuads)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(SdlRendererQuads)->Unit(benchmark::kMillisecond)->UseRealTime();
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+struct Result {
+    int quads, textures;
+    double engine, sdl, ratio, allocations;
+};
+std::vector<Result> results;
+
+// One benchmark iteration is one engine round followed by one SDL round of the same frames.
+void EngineAgainstSdl(benchmark::State& state) {
+    const int quads = static_cast<int>(state.range(0));
+    const int textures = static_cast<int>(state.range(1));
+    const int frames = std::max(4, 10000 / quads);
+    EngineScene engine(quads, textures);
+    SdlScene sdl(quads, textures);
+    if (!engine.Ready() || !sdl.Ready()) {
+        state.SkipWithError("no OpenGL window or no SDL renderer");
+        return;
+    }
+    // A first frame each, out of the timing: shader compilation, first uploads, buffer growth.
+    engine.Frame();
+    sdl.Frame();
+    std::vector<double> engineRates, sdlRates, ratios;
+    std::int64_t engineAllocations = 0;
+    for (auto _ : state) {
+        const std::int64_t before = allocations.load(std::memory_order_relaxed);
+        const double e = TimeRound(engine, frames);
+        engineAllocations += allocations.load(std::memory_order_relaxed) - before;
+        const double s = TimeRound(sdl, frames);
+        engineRates.push_back(e);
+        sdlRates.push_back(s);
+        ratios.push_back(s > 0 ? e / s : 0.0);
+    }
+    const Result r{quads, textures, Median(engineRates), Median(sdlRates), Median(ratios),
+                   static_cast<double>(engineAllocations) / (static_cast<double>(frames) * kRounds)};
+    results.push_back(r);
+    state.counters["engine_fps"] = r.engine;
+    state.counters["sdl_fps"] = r.sdl;
+    state.counters["ratio"] = r.ratio;
+    state.counters["engine_allocs_per_frame"] = r.allocations;
+    state.SetLabel(sdl.Backend());
+}
+
+BENCHMARK(EngineAgainstSdl)
+    ->ArgNames({"quads", "textures"})
+    ->ArgsProduct({{500, 5000}, {1, 8}})
+    ->Iterations(kRounds)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 
@@ -193,8 +299,11 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("engine: %.1f frames/s; SDL renderer (%s): %.1f frames/s; engine / SDL: %.2f\n", engineFps,
-                sdlBackend, sdlFps, sdlFps > 0 ? engineFps / sdlFps : 0.0);
+    std::printf("%6s %8s %12s %12s %7s %14s\n", "quads", "textures", "engine fps", "SDL fps", "ratio",
+                "allocs/frame");
+    for (const Result& r : results)
+        std::printf("%6d %8d %12.1f %12.1f %7.2f %14.2f\n", r.quads, r.textures, r.engine, r.sdl, r.ratio,
+                    r.allocations);
     SDL_Quit();
     return 0;
 }

@@ -12,7 +12,7 @@
 #include "foundation/settings.h"
 #include "foundation/vertex_buffer.h"
 #include "media/texture.h"
-#include "platform/d3d9_sdl.h"
+#include "platform/d3d9_test_hooks.h"
 #include "platform/win32_window.h"
 
 class RendererTest : public ::testing::Test {

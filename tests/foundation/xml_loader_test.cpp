@@ -231,3 +231,111 @@ TEST_F(XmlLoaderTest, XmlNodeIteratesAsTinyXmlHoldsIt) {
     EXPECT_FALSE(missing.NextChild(name, child));
     EXPECT_FALSE(missing.HasElementChildren());
 }
+
+namespace {
+
+// depth elements named D nested inside one another, closed in order.
+std::string Nested(int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += "<D>";
+    for (int i = 0; i < depth; ++i) text += "</D>";
+    return text;
+}
+
+// The depth of the deepest element of a converted document (its top-level elements at 1).
+int ConvertedDepth(TXmlNode& node) {
+    int deepest = 0;
+    TXmlNode* child = nullptr;
+    while (node.NextChild(child)) {
+        const int depth = 1 + ConvertedDepth(*child);
+        if (depth > deepest) deepest = depth;
+    }
+    return deepest;
+}
+
+}  // namespace
+
+TEST_F(XmlLoaderTest, DocumentsEndingInsideACharacterOrMarkupAreReadInBounds) {
+    // Each ends where the parser steps past its text (a UTF-8 lead byte, an unclosed value,
+    // comment or CDATA section); under AddressSanitizer a read past the copy would show.
+    const std::pair<std::string, std::string> cases[] = {
+        {"\xEF\xBB\xBF<a>\xF0", ""},
+        {"<?xml version=\"1.0\"?><a>\xE2\x82", ""},
+        {"<a x=\"\xF0", ""},
+        {"<a x='", ""},
+        {"<a><!--", ""},
+        {"<a><![CDATA[", ""},
+        {"<a>&#x", ""},
+        {"\xEF\xBB\xBF<ok v=\"\xE2\x82\xAC\"/>", "\xE2\x82\xAC"},  // whole characters read
+    };
+    for (const auto& [bytes, value] : cases) {
+        SCOPED_TRACE(bytes);
+        WriteFile(dir_.Path() / "assets/edge.xml", bytes);
+        TXmlNode document;
+        document.Load("edge.xml");
+        TXmlNode* first = nullptr;
+        if (value.empty()) {
+            EXPECT_FALSE(document.NextChild(first));
+        } else {
+            ASSERT_TRUE(document.NextChild(first));
+            EXPECT_EQ(first->GetAttribute("v"), value);
+        }
+        XmlNode memory;
+        memory.LoadMemory("edge", bytes.data(), bytes.size());
+        EXPECT_EQ(memory.HasElementChildren(), !value.empty());
+    }
+}
+
+TEST_F(XmlLoaderTest, NestingBeyondTheLimitIsRefusedAsBroken) {
+    const std::pair<int, int> cases[] = {
+        {kMaxXmlNesting, kMaxXmlNesting},  // the deepest accepted document converts whole
+        {kMaxXmlNesting + 1, 0},
+        {40000, 0},  // would overflow the stack of a recursive parse
+    };
+    for (const auto& [depth, converted] : cases) {
+        SCOPED_TRACE(depth);
+        WriteFile(dir_.Path() / "assets/deep.xml", Nested(depth));
+        TXmlNode document;
+        document.Load("deep.xml");
+        EXPECT_TRUE(document.IsName("file"));
+        EXPECT_EQ(ConvertedDepth(document), converted);
+    }
+    // Wide documents are not deep: a thousand siblings load.
+    std::string wide = "<R>";
+    for (int i = 0; i < 1000; ++i) wide += "<C/>";
+    WriteFile(dir_.Path() / "assets/wide.xml", wide + "</R>");
+    TXmlNode document;
+    document.Load("wide.xml");
+    EXPECT_EQ(ConvertedDepth(document), 2);
+}
+
+TEST(XmlNesting, MeasuredAsTheParserReadsTheText) {
+    // Units repeated 300 times: markup that a plain count of tags would misread.
+    const struct {
+        const char* unit;
+        const char* prefix;
+        int depth;  // 257 (past the limit) or the real depth
+    } cases[] = {
+        {"<a>", "", 257},
+        {"<a/>", "", 1},
+        {"<a><b></b\n>", "", 257},       // white space may stand before an end tag's ">"
+        {"<a><b></bc>", "", 2},            // but not more of a name
+        {"<a x=\"/>\">", "", 257},          // "/>" inside a value closes nothing
+        {"<a x='</a>'>", "", 257},
+        {"<a><!-- <b> -->", "", 257},       // comments hide neither the opening nor the depth
+        {"<!-- <a> -->", "", 0},
+        {"<![CDATA[<a>]]>", "<r>", 1},
+        {"<a>\xE0</x>", "\xEF\xBB\xBF", 257},     // in UTF-8 the lead byte swallows "</"
+        {"<a>\xE0</x>", "", 1},                    // byte by byte, "</x>" ends the parse
+        {"<a>\xE0</x>", "<?xml version=\"1.0\"?>", 257},  // a declaration without encoding: UTF-8
+        {"<a>&#x<b>x;", "", 257},          // the entity jumps to its ";"
+        {"<a>&#<b>x;", "", 1},             // an invalid entity stops the parse
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.prefix) + c.unit);
+        std::string text = c.prefix;
+        for (int i = 0; i < 300; ++i) text += c.unit;
+        const std::vector<char> prepared = PrepareXmlText(text.data(), text.size());
+        EXPECT_EQ(MeasureXmlNesting(prepared.data(), kMaxXmlNesting), c.depth);
+    }
+}

@@ -179,6 +179,18 @@ TEST(AssetMap, DeletingAMapDeletesItsAssetsAndNullsEveryPointer) {
     EXPECT_EQ(channel->GetName(), "assets/sounds/bell.ogg");
 }
 
+TEST(AssetMap, AnAssetDeletedByItsOwnerLeavesItsMapAtOnce) {
+    TAssetMap map;
+    bool deleted = false;
+    auto* asset = new TProbeAsset("a", deleted);
+    ASSERT_TRUE(map.AddAsset(asset));
+    delete asset;
+    EXPECT_EQ(map.FindAsset("a"), nullptr);
+    // Neither the update nor the map's own destruction reaches the deleted asset again.
+    map.Update(0.1f);
+    EXPECT_TRUE(map.AddAsset(new TProbeAsset("a", deleted)));
+}
+
 using AssetMapManagerTest = WorkingFolderTest;
 
 TEST_F(AssetMapManagerTest, TheManagersUpdateReachesEveryMapAndDeleteAllEmptiesOne) {

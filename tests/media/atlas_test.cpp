@@ -189,3 +189,32 @@ TEST_F(AtlasTest, TextureReferencesHoldTheirTextureOrAPrivateItemCopy) {
     copy = copy;  // assigning itself keeps everything
     ExpectRectangle(copy.GetSourceRect(), 4, 0, 8, 4);
 }
+
+TEST_F(AtlasTest, LayerRectanglesAndCentresOfExtremeNumbersDoNotOverflow) {
+    const std::string folder = "assets/dialogs/extreme/";
+    Write(folder + "layers.xml",
+          "<LAYER tex=\"far\" x=\"2000000000\" y=\"-2000000000\" w=\"2000000000\" h=\"-2000000000\"/>"
+          "<LAYER tex=\"wide\" x=\"-2000000000\" y=\"0\" w=\"4000000000\" h=\"3\"/>");
+    TAtlas* atlas = GetAtlas(folder);
+    ASSERT_NE(atlas, nullptr);
+    ASSERT_EQ(atlas->GetLayers().size(), 2u);
+
+    // x + w past the 32-bit range is held at its end.
+    const TAtlasLayer far = atlas->GetLayer("far");
+    ExpectRectangle(far.rect, 2000000000, -2000000000, INT32_MAX, INT32_MIN);
+    EXPECT_EQ(far.rect.Width(), INT32_MAX - 2000000000);
+    EXPECT_EQ(far.GetCenter().x, static_cast<float>(2000000000 + (INT32_MAX - 2000000000) / 2));
+    EXPECT_EQ(far.GetCenter().y, static_cast<float>(-2000000000 + (INT32_MIN + 2000000000) / 2));
+
+    // A "w" beyond the 32-bit range reads as INT32_MIN; the centre lies between the edges.
+    const TAtlasLayer wide = atlas->GetLayer("wide");
+    ExpectRectangle(wide.rect, -2000000000, 0, INT32_MIN, 3);
+    EXPECT_EQ(wide.GetCenter().x, static_cast<float>(-2000000000 + (INT32_MIN + 2000000000) / 2));
+    EXPECT_EQ(wide.GetCenter().y, 1.0f);
+
+    // A width or height wider than 32 bits is held to the range too.
+    EXPECT_EQ(TRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX).Width(), INT32_MAX);
+    EXPECT_EQ(TRect(INT32_MAX, 0, INT32_MIN, 0).Width(), INT32_MIN);
+    EXPECT_EQ(TRect(0, INT32_MAX, 0, INT32_MIN).Height(), INT32_MIN);
+    EXPECT_EQ(TRect(-5, -7, 5, 7).Height(), 14);
+}

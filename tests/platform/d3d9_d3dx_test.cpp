@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/d3dx9.h"
+#include "platform/d3dx9_objects.h"
+#include "platform/d3dx9_textures.h"
 #include "tests/platform/d3d9_fixture.h"
 #include "tests/support/test_environment.h"
 

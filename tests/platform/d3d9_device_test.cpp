@@ -87,6 +87,81 @@ TEST_F(D3D9Test, BackBufferIsStoredTopDownAndFlippedOnlyWhenPresented) {
     EXPECT_EQ(shown[(kHeight - 1) * kWidth + 3] & 0xFFFFFFu, 0u);
 }
 
+// A back buffer of the window's size is the window's own framebuffer: a frame shows there as
+// it is drawn, with no copy. When the window changes size, the next frames go to an off-screen
+// back buffer of the old size, still read the right way up.
+TEST_F(D3D9Test, ABackBufferOfTheWindowsSizeIsDrawnStraightIntoTheWindow) {
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+    DrawQuad(0, 0, kWidth, 2, 0xFFFF0000u);
+    std::vector<DWORD> shown;
+    int width = 0, height = 0;
+    ASSERT_TRUE(D3D9ReadPresentedPixels(device_, &shown, &width, &height));
+    EXPECT_EQ(shown[3] & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_EQ(shown[(kHeight - 1) * kWidth + 3] & 0xFFFFFFu, 0u);
+    ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+
+    SDL_SetWindowSize(window_, 2 * kWidth, 2 * kHeight);
+    ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+    DrawQuad(0, kHeight - 2, kWidth, kHeight, 0xFF00FF00u);  // the bottom two rows green
+    const std::vector<DWORD> pixels = TargetPixels();
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth * kHeight));
+    EXPECT_EQ(At(pixels, kWidth, 3, kHeight - 1), 0xFF00FF00u);
+    EXPECT_EQ(At(pixels, kWidth, 3, 0), kBlack);
+    EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+}
+
+// A back buffer of another size than the window is drawn off-screen and stretched into the
+// window by Present, the right way up both when read and when shown.
+TEST_F(D3D9Test, ABackBufferOfAnotherSizeIsDrawnOffScreenAndStretchedByPresent) {
+    D3DPRESENT_PARAMETERS p = WindowedParameters();
+    p.BackBufferWidth = 2 * kWidth;
+    p.BackBufferHeight = 2 * kHeight;
+    D3D9ForceDeviceLoss(device_, false);
+    ASSERT_EQ(device_->Reset(&p), D3D_OK);
+    ApplyEngineStates();
+    SetPixelProjection(2 * kWidth, 2 * kHeight);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+    DrawQuad(0, 0, 2 * kWidth, 4, 0xFFFF0000u);  // the top four rows: two rows of the window
+    const std::vector<DWORD> pixels = TargetPixels();
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(4 * kWidth * kHeight));
+    EXPECT_EQ(At(pixels, 2 * kWidth, 5, 3), 0xFFFF0000u);
+    EXPECT_EQ(At(pixels, 2 * kWidth, 5, 4), kBlack);
+    EXPECT_EQ(At(pixels, 2 * kWidth, 5, 2 * kHeight - 1), kBlack);
+
+    std::vector<DWORD> shown;
+    int width = 0, height = 0;
+    ASSERT_TRUE(D3D9ReadPresentedPixels(device_, &shown, &width, &height));
+    EXPECT_NE(shown[3] & 0xFFFFFFu, 0xFF0000u);  // nothing reaches the window before Present
+    ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    ASSERT_TRUE(D3D9ReadPresentedPixels(device_, &shown, &width, &height));
+    ASSERT_EQ(width, kWidth);
+    EXPECT_EQ(shown[3] & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_EQ(shown[kWidth + 3] & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_EQ(shown[(kHeight - 1) * kWidth + 3] & 0xFFFFFFu, 0u);
+}
+
+// A target without alpha keeps alpha 1 through a clear whose colour has alpha 0: blending by the
+// destination's alpha then keeps the cleared colour.
+TEST_F(D3D9Test, ClearingATargetWithoutAlphaLeavesItsAlphaAtOne) {
+    IDirect3DTexture9* target = nullptr;
+    ASSERT_EQ(device_->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &target,
+                                     nullptr),
+              D3D_OK);
+    IDirect3DSurface9* surface = nullptr;
+    target->GetSurfaceLevel(0, &surface);
+    device_->SetRenderTarget(0, surface);
+    SetPixelProjection(4, 4);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00FF0000u, 1.0f, 0);
+    device_->SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, FALSE);
+    device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
+    device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_DESTALPHA);
+    DrawQuad(-0.5f, -0.5f, 3.5f, 3.5f, 0xFF0000FFu);
+    EXPECT_EQ(Pixels(surface)[5], 0xFFFF0000u);
+    surface->Release();
+    target->Release();
+}
+
 TEST_F(D3D9Test, ModulatesTextureAndDiffuseColourAndAlpha) {
     IDirect3DTexture9* texture = MakeTexture(2, 2, std::vector<DWORD>(4, 0x80FF8040u));
     ASSERT_NE(texture, nullptr);
@@ -447,4 +522,31 @@ TEST_F(D3D9Test, ReleasingTheCurrentTargetOrBoundTextureLeavesTheDeviceSafe) {
     std::vector<DWORD> pixels = TargetPixels();
     ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth * kHeight));
     EXPECT_EQ(pixels[0], 0xFFFFFFFFu);
+}
+
+// Every OpenGL call of the stand-in is followed by an error check while checks are on (the test
+// main turns them on): an error left by a call is kept with that call's name, once.
+TEST_F(D3D9Test, AnOpenGLErrorIsKeptWithTheNameOfTheCallAfterWhichItWasRaised) {
+    using BindTexture = void (*)(unsigned, unsigned);
+    auto bind = reinterpret_cast<BindTexture>(SDL_GL_GetProcAddress("glBindTexture"));
+    ASSERT_NE(bind, nullptr);
+    std::string call;
+    unsigned error = 0;
+    EXPECT_FALSE(D3D9TakeOpenGLError(&call, &error));
+    bind(0x1234, 0);  // not a texture target: GL_INVALID_ENUM, left pending in the device's context
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+    ASSERT_TRUE(D3D9TakeOpenGLError(&call, &error));
+    EXPECT_EQ(error, 0x0500u);  // GL_INVALID_ENUM
+    EXPECT_EQ(call.rfind("gl", 0), 0u) << call;
+    EXPECT_FALSE(D3D9TakeOpenGLError(&call, &error));
+
+    // Off, nothing is kept.
+    D3D9CheckOpenGLErrors(false);
+    bind(0x1234, 0);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+    EXPECT_FALSE(D3D9TakeOpenGLError(&call, &error));
+    auto get_error = reinterpret_cast<unsigned (*)()>(SDL_GL_GetProcAddress("glGetError"));
+    while (get_error() != 0) {
+    }
+    D3D9CheckOpenGLErrors(true);
 }

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/d3d9.h"
-#include "platform/d3d9_sdl.h"
+#include "platform/d3d9_device.h"
+#include "platform/d3d9_test_hooks.h"
 
 struct TestVertex {
     float x, y, z;

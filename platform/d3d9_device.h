@@ -1,10 +1,12 @@
-// Direct3D 9 over OpenGL 3.3 core.
+// Direct3D 9 over OpenGL 3.3 core (with the upper-left clip origin of 4.5 where the driver has it).
 //
 // Only the types, constants and calls the engine uses are declared, with our own declarations.
 // The device draws with one small shader pair that reproduces the fixed-function states the
 // engine sets, and follows Direct3D 9's rasterisation rules rather than OpenGL's: pixel centres
-// at integer coordinates, y down in every render target (the back buffer is flipped when it is
-// presented), user clip planes in world space, D3DCOLOR vertex colours, X8R8G8B8 surfaces whose
+// at integer coordinates, y down in every render target (a back buffer of the window's size is
+// the window's own framebuffer, drawn into flipped by the upper-left clip origin; one of another
+// size, or on a driver without that origin, is an off-screen surface that Present stretches into
+// the window), user clip planes in world space, D3DCOLOR vertex colours, X8R8G8B8 surfaces whose
 // alpha reads as 1.
 // The interfaces are COM-style: reference-counted objects with AddRef and Release; QueryInterface
 // and the rest of IUnknown are not reproduced. Every call must come from the thread that created
@@ -324,15 +326,18 @@ struct IDirect3DDevice9 {
     virtual ULONG Release() = 0;
 
     virtual HRESULT TestCooperativeLevel() = 0;
-    // Shows the back buffer in the window, stretched to the window's drawable size. The rectangles,
-    // override window and dirty region must be null, and the window must still exist (else
-    // D3DERR_INVALIDCALL).
+    // Shows the back buffer in the window, stretched to the window's drawable size when the sizes
+    // differ. At most one frame is in flight: Present first waits until the previous frame has
+    // been drawn. The rectangles, override window and dirty region must be null, and the window
+    // must still exist (else D3DERR_INVALIDCALL). As with D3DSWAPEFFECT_DISCARD, the back
+    // buffer's content after Present is undefined.
     virtual HRESULT Present(const RECT* source, const RECT* dest, HWND override_window,
                             const void* dirty_region) = 0;
     virtual HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) = 0;
 
     // Clears the whole render target (count 0 and no rectangles: others answer
-    // D3DERR_INVALIDCALL). Depth and stencil flags are ignored: there is no depth buffer.
+    // D3DERR_INVALIDCALL); an X8R8G8B8 target gets alpha 1 whatever the colour's alpha. Depth
+    // and stencil flags are ignored: there is no depth buffer.
     virtual HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
                           DWORD stencil) = 0;
     virtual HRESULT BeginScene() = 0;

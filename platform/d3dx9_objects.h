@@ -1,12 +1,9 @@
-// D3DX 9 over the Direct3D 9 stand-in: texture creation from image files, the render-to-surface
-// object and the line object. Only what the engine calls is declared.
+// D3DX 9 over the Direct3D 9 stand-in: the render-to-surface object and the line object. Only
+// what the engine calls is declared.
 #pragma once
 
-#include "platform/d3d9.h"
+#include "platform/d3d9_device.h"
 
-#define D3DXERR_INVALIDDATA (static_cast<HRESULT>(0x88760B59u))
-
-#define D3DX_DEFAULT (static_cast<UINT>(-1))
 #define D3DX_FILTER_NONE 0x00000001u
 
 struct D3DXVECTOR2 {
@@ -64,20 +61,6 @@ protected:
     ~ID3DXLine() = default;
 };
 
-// A texture from a PNG or JPEG image in memory, recognised by its content (anything else:
-// D3DXERR_INVALIDDATA). The texture is managed, one level, of the image's own size (D3DX would
-// stretch a side that is not a power of two to one; texture coordinates 0 to 1 cover the image
-// either way). An image with alpha (an alpha channel, a transparent colour key or palette
-// entry) becomes A8R8G8B8, any other X8R8G8B8.
-HRESULT D3DXCreateTextureFromFileInMemory(IDirect3DDevice9* device, const void* data, UINT size,
-                                          IDirect3DTexture9** texture);
-// The same from a file; the path goes through the file layer (Windows separators and letter
-// case accepted). A file that cannot be read: D3DERR_NOTFOUND.
-HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* device, LPCSTR path, IDirect3DTexture9** texture);
-// IDirect3DDevice9::CreateTexture with D3DX's defaults: a size of 0 or D3DX_DEFAULT becomes 256,
-// format D3DFMT_UNKNOWN becomes A8R8G8B8. One level is made whatever levels asks for.
-HRESULT D3DXCreateTexture(IDirect3DDevice9* device, UINT width, UINT height, UINT levels, DWORD usage,
-                          D3DFORMAT format, D3DPOOL pool, IDirect3DTexture9** texture);
 HRESULT D3DXCreateRenderToSurface(IDirect3DDevice9* device, UINT width, UINT height, D3DFORMAT format,
                                   BOOL depth_stencil, D3DFORMAT depth_stencil_format,
                                   ID3DXRenderToSurface** render_to_surface);

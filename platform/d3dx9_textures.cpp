@@ -1,4 +1,4 @@
-// D3DX texture creation from PNG and JPEG images (LodePNG, libjpeg-turbo).
+// D3DX texture creation from PNG and JPEG images (LodePNG, libjpeg-turbo) and with D3DX's defaults.
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +9,7 @@
 #include <lodepng.h>
 
 #include "platform/d3d9_internal.h"
-#include "platform/d3dx9.h"
+#include "platform/d3dx9_textures.h"
 #include "platform/win32_files.h"
 
 namespace {
@@ -158,4 +158,14 @@ HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* device, LPCSTR path, IDirec
     if (failed || bytes.empty()) return failed ? D3DERR_NOTFOUND : D3DXERR_INVALIDDATA;
     if (bytes.size() > 0xFFFFFFFFu) return D3DXERR_INVALIDDATA;
     return D3DXCreateTextureFromFileInMemory(device, bytes.data(), static_cast<UINT>(bytes.size()), texture);
+}
+
+HRESULT D3DXCreateTexture(IDirect3DDevice9* device, UINT width, UINT height, UINT, DWORD usage,
+                          D3DFORMAT format, D3DPOOL pool, IDirect3DTexture9** texture) {
+    if (texture != nullptr) *texture = nullptr;
+    if (device == nullptr || texture == nullptr) return D3DERR_INVALIDCALL;
+    if (width == 0 || width == D3DX_DEFAULT) width = 256;
+    if (height == 0 || height == D3DX_DEFAULT) height = 256;
+    if (format == D3DFMT_UNKNOWN) format = D3DFMT_A8R8G8B8;
+    return device->CreateTexture(width, height, 1, usage, format, pool, texture, nullptr);
 }
