@@ -202,7 +202,7 @@ int main(int argc, char** argv) {
     Seed("atlas", "atlas", fuzz_support::Join({Fixture("atlas/batch.xml"), Fixture("atlas/layers.xml")}));
 
     for (const auto& entry : fs::directory_iterator(fs::path(VELMORA_TEST_DATA) / "animation"))
-        Seed("animator_xml", entry.path().filename().string(), ReadAll(entry.path()));
+        if (entry.is_regular_file()) Seed("animator_xml", entry.path().filename().string(), ReadAll(entry.path()));
     Seed("animator_binary", "forms.ban", Animator());
 
     Seed("clip_particle", "sparks.xml", Fixture("ambient/sparks.xml"));
