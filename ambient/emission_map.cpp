@@ -160,8 +160,14 @@ float CEmissionScaleMap::Sample(float px, float py) const {
     const int r = Clamp(TruncToInt(fy), 0, h_ - 1);
     const int c1 = c + 1 < w_ ? c + 1 : c;
     const int r1 = r + 1 < h_ ? r + 1 : r;
-    const float tx = std::isfinite(fx) ? fx - static_cast<float>(c) : 0.0f;
-    const float ty = std::isfinite(fy) ? fy - static_cast<float>(r) : 0.0f;
+    // The weights stay within the cell, so points off the map read the edge cells instead of
+    // extrapolating past a byte.
+    const auto weight = [](float f, int cell) {
+        const float t = f - static_cast<float>(cell);
+        return !(t > 0.0f) ? 0.0f : t > 1.0f ? 1.0f : t;
+    };
+    const float tx = weight(fx, c);
+    const float ty = weight(fy, r);
     const auto lerp = [](int a, int b, float t) {
         return static_cast<std::uint8_t>(TruncToInt(static_cast<float>(a) + static_cast<float>(b - a) * t));
     };
