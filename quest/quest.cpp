@@ -38,6 +38,8 @@ CQuest::~CQuest() {
 
 CQuest* CQuest::GetCurrent() { return currentQuest; }
 
+void CQuest::Load(const std::string&) {}
+
 void CQuest::Update(float seconds) {
     const TRenderer* renderer = GetRenderer();
     updatingEffects_ = true;

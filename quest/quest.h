@@ -38,6 +38,10 @@ public:
 
     static CQuest* GetCurrent();
 
+    // Loads the quest's files and views by name. The least the start-up needs until the quest
+    // engine is built: nothing is read.
+    virtual void Load(const std::string& questName);
+
     // The effect list's walk (no finished effect leaves it while a render-to-texture pass
     // runs), the held entity's update, then the pending close.
     void Update(float seconds) override;
