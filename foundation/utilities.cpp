@@ -106,3 +106,9 @@ void EnterFrameLock() { FrameLock().Enter(); }
 void LeaveFrameLock() { FrameLock().Leave(); }
 
 bool IsFrameLockBusy() { return FrameLock().IsBusy(); }
+
+std::string FormatFloat(float value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%8.5f", static_cast<double>(value));
+    return buffer;
+}

@@ -29,8 +29,14 @@ std::u16string MakeWideString(const char16_t* text);
 
 float AbsF(float value);
 
+// The float written with "%8.5f": the form of every saved float of the entity, visual and
+// panel save forms.
+std::string FormatFloat(float value);
 // atof of the text (the "C" locale), as a float.
 float StringToFloat(const std::string& text);
+// The float written with "%8.5f": the form of every saved float of the entity, visual and
+// panel save forms.
+std::string FormatFloat(float value);
 // atof of the text truncated toward zero: "2.9" gives 2, a text that is no number gives 0, and
 // a value outside the int range (or not a number) gives -2147483648.
 std::int32_t StringToInt(const std::string& text);

@@ -21,6 +21,8 @@ class CSoundEffect : public CBaseEffect, public ICallBack {
     explicit CSoundEffect(const std::string& name);
     ~CSoundEffect() override;
 
+    // Nothing per frame: the end of the sound finishes the effect.
+    void Update(float) override {}
     // The sound's end (on the main thread, from the queued end of its stream).
     void OnCallBack(std::intptr_t value) override;
     void SetVolume(float volume, bool ignoreLevel);

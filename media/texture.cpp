@@ -170,18 +170,17 @@ void TTexture::CopyPixels(const TRect& rect, const unsigned char* rgba) {
 }
 
 int TTexture::ReadTexel(float x, float y) {
+    // Arguments within 0..1 are normalised over the size; (1, 0) therefore never means texel 1.
+    if (x >= 0.0f && x <= 1.0f && y >= 0.0f && y <= 1.0f)
+        return ReadTexelAt(TruncateCoordinate(static_cast<float>(GetWidth()) * x),
+                           TruncateCoordinate(static_cast<float>(GetHeight()) * y));
+    return ReadTexelAt(TruncateCoordinate(x), TruncateCoordinate(y));
+}
+
+int TTexture::ReadTexelAt(int column, int row) {
     if (!HasFlags(kLoaded) || texture_ == nullptr) return -1;
     D3DSURFACE_DESC level{};
     if (FAILED(texture_->GetLevelDesc(0, &level)) || level.Format != D3DFMT_A8R8G8B8) return -1;
-    int column, row;
-    // Arguments within 0..1 are normalised over the size; (1, 0) therefore never means texel 1.
-    if (x >= 0.0f && x <= 1.0f && y >= 0.0f && y <= 1.0f) {
-        column = TruncateCoordinate(static_cast<float>(GetWidth()) * x);
-        row = TruncateCoordinate(static_cast<float>(GetHeight()) * y);
-    } else {
-        column = TruncateCoordinate(x);
-        row = TruncateCoordinate(y);
-    }
     if (const TRect* rect = FetchedRect(this)) {
         column += rect->left;
         row += rect->top;
@@ -205,6 +204,18 @@ bool TTexture::IsOpaqueAt(float u, float v) {
 
 int TTexture::GetAlphaAt(float x, float y) {
     const int read = ReadTexel(x, y);
+    if (read < 0) return 1;
+    return read > 0 ? lastTexel_.a : 0;
+}
+
+bool TTexture::IsOpaqueAtTexel(int column, int row) {
+    const int read = ReadTexelAt(column, row);
+    if (read < 0) return true;
+    return read > 0 && lastTexel_.a != 0;
+}
+
+int TTexture::GetAlphaAtTexel(int column, int row) {
+    const int read = ReadTexelAt(column, row);
     if (read < 0) return 1;
     return read > 0 ? lastTexel_.a : 0;
 }

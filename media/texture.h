@@ -95,6 +95,10 @@ class TTexture : public TAsset {
     // The alpha (0..255) of one texel, addressed as for IsOpaqueAt. Not loaded or without alpha:
     // 1; a texture that cannot be read: 0.
     int GetAlphaAt(float x, float y);
+    // The same two tests on whole texel coordinates (column, row), never normalised: the hit
+    // tests of entity pictures, where texel 0 or 1 must not read as the far edge.
+    bool IsOpaqueAtTexel(int column, int row);
+    int GetAlphaAtTexel(int column, int row);
 
     // Builds an animated texture from the file's first frame (animated textures are always loose
     // files): the size from the image header, a dynamic device texture, flags loaded and animated.
@@ -117,6 +121,8 @@ private:
     // Reads one texel for the opacity queries: 1 when it was read, 0 when the texture could not
     // be read, -1 when the texture is not loaded or has no alpha.
     int ReadTexel(float x, float y);
+    // The same on whole texel coordinates, offset by a widened texture's used rectangle.
+    int ReadTexelAt(int column, int row);
 
     int width_ = 0;
     int height_ = 0;

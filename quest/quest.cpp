@@ -3,9 +3,13 @@
 #include <algorithm>
 
 #include "app/application.h"
+#include "foundation/renderer.h"
 #include "foundation/settings.h"
+#include "media/sound_effect.h"
 #include "platform/win32_window.h"
 #include "quest/script_commands.h"
+#include "quest/view.h"
+#include "scene/base_entity.h"
 
 unsigned char ViewSwitchFlag = 0;
 
@@ -22,15 +26,84 @@ CQuest::~CQuest() {
         if (TSettings* settings = GetSettings()) settings->Save(false);
         if (currentQuest == this) currentQuest = nullptr;
     }
+    // The effects first: they may refer to the views and their entities.
+    effects_.clear();
+    activeView_ = nullptr;
+    views_.clear();
 }
 
 CQuest* CQuest::GetCurrent() { return currentQuest; }
 
-void CQuest::Update(float) {
+void CQuest::Load(const std::string&) {}
+
+void CQuest::Update(float seconds) {
+    const TRenderer* renderer = GetRenderer();
+    updatingEffects_ = true;
+    UpdateEffectList(effects_, seconds, renderer != nullptr && renderer->IsRenderingToTexture());
+    updatingEffects_ = false;
+    if (CBaseEntity* held = hand_.Get()) held->Update(seconds);
     if (closeRequested_ && ScriptCallDepth == 0) {
         closeRequested_ = false;
         if (HWND window = GetMainWindow()) PostMessageA(window, WM_CLOSE, 0, 0);
     }
+}
+
+void CQuest::DrawAfterChildren() { DrawEffectList(effects_); }
+
+bool CQuest::AddEffect(std::unique_ptr<CBaseEffect> effect) {
+    if (effect == nullptr) return false;
+    effects_.push_back(std::move(effect));
+    return true;
+}
+
+void CQuest::FlushEffects() {
+    if (updatingEffects_) {
+        // Called from inside an effect's update (a delayed action that opens a view): the
+        // effect that runs must not be deleted under it, so every effect is settled and marked
+        // finished, and the walks of the next frames delete them.
+        for (std::size_t i = 0; i < effects_.size(); ++i) {
+            CBaseEffect* effect = effects_[i].get();
+            if (DynamicCast<CSoundEffect>(effect) != nullptr && !effect->IsFinished()) continue;
+            effect->OnFinish();
+            effect->SetFinished(true);
+        }
+        return;
+    }
+    TEffectList kept;
+    // Taken out first: an end action may add effects, which then wait in the new list.
+    TEffectList flushed;
+    flushed.swap(effects_);
+    for (auto& effect : flushed) {
+        if (DynamicCast<CSoundEffect>(effect.get()) != nullptr && !effect->IsFinished()) {
+            kept.push_back(std::move(effect));
+            continue;
+        }
+        effect->OnFinish();
+        effect.reset();
+    }
+    for (auto& effect : effects_) kept.push_back(std::move(effect));
+    effects_.swap(kept);
+}
+
+IView* CQuest::AddView(std::unique_ptr<IView> view) {
+    if (view == nullptr) return nullptr;
+    views_.push_back(std::move(view));
+    return views_.back().get();
+}
+
+IView* CQuest::FindView(const std::string& name) const {
+    for (const auto& view : views_)
+        if (view->GetName() == name) return view.get();
+    return nullptr;
+}
+
+CBaseEntity* CQuest::FindEntity(const std::string& name) const {
+    if (CBaseEntity* held = hand_.Get(); held != nullptr && held->GetName() == name) return held;
+    if (activeView_ != nullptr)
+        if (CBaseEntity* found = activeView_->FindEntity(name)) return found;
+    for (const auto& view : views_)
+        if (CBaseEntity* found = view->FindEntity(name)) return found;
+    return nullptr;
 }
 
 void CQuest::PostEvent(const SQuestEvent& event, int queue) {
@@ -70,8 +143,14 @@ void CQuest::DeleteObject(const std::string&) {}
 // Values, scripts, messages and the mini-game handshake.
 
 void CQuest::DelayAction(const std::string&, const std::string&) {}
-void CQuest::SetValue(const std::string&, const std::string&, const std::string&) {}
-std::string CQuest::GetValue(const std::string&, const std::string&) { return std::string(); }
+void CQuest::SetValue(const std::string& entity, const std::string& key, const std::string& value) {
+    if (CBaseEntity* found = FindEntity(entity)) found->SetValue(key, value);
+}
+
+std::string CQuest::GetValue(const std::string& entity, const std::string& key) {
+    const CBaseEntity* found = FindEntity(entity);
+    return found != nullptr ? found->GetValue(key) : std::string();
+}
 void CQuest::SetViewValue(const std::string&, const std::string&, const std::string&) {}
 std::string CQuest::GetViewValue(const std::string&, const std::string&) { return std::string(); }
 void CQuest::Activise(const std::string&) {}
@@ -91,7 +170,9 @@ std::string CQuest::RunGlobalView(const std::string&, const std::string&, const 
     return "false";
 }
 
-void CQuest::PushMessage(const std::string&, const std::string&) {}
+void CQuest::PushMessage(const std::string& view, const std::string& luaText) {
+    messages_.emplace_back(view, luaText);
+}
 void CQuest::InitMiniGame(const std::string&) {}
 void CQuest::OnMiniFinish(const std::string&) {}
 
@@ -128,7 +209,7 @@ std::string CQuest::Exist(const std::string&) { return "false"; }
 void CQuest::PushFromHand() {}
 std::string CQuest::GetHandName() { return std::string(); }
 void CQuest::ToDiary(const std::string&, const std::string&) {}
-void CQuest::PickObj(const std::string&, const std::string&, const std::string&) {}
+void CQuest::PickObj(const std::string&, const std::string&, const std::string&) { pickMarker_ = "true"; }
 void CQuest::CatchObj(const std::string&) {}
 void CQuest::DeleteObj(const std::string& name) { DeleteObject(name); }
 void CQuest::PutObj(const std::string&, const std::string&, const std::string&) {}

@@ -1,9 +1,11 @@
 // CQuest: the window of one location, and the object that answers the script commands.
 //
-// So far the least the shell and the script host need until the quest engine is built: the
-// current game quest, its event queues, the close request, the process-wide view-switch flag,
-// the quest script, the dry-run flag and the 80 script command handlers (most of them the least
-// form that keeps a script running; the quest engine fills them in).
+// So far the least the shell, the script host, the entities and the effects need until the quest
+// engine is built: the current game quest, its event queues, the close request, the
+// process-wide view-switch flag, the quest script, the dry-run flag, the hand, the views and the
+// active view, the effect list and the message list, the script-call context, and the 80 script
+// command handlers (most of them the least form that keeps a script running; the quest engine
+// fills them in).
 #pragma once
 
 #include <array>
@@ -14,7 +16,11 @@
 #include "quest/lua_state_pool.h"
 #include "quest/quest_event.h"
 #include "quest/script.h"
+#include "scene/base_entity.h"
+#include "scene/effect_list.h"
 #include "ui/window.h"
+
+class IView;
 
 // Set while a full view switch is in progress.
 extern unsigned char ViewSwitchFlag;
@@ -29,7 +35,62 @@ public:
 
     static CQuest* GetCurrent();
 
+    // Loads the quest's files and views by name. The least the start-up needs until the quest
+    // engine is built: nothing is read.
+    virtual void Load(const std::string& questName);
+
+    // The effect list's walk (no finished effect leaves it while a render-to-texture pass
+    // runs), the held entity's update, then the pending close.
     void Update(float seconds) override;
+    // The effects in list order.
+    void DrawAfterChildren() override;
+
+    // The effect list: the quest owns an added effect from then on.
+    bool AddEffect(std::unique_ptr<CBaseEffect> effect);
+    TEffectList& GetEffects() { return effects_; }
+    // Settles the running effects: every effect except a sound effect that has not finished
+    // gets OnFinish and is deleted; the unfinished sounds stay. Called from inside an effect's
+    // update, the effects are settled and marked finished instead, and leave the list on the
+    // following frames.
+    void FlushEffects();
+
+    // The hand: the entity the cursor carries, or null. Not owned here yet (the hand commands
+    // give the hand its ownership rules); a held entity that dies empties the hand.
+    CBaseEntity* GetHandEntity() const { return hand_.Get(); }
+    void SetHandEntity(CBaseEntity* entity) { hand_.Reset(entity); }
+
+    // The loaded views, owned by the quest, and the active (current scene) view. Setting the
+    // current view only records it so far; loading adds the view's sounds and profile entry.
+    IView* AddView(std::unique_ptr<IView> view);
+    IView* FindView(const std::string& name) const;
+    IView* GetActiveView() const { return activeView_; }
+    void SetCurrentView(IView* view) { activeView_ = view; }
+    // The held entity when its name matches, then the active view, then each loaded view in
+    // list order; null when none matches.
+    virtual CBaseEntity* FindEntity(const std::string& name) const;
+
+    // The messages queued for views: pairs of view name and Lua text.
+    const std::vector<std::pair<std::string, std::string>>& GetMessages() const { return messages_; }
+
+    // The script-call context that an entity's script call resets before it runs and that the
+    // cursor, the view's press handling and the hint search read afterwards.
+    void ClearOpenViewContext() {
+        lastOpenedView_.clear();
+        lastRefusedView_.clear();
+    }
+    void ClearScriptCallContext() {
+        ClearOpenViewContext();
+        pickMarker_.clear();
+        catchMarker_.clear();
+        acquireMarker_.clear();
+    }
+    const std::string& GetLastOpenedView() const { return lastOpenedView_; }
+    const std::string& GetLastRefusedView() const { return lastRefusedView_; }
+    const std::string& GetPickMarker() const { return pickMarker_; }
+    const std::string& GetCatchMarker() const { return catchMarker_; }
+    const std::string& GetAcquireMarker() const { return acquireMarker_; }
+    void SetScriptEntity(CBaseEntity* entity) { scriptEntity_.Reset(entity); }
+    CBaseEntity* GetScriptEntity() const { return scriptEntity_.Get(); }
 
     // Appends the event to queue 0 (openers), 1 (closers) or 2 (per frame).
     void PostEvent(const SQuestEvent& event, int queue);
@@ -74,6 +135,7 @@ public:
 
     // Values, scripts, messages and the mini-game handshake.
     void DelayAction(const std::string& seconds, const std::string& luaText);
+    // The value of the entity found by FindEntity; nothing, or "", when none is found.
     void SetValue(const std::string& entity, const std::string& key, const std::string& value);
     std::string GetValue(const std::string& entity, const std::string& key);
     void SetViewValue(const std::string& view, const std::string& key, const std::string& value);
@@ -87,6 +149,7 @@ public:
     // Answers "false" (no view is loaded yet).
     std::string RunGlobalView(const std::string& view, const std::string& function,
                               const std::string& argument1, const std::string& argument2);
+    // Appends the pair to the message list.
     void PushMessage(const std::string& view, const std::string& luaText);
     void InitMiniGame(const std::string& view);
     void OnMiniFinish(const std::string& view);
@@ -116,6 +179,7 @@ public:
     void PushFromHand();
     std::string GetHandName();
     void ToDiary(const std::string& entity, const std::string& page);
+    // So far only sets the pick marker.
     void PickObj(const std::string& entity, const std::string& source, const std::string& object);
     void CatchObj(const std::string& entity);
     void DeleteObj(const std::string& name);
@@ -185,4 +249,16 @@ private:
     std::string scriptText_;
     std::unique_ptr<TMScript<CQuest>> script_;
     std::array<std::vector<SQuestEvent>, 3> queues_;
+    TEffectList effects_;
+    bool updatingEffects_ = false;
+    TSafePointer<CBaseEntity*> hand_;
+    std::vector<std::unique_ptr<IView>> views_;
+    IView* activeView_ = nullptr;
+    std::vector<std::pair<std::string, std::string>> messages_;
+    std::string lastOpenedView_;
+    std::string lastRefusedView_;
+    std::string pickMarker_;
+    std::string catchMarker_;
+    std::string acquireMarker_;
+    TSafePointer<CBaseEntity*> scriptEntity_;
 };
