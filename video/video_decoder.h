@@ -34,7 +34,7 @@ public:
     static constexpr int kThreadedSlots = 15;
     static constexpr int kUnthreadedSlots = 3;
 
-    explicit TVideoDecoder(const std::string& path);
+    explicit TVideoDecoder(const std::string& path = "");
     ~TVideoDecoder();
     TVideoDecoder(const TVideoDecoder&) = delete;
     TVideoDecoder& operator=(const TVideoDecoder&) = delete;
