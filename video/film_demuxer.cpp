@@ -53,6 +53,7 @@ private:
 // probing and after every block that queued a frame, so the file is read as the film plays.
 class TWebmEvents : public webm::Callback {
 public:
+    std::uint64_t fileSize = 0;
     bool probing = true;
     bool sawEbml = false;
     bool sawSegment = false;
@@ -68,6 +69,13 @@ public:
             sawAnyElement_ = true;
             if (metadata.id != webm::Id::kEbml) return webm::Status(webm::Status::kInvalidElementId);
         }
+        // The parser allocates what an element claims: an element that claims more than the file
+        // holds is refused. The segment and its clusters are streamed, so a cut film keeps the
+        // frames that arrived.
+        if (metadata.id != webm::Id::kSegment && metadata.id != webm::Id::kCluster &&
+            metadata.size != webm::kUnknownElementSize && metadata.position != webm::kUnknownElementPosition &&
+            (metadata.size > fileSize || metadata.position + metadata.header_size + metadata.size > fileSize))
+            return webm::Status(webm::Status::kElementOverflow);
         *action = webm::Action::kRead;
         return webm::Status(webm::Status::kOkCompleted);
     }
@@ -159,7 +167,14 @@ private:
 
 class TWebmDemuxer : public IFilmDemuxer {
 public:
-    explicit TWebmDemuxer(std::FILE* file) : reader_(file) {}
+    explicit TWebmDemuxer(std::FILE* file) : reader_(file) {
+        // The file's size bounds what any element may claim.
+        if (std::fseek(file, 0, SEEK_END) == 0) {
+            const long size = std::ftell(file);
+            events_.fileSize = size > 0 ? static_cast<std::uint64_t>(size) : 0;
+        }
+        std::rewind(file);
+    }
 
     // Parses up to the first cluster (or the end) and judges the tracks.
     SFilmProbeResult Probe() {
