@@ -21,6 +21,7 @@
 #include "foundation/xml_node.h"
 #include "media/archive_writer.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/support/film_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -143,6 +144,20 @@ int main(int argc, char** argv) {
         return 2;
     }
     seeds = argv[1];
+
+    {
+        // Small films: picture track first, audio track first, raw frame records.
+        using namespace testing_support;
+        const std::vector<std::string> frames = EncodeFrames(32, 16, GreyRamp(3));
+        SWebmOptions webm;
+        webm.width = 32;
+        webm.height = 16;
+        webm.framesPerCluster = 2;
+        Seed("film_demuxer", "video.webm", WebmBytes(frames, webm));
+        webm.audioFirst = true;
+        Seed("film_demuxer", "audio_first.webm", WebmBytes(frames, webm));
+        Seed("film_demuxer", "raw.vp8", RawBytes(frames));
+    }
 
     SBinary typed;
     typed.WriteString("");
