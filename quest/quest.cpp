@@ -1,6 +1,7 @@
 #include "quest/quest.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "animation/anim_function.h"
 #include "app/application.h"
@@ -370,8 +371,23 @@ std::string CQuest::GetValue(const std::string& entity, const std::string& key) 
     const CBaseEntity* found = FindEntity(entity);
     return found != nullptr ? found->GetValue(key) : std::string();
 }
-void CQuest::SetViewValue(const std::string&, const std::string&, const std::string&) {}
-std::string CQuest::GetViewValue(const std::string&, const std::string&) { return std::string(); }
+void CQuest::SetViewValue(const std::string& view, const std::string& key, const std::string& value) {
+    if (IView* found = FindView(view)) found->SetValue(key, value);
+}
+
+std::string CQuest::GetViewValue(const std::string& view, const std::string& key) {
+    if (IView* found = FindView(view)) return found->GetValue(key);
+    // A deleted view's values stay readable from the profile.
+    TSettings* settings = GetSettings();
+    if (settings == nullptr) return std::string();
+    std::uint32_t size = 0;
+    std::unique_ptr<std::uint8_t, decltype(&std::free)> bytes(
+        settings->GetBinary(view + "_values", size, settings->GetCurrentUser()), &std::free);
+    if (bytes == nullptr) return std::string();
+    TXmlNode values;
+    values.Attach(bytes.get(), size);
+    return values.HasRecord() ? values.GetAttribute(key) : std::string();
+}
 void CQuest::Activise(const std::string& view) {
     if (IView* loaded = FindView(view)) {
         if (loaded->GetValue("active") == "false") loaded->SetValue("active", "true");

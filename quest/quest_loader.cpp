@@ -126,16 +126,25 @@ void CQuest::ReadQuestParts(const std::string& user) {
 void CQuest::ReadHintPoints() {
     TXmlNode document;
     document.Load(std::string(kScenesFolder) + "hint.xml");
+    const auto add = [this](const TXmlNode& element) {
+        const std::string texture = element.GetAttribute("tex");
+        if (texture.empty()) return;
+        const int x = StringToInt(element.GetAttribute("x"));
+        const int y = StringToInt(element.GetAttribute("y"));
+        const int w = StringToInt(element.GetAttribute("w"));
+        const int h = StringToInt(element.GetAttribute("h"));
+        hintPoints_.emplace(texture.substr(1), TVec2(static_cast<float>(x + w / 2), static_cast<float>(y + h / 2)));
+    };
+    // The LAYER elements stand at the top of the file, or under one root element.
     TXmlNode* element = nullptr;
     while (document.NextChild(element)) {
-        if (!element->IsName("LAYER")) continue;
-        const std::string texture = element->GetAttribute("tex");
-        if (texture.empty()) continue;
-        const int x = StringToInt(element->GetAttribute("x"));
-        const int y = StringToInt(element->GetAttribute("y"));
-        const int w = StringToInt(element->GetAttribute("w"));
-        const int h = StringToInt(element->GetAttribute("h"));
-        hintPoints_.emplace(texture.substr(1), TVec2(static_cast<float>(x + w / 2), static_cast<float>(y + h / 2)));
+        if (element->IsName("LAYER")) {
+            add(*element);
+            continue;
+        }
+        TXmlNode* layer = nullptr;
+        while (element->NextChild(layer))
+            if (layer->IsName("LAYER")) add(*layer);
     }
 }
 
