@@ -105,13 +105,13 @@ void CQuest::ReadQuestParts(const std::string& user) {
                 }
                 if (saved != nullptr && saved->GetSize() == 0) continue;
                 if (saved != nullptr) {
-                    // A saved definition; one that does not parse counts as not saved.
+                    // A saved definition; one that does not parse as a view element counts as not saved.
                     std::uint8_t* bytes = static_cast<std::uint8_t*>(std::malloc(saved->GetSize()));
                     if (bytes != nullptr) {
                         std::copy(saved->GetData(), saved->GetData() + saved->GetSize(), bytes);
                         TXmlNode stored;
                         stored.Attach(bytes, saved->GetSize());
-                        if (stored.HasRecord()) CopyXmlNode(*definition, stored);
+                        if (stored.HasRecord() && IsViewTag(stored)) CopyXmlNode(*definition, stored);
                         std::free(bytes);
                     }
                 }
