@@ -125,7 +125,11 @@ void CView::LoadExtra(TXmlNode& definition) {
         Load(*child);
         LoadLinks(*child);
         if (child->IsName("SCRIPT")) {
-            SetScript("myId=" + QuoteLuaString(GetName()) + ";" + child->GetContent(), quest_);
+            // A saved view writes its script with the prefix: read back, it is not prefixed a
+            // second time, so the text does not grow with every save and load.
+            const std::string prefix = "myId=" + QuoteLuaString(GetName()) + ";";
+            const std::string text = child->GetContent();
+            SetScript(text.rfind(prefix, 0) == 0 ? text : prefix + text, quest_);
         } else if (child->IsName("ANIMATOR")) {
             layers_.SetAtlas(atlas_);
             layers_.Load(*child, false);
