@@ -67,6 +67,10 @@ bool CCellTree::GridSize(int& columns, int& rows) const {
 
 void CCellTree::ReadCellsXml(TXmlNode& node) {
     bindings_.clear();
+    // The tree's own update skips dt 0, so the load's Update(0) left the sprite at the origin:
+    // the handles go into the sprite now, so that the grid is drawn in place from the start and
+    // leaves are measured against the points where they are on the screen.
+    CSpriteAnimModel::Update(0.0f);
     CCellSpriteModel::ReadCellsXml(node);
     maxAmplitude_ = StringToFloat(node.GetAttribute("ampl"));
     amplitude_ = RandomFloat(maxAmplitude_ / 2.0f, maxAmplitude_);
