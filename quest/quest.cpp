@@ -5,11 +5,14 @@
 #include "app/application.h"
 #include "foundation/renderer.h"
 #include "foundation/settings.h"
+#include "media/atlas.h"
 #include "media/sound_effect.h"
 #include "platform/win32_window.h"
 #include "quest/script_commands.h"
 #include "quest/view.h"
 #include "scene/base_entity.h"
+#include "scene/visual.h"
+#include "ui/cursor_manager.h"
 
 unsigned char ViewSwitchFlag = 0;
 
@@ -30,6 +33,7 @@ CQuest::~CQuest() {
     effects_.clear();
     activeView_ = nullptr;
     views_.clear();
+    atlases_.clear();
 }
 
 CQuest* CQuest::GetCurrent() { return currentQuest; }
@@ -94,7 +98,53 @@ IView* CQuest::AddView(std::unique_ptr<IView> view) {
 IView* CQuest::FindView(const std::string& name) const {
     for (const auto& view : views_)
         if (view->GetName() == name) return view.get();
+    if (viewUnderConstruction_ != nullptr && viewUnderConstruction_->GetName() == name) return viewUnderConstruction_;
     return nullptr;
+}
+
+TAtlas* CQuest::FindAtlas(const std::string& name) const {
+    const auto found = atlases_.find(name);
+    return found != atlases_.end() ? found->second.get() : nullptr;
+}
+
+void CQuest::RegisterAtlas(const std::string& name, std::unique_ptr<TAtlas> atlas) {
+    atlases_[name] = std::move(atlas);
+}
+
+void CQuest::AttachLinkedEntity(const std::string& reference, CVisual* visual, const std::string& model) {
+    if (visual == nullptr) return;
+    std::string viewPart, name;
+    CVisual::SplitAnimationPath(reference, viewPart, name);
+    if (CView* view = DynamicCast<CView>(FindView(viewPart))) {
+        view->AttachEntityTo(name, visual, model);
+        return;
+    }
+    TAtlas* icons = FindAtlas("assets/images/icons/");
+    const TAtlasLayer* layer = icons != nullptr ? icons->FindLayer(name) : nullptr;
+    if (layer == nullptr) return;
+    if (name.empty() || name[0] != '_') {
+        std::string itemName = name;
+        const std::size_t hash = itemName.find('#');
+        if (hash != std::string::npos && hash > 0) itemName.resize(hash);
+        visual->SetTexture(icons->FindItem(itemName), viewPart + "!" + name, model.empty() ? "entity" : model);
+    }
+    visual->SetLevel(layer->index);
+    if (!model.empty()) return;
+    const TVec2 position(static_cast<float>(layer->rect.left + layer->rect.Width() / 2),
+                         static_cast<float>(layer->rect.top + layer->rect.Height() / 2));
+    if (!visual->HasAttribute("entity.pos"))
+        visual->SetVector(visual->GetHandle("pos.h") != nullptr ? "pos.h" : "entity.pos", position);
+    if (!visual->HasAttribute("size"))
+        visual->SetVector("size", TVec2(static_cast<float>(layer->rect.Width()), static_cast<float>(layer->rect.Height())));
+}
+
+void CQuest::ClearHand() {
+    hand_.Reset(nullptr);
+    if (GetCursorManager() != nullptr && GetCursorName() != "default") SetCursorByName("default");
+}
+
+std::string CQuest::GetEntityCursor(CBaseEntity* entity) {
+    return entity != nullptr ? entity->GetValue("cursor_over") : std::string();
 }
 
 CBaseEntity* CQuest::FindEntity(const std::string& name) const {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,7 +21,9 @@
 #include "scene/effect_list.h"
 #include "ui/window.h"
 
+class CVisual;
 class IView;
+class TAtlas;
 
 // Set while a full view switch is in progress.
 extern unsigned char ViewSwitchFlag;
@@ -62,7 +65,27 @@ public:
     // The loaded views, owned by the quest, and the active (current scene) view. Setting the
     // current view only records it so far; loading adds the view's sounds and profile entry.
     IView* AddView(std::unique_ptr<IView> view);
+    // The first loaded view of that name, else the view under construction of that name.
     IView* FindView(const std::string& name) const;
+    // The view whose definition is being read, so that lookups find it while its children load.
+    void SetViewUnderConstruction(IView* view) { viewUnderConstruction_ = view; }
+    // The view on screen in a close-up frame, and whether a frame shows the view; no close-up
+    // frames exist yet, so none.
+    IView* GetCurrentView() const { return nullptr; }
+    bool IsViewInFader(const IView*) const { return false; }
+
+    // The atlases of the loaded views (and the item icons) by name, owned by the quest.
+    virtual TAtlas* FindAtlas(const std::string& name) const;
+    void RegisterAtlas(const std::string& name, std::unique_ptr<TAtlas> atlas);
+    // "view!name": the picture and layout place of another view's layer, else of the item-icon
+    // atlas's layer of that name.
+    void AttachLinkedEntity(const std::string& reference, CVisual* visual, const std::string& model);
+    // The hand becomes empty and the cursor "default".
+    void ClearHand();
+    // The cursor an entity asks for; so far only its value "cursor_over".
+    std::string GetEntityCursor(CBaseEntity* entity);
+    // Whether the named view has something to do now; every view does until the hint rules exist.
+    bool IsNodeActive(const std::string&) { return true; }
     IView* GetActiveView() const { return activeView_; }
     void SetCurrentView(IView* view) { activeView_ = view; }
     // The held entity when its name matches, then the active view, then each loaded view in
@@ -254,6 +277,8 @@ private:
     TSafePointer<CBaseEntity*> hand_;
     std::vector<std::unique_ptr<IView>> views_;
     IView* activeView_ = nullptr;
+    IView* viewUnderConstruction_ = nullptr;
+    std::map<std::string, std::unique_ptr<TAtlas>> atlases_;
     std::vector<std::pair<std::string, std::string>> messages_;
     std::string lastOpenedView_;
     std::string lastRefusedView_;
