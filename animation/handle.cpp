@@ -31,6 +31,15 @@ void CHandle::AddChild(CHandle* child) {
     children_.emplace(child->name_, child);  // keeps an existing entry of that name
 }
 
+void CHandle::RemoveChild(CHandle* child) {
+    for (auto it = children_.begin(); it != children_.end(); ++it) {
+        if (it->second == child) {
+            children_.erase(it);
+            return;
+        }
+    }
+}
+
 CHandle* CHandle::GetChild(const std::string& path) const {
     std::string rest;
     const std::string head = SplitPathHead(path, rest);

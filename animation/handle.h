@@ -33,6 +33,9 @@ class CHandle {
     std::string GetName() const;
     // Enters the child under its own name; when the name is taken the first child stays.
     void AddChild(CHandle* child);
+    // Takes the child out of the children when it is entered there (under any name); for an
+    // owner that deletes a child before the handle goes.
+    void RemoveChild(CHandle* child);
     // Resolves a dotted path below this handle by exact names; null when any part is missing
     // or empty.
     CHandle* GetChild(const std::string& path) const;

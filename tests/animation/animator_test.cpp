@@ -1,5 +1,6 @@
 #include "animation/animator.h"
 
+#include <memory>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -35,7 +36,10 @@ public:
     void LoadXml(TXmlNode&) override {}
     void Render() override {}
     void Update(float) override {}
-    void SetLive(std::size_t count) { liveParticles_ = count; }
+    void SetLive(std::size_t count) {
+        GetLive().clear();
+        for (std::size_t i = 0; i < count; ++i) GetLive().push_back(std::make_unique<CParticleSimple>());
+    }
 };
 
 // The smooth reading of a ramp from 0 at time 0 to value at time end (zero end tangents).
