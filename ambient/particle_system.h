@@ -74,29 +74,3 @@ private:
     std::list<std::unique_ptr<CParticle>> pool_;
     CFloatHandle trans_{"trans"};
 };
-
-// CParticleSystemTest: the particle system that a clip's particle part owns. Until the particle
-// engine exists it reads nothing from its particle file, has no particles and an emission area
-// of 0 x 0, and draws nothing.
-class CParticleSystemTest {
-public:
-    CParticleSystemTest() = default;
-    virtual ~CParticleSystemTest() = default;
-    CParticleSystemTest(const CParticleSystemTest&) = delete;
-    CParticleSystemTest& operator=(const CParticleSystemTest&) = delete;
-
-    // Reads the system from the root element of a particle file.
-    virtual void LoadXml(TXmlNode&) {}
-    // Draws the particles in the current world transform.
-    virtual void Draw() {}
-    virtual void Update(float) {}
-    // Clears the live particles and starts the emission clock again.
-    virtual void Reset() {}
-
-    float GetEmissionWidth() const { return emissionWidth_; }
-    float GetEmissionHeight() const { return emissionHeight_; }
-
-protected:
-    float emissionWidth_ = 0.0f;
-    float emissionHeight_ = 0.0f;
-};

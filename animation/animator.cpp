@@ -228,6 +228,13 @@ void CAnimator::StopAnimation() {
     active_.clear();
 }
 
+void CAnimator::StopAnimationKeepingFrame() {
+    if (current_ == nullptr) return;
+    current_->Stop();
+    current_ = nullptr;
+    active_.clear();
+}
+
 CAnimator::CAnim* CAnimator::FindAnimation(const std::string& name) {
     const auto found = animations_.find(name);
     return found != animations_.end() ? &found->second : nullptr;

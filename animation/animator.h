@@ -115,6 +115,9 @@ public:
     // Restarts the current animation, applies its first frame, then stops it and every running
     // function: the properties it drives are left at their start values.
     void StopAnimation();
+    // Stops the current animation and every running function where they are: the properties
+    // keep the values last applied (a transition that has ended stays at its last frame).
+    void StopAnimationKeepingFrame();
     CAnim* FindAnimation(const std::string& name);
     // A new empty animation under the name; null when the name is taken.
     CAnim* AddAnimation(const std::string& name);

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "ambient/particle_system.h"
+#include "ambient/clip_particle_system.h"
 #include "animation/path.h"
 #include "foundation/call_back.h"
 #include "foundation/matrix.h"
@@ -300,9 +300,11 @@ void CClipModel::Evaluate(float time, float previousTime) {
     state_.t = t;
     state_.a = aCurve_.EvaluateLinear(t);
     state_.sound.clear();
+    keyFired_ = 0;
     if (q != -1000.0f) {
         for (auto& key : keys_) {
             if (key->fired == 0 && q <= key->t && key->t < t) {
+                keyFired_ = 1;
                 state_.cf = key->cf;
                 state_.sound = key->sound;
                 state_.flipX = key->flipX;
@@ -410,7 +412,47 @@ void CParticleModel::LoadParticles() {
 
 void CParticleModel::Update(float dt) {
     CClipModel::Update(dt);
-    if (system_) system_->Update(dt);
+    if (!system_) return;
+    system_->SetTint(state_.c);
+    // The control value stays in the state after its key fired: switching on and off may be
+    // repeated harmlessly, a reset only in the update in which its key fires (repeated, it would
+    // kill the particles at every step).
+    if (state_.cf == 1) {
+        emitting_ = 1;
+    } else if (state_.cf == 4) {
+        emitting_ = 0;
+    } else if (state_.cf == 2 && keyFired_ != 0) {
+        system_->Reset();
+    }
+    TCreator_SF<Particle>& creator = system_->GetCreator();
+    TUpdate_SF<Particle>& update = system_->GetUpdate();
+    const float cw = system_->GetEmissionWidth();
+    const float ch = system_->GetEmissionHeight();
+    const float emission = creator.GetEmission();
+    const float partWidth = state_.py[1].x - state_.py[0].x;
+    const float partHeight = state_.py[3].y - state_.py[1].y;
+    const float w = partWidth * widthFactor_;
+    const float h = partHeight * heightFactor_;
+    creator.SetAngleOffset(0.0f);
+    if (fixedEmitter_ != 0) {
+        // The emitter follows the part on the screen: particles are born where the part is now
+        // and keep their own positions afterwards.
+        const float rate = emitting_ != 0 ? (w / cw) * (h / ch) * emission : 0.0f;
+        creator.SetAngleOffset(state_.a);
+        creator.SetEmitterState(state_.p, TVec2(w, h), state_.a, rate);
+        update.SetEmitterPosition(state_.p);
+        if (scaled_ != 0) creator.SetSizeFactor(TVec2(partWidth / std::max(cw, 50.0f), partHeight / std::max(ch, 50.0f)));
+    } else if (scaled_ == 0) {
+        // The emitter sits at the part's origin; the part's transform places it when drawn.
+        // The rate adds the height share instead of multiplying by it, as clip effects are tuned.
+        const float rate = emitting_ != 0 ? (w / cw) * emission + h / ch : 0.0f;
+        creator.SetEmitterState(TVec2(), TVec2(w, h), 0.0f, rate);
+        update.SetEmitterPosition(TVec2());
+    } else {
+        creator.SetEmitterState(TVec2(), TVec2(cw * widthFactor_, ch * heightFactor_), 0.0f, emitting_ != 0 ? emission : 0.0f);
+        update.SetEmitterPosition(TVec2());
+    }
+    system_->Update(dt);
 }
 
 void CParticleModel::ResetParticles() {

@@ -134,6 +134,7 @@ protected:
     float time_ = 0.0f;    // seconds
     float length_ = 0.0f;  // milliseconds: the time of the last key in file order
     TClip* clip_ = nullptr;
+    std::uint8_t keyFired_ = 0;  // a key fired in the last evaluation
 };
 
 // A textured quad: the state's corners around its position, turned by its angle, coloured by
@@ -167,10 +168,13 @@ class CParticleModel : public CClipModel {
     ~CParticleModel() override;
 
     // Either reader, then the particle file of the particle id (the particle index is built
-    // when empty) read into the system, and the emission factors from its emission area.
+    // when empty) read into the system, and the emission factors from its emitter size.
     void LoadXml(XmlNode& element) override;
     void LoadXml(TXmlNode& element) override;
     void Draw() override;
+    // The base update, then the system: tinted by the part's colour, switched on, off or reset
+    // by the control value of the keys that fired, its emitter placed and sized by the part and
+    // its rate scaled by the part's size against the file's emitter size; then one step.
     void Update(float dt) override;
 
     void ResetParticles();

@@ -1,4 +1,5 @@
 #include "platform/win32_system.h"
+#include "platform/win32_thread.h"
 
 #include <SDL.h>
 #include <sched.h>
@@ -89,6 +90,7 @@ BOOL CloseHandle(HANDLE handle) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
+    if (CloseThreadHandle(handle)) return TRUE;
     auto* event = static_cast<EventObject*>(handle);
     if (event->socket >= 0) close(event->socket);
     delete event;

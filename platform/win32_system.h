@@ -25,7 +25,8 @@ void SetLastError(DWORD error);
 HANDLE CreateEventA(void* security, BOOL manualReset, BOOL initialState, LPCSTR name);
 HANDLE CreateEventW(void* security, BOOL manualReset, BOOL initialState, LPCWSTR name);
 
-// Closes a handle made by CreateEvent; the owner's close frees the name for the next process.
+// Closes a handle made by CreateEvent (the owner's close frees the name for the next process)
+// or by _beginthreadex (platform/win32_thread.h).
 BOOL CloseHandle(HANDLE handle);
 
 // ---- Critical sections -----------------------------------------------------------------------

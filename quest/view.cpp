@@ -1,47 +1,575 @@
 #include "quest/view.h"
 
-#include "quest/quest.h"
-#include "scene/base_entity.h"
+#include <algorithm>
 
-IView::IView(CQuest* quest, const std::string& name, TAtlas* atlas) : quest_(quest), atlas_(atlas) {
-    SetName(name);
-    SetPosition(0, 0);
-    SetSize(1280, 768);
+#include "animation/anim_function.h"
+#include "foundation/utilities.h"
+#include "foundation/xml_node.h"
+#include "media/atlas.h"
+#include "media/music_player.h"
+#include "quest/quest.h"
+#include "quest/script.h"
+#include "scene/entity.h"
+#include "scene/tutorial.h"
+#include "scene/view_effect.h"
+#include "scene/visual.h"
+#include "ui/cursor_manager.h"
+
+std::string HintSubject;
+std::string HintReason;
+
+bool CompareEntityDrawOrder(const CBaseEntity* a, const CBaseEntity* b) {
+    if (a == nullptr) return false;
+    if (b == nullptr) return true;
+    if (a->GetLevel() != b->GetLevel()) return a->GetLevel() < b->GetLevel();
+    return a->GetSubLevel() < b->GetSubLevel();
 }
+
+// ---- IView ----
+
+IView::IView() { values_["loaded"] = "true"; }
 
 IView::~IView() {
     effects_.clear();
+    pendingDeletions_.clear();
     entities_.clear();
+    script_.reset();
     registry_.ReleaseAll();
 }
 
-CBaseEntity* IView::GetHandEntity() const { return quest_ != nullptr ? quest_->GetHandEntity() : nullptr; }
+bool IView::IsSceneFrozen() {
+    CViewEffect* effect = CViewEffect::GetCurrent();
+    return effect != nullptr && !effect->AllowsViewActivity();
+}
 
-std::string IView::GetValue(const std::string& key) const {
-    const auto found = values_.find(key);
+void IView::SetScript(const std::string& text, CQuest* quest) {
+    script_.reset();
+    scriptText_ = text;
+    if (quest != nullptr) script_ = std::make_unique<TMScript<CQuest>>(quest, &scriptText_, 2);
+}
+
+std::string IView::GetValue(const std::string& name) const {
+    const auto found = values_.find(name);
     return found != values_.end() ? found->second : std::string();
 }
 
+void IView::SetValue(const std::string& name, const std::string& value) { values_[name] = value; }
+
+void IView::SaveValues(TXmlNode& element) {
+    for (const auto& [name, value] : values_) element.SetAttribute(name, value);
+}
+
 CBaseEntity* IView::AddEntity(std::unique_ptr<CBaseEntity> entity) {
+    if (entity == nullptr) return nullptr;
+    CBaseEntity* added = entity.get();
     entities_.push_back(std::move(entity));
-    return entities_.back().get();
+    SortEntities();
+    return added;
 }
 
 CBaseEntity* IView::FindEntity(const std::string& name) const {
     for (const auto& entity : entities_)
-        if (entity->GetName() == name) return entity.get();
+        if (entity != nullptr && entity->GetName() == name) return entity.get();
     return nullptr;
+}
+
+std::unique_ptr<CBaseEntity> IView::RemoveEntity(CBaseEntity* entity) {
+    const auto found = std::find_if(entities_.begin(), entities_.end(),
+                                    [entity](const auto& owned) { return owned.get() == entity; });
+    if (entity == nullptr || found == entities_.end()) return nullptr;
+    std::unique_ptr<CBaseEntity> taken = std::move(*found);
+    entities_.erase(found);
+    entityListChanged_ = true;
+    return taken;
+}
+
+void IView::DeleteEntity(CBaseEntity* entity) {
+    if (std::unique_ptr<CBaseEntity> taken = RemoveEntity(entity)) pendingDeletions_.push_back(std::move(taken));
+}
+
+std::unique_ptr<CBaseEntity> IView::RemoveEntityOrHand(CBaseEntity* entity) {
+    CQuest* quest = GetQuest();
+    if (quest != nullptr && entity != nullptr && quest->GetHandEntity() == entity) {
+        quest->ClearHand();
+        return nullptr;
+    }
+    return RemoveEntity(entity);
+}
+
+void IView::DeleteEntityOrHand(CBaseEntity* entity) {
+    CQuest* quest = GetQuest();
+    // The hand does not own what it holds yet: the held entity is emptied from the hand and
+    // deleted by the view that owns it.
+    if (quest != nullptr && entity != nullptr && quest->GetHandEntity() == entity) quest->ClearHand();
+    DeleteEntity(entity);
+}
+
+void IView::SortEntities() {
+    std::stable_sort(entities_.begin(), entities_.end(),
+                     [](const auto& a, const auto& b) { return CompareEntityDrawOrder(a.get(), b.get()); });
+}
+
+bool IView::RunScript(const std::string& name, const std::string& argument1, const std::string& argument2) {
+    if (scriptText_.empty() || scriptText_.find(name) == std::string::npos || script_ == nullptr) return false;
+    CLuaStatePool* pool = script_->GetState();
+    if (pool == nullptr) return false;
+    if (!argument1.empty()) pool->PushArgument(argument1);
+    if (!argument2.empty()) pool->PushArgument(argument2);
+    return pool->CallFunction(name, true) == "true";
+}
+
+void IView::OnOpen() { RunScript("OnOpen", std::string(), std::string()); }
+void IView::OnClose() { RunScript("OnClose", std::string(), std::string()); }
+
+// The animation and clip entity kinds put themselves in their final state here once they exist;
+// a plain entity has no final state to reach.
+void IView::CheckFinished() {}
+
+void IView::Update(float seconds) {
+    layers_.Update(seconds);
+    inputBlocked_ = HasPlayingClips() || HasPlayingAnimations();
+    if (!IsSceneFrozen()) {
+        pendingDeletions_.clear();
+        // Indexed: an entity's script may add entities to the view.
+        for (std::size_t i = 0; i < entities_.size(); ++i) {
+            if (entities_[i] != nullptr) entities_[i]->Update(seconds);
+            if (entityListChanged_) break;
+        }
+        entityListChanged_ = false;
+    }
+    UpdateEffectList(effects_, seconds);
+}
+
+void IView::Draw() { DrawEntities(); }
+
+void IView::DrawAfterChildren() {
+    if (GetValue("type") == "base") DrawEffects();
 }
 
 void IView::DrawEffects() { DrawEffectList(effects_); }
 
-void IView::Update(float seconds) {
-    // Indexed: an entity's script may add entities to the view.
-    for (std::size_t i = 0; i < entities_.size(); ++i) entities_[i]->Update(seconds);
-    UpdateEffectList(effects_, seconds);
+void IView::DrawEntities() {
+    if (IsSceneFrozen()) return;
+    bool layersDrawn = false;
+    for (std::size_t i = 0; i < entities_.size(); ++i) {
+        CBaseEntity* entity = entities_[i].get();
+        if (entity == nullptr) continue;
+        if (!layersDrawn && entity->GetLevel() > backgroundLevel_) {
+            layers_.Render();
+            layersDrawn = true;
+        }
+        if (entity->GetValue("to_hide") == "true" || entity->GetValue("outofborder") == "true") continue;
+        entity->Draw();
+    }
+    if (!layersDrawn) layers_.Render();
 }
 
-void IView::Draw() {
-    for (std::size_t i = 0; i < entities_.size(); ++i) entities_[i]->Draw();
-    DrawEffects();
+void IView::DrawOutOfBorder() {
+    for (std::size_t i = 0; i < entities_.size(); ++i)
+        if (entities_[i] != nullptr && entities_[i]->GetValue("outofborder") == "true") entities_[i]->Draw();
+}
+
+bool IView::OnMouseUp(const TPoint&) { return true; }
+
+// ---- CView: the running view ----
+
+CView::CView(CQuest* quest, TAtlas* atlas) {
+    SetName("load_icon");
+    type_ = "base";
+    quest_ = quest;
+    atlas_ = atlas;
+}
+
+CView::~CView() {
+    hovered_.Reset();
+    linkedViews_.clear();
+    applyIds_.clear();
+    paths_.clear();
+}
+
+CBaseEntity* CView::GetHandEntity() const { return quest_ != nullptr ? quest_->GetHandEntity() : nullptr; }
+
+void CView::AddEffect(std::unique_ptr<CBaseEffect> effect, bool toView) {
+    if (effect == nullptr) return;
+    if (toView) effects_.push_back(std::move(effect));
+    else if (quest_ != nullptr) quest_->AddEffect(std::move(effect));
+}
+
+void CView::DropHover() {
+    if (CBaseEntity* hovered = hovered_.Get()) hovered->SetHovered(false);
+    hovered_.Reset();
+}
+
+void CView::Update(float seconds) {
+    IView::Update(seconds);
+    const TPoint p = LocalToParent(GetMousePosition());
+    const IView* faderView = quest_ != nullptr ? quest_->GetCurrentView() : nullptr;
+    if (!HitTest(p) || (faderView != nullptr && faderView != this) || GetCursorName() == "arrow_down") DropHover();
+    // The start animation of the view's own layer animation has run out: the camera goes and
+    // the background stays alone.
+    CAnimator::CAnim* current = layers_.GetCurrentAnimation();
+    if (current != nullptr && !current->IsPlaying()) {
+        SetCameraHandles(nullptr, nullptr, nullptr);
+        std::vector<std::string> others;
+        for (const auto& model : layers_.GetModels())
+            if (model.get() != backgroundModel_) others.push_back(model->GetName());
+        // Removing by name takes the first model of a name: the background, first in the list,
+        // is moved out of the way of a layer model that shares its name.
+        std::unique_ptr<CHandle> background;
+        if (backgroundModel_ != nullptr) {
+            layers_.RemoveModel(backgroundModel_->GetName(), false);
+            background.reset(backgroundModel_);
+        }
+        layers_.Clear();
+        if (background != nullptr) layers_.AddModel(background.release());
+    }
+}
+
+bool CView::OnMouseDown(const TPoint& point) {
+    if (inputBlocked_) return true;
+    inputBlocked_ = true;
+    if (IsSceneFrozen()) return true;
+    mouseHeld_ = true;
+    LastAppliedEntityId.clear();
+    auto pushHandBack = [this](const CBaseEntity* clicked) {
+        CBaseEntity* held = GetHandEntity();
+        if (held != nullptr && held != clicked && held->GetValue("notPushFromHand") != "true" && quest_ != nullptr)
+            quest_->PushFromHand();
+    };
+    for (std::size_t i = entities_.size(); i-- > 0;) {
+        if (i >= entities_.size()) continue;  // a click's script shortened the list
+        CBaseEntity* entity = entities_[i].get();
+        if (entity == nullptr) continue;
+        if (entity->GetType() == "BLOCKER") {
+            CEntity* blocker = DynamicCast<CEntity>(entity);
+            if (blocker != nullptr && blocker->HitTest(point)) break;
+        }
+        TSafePointer<CBaseEntity*> clicked(entity);
+        if (entity->Click(point)) {
+            pushHandBack(clicked.Get());
+            return true;
+        }
+    }
+    pushHandBack(nullptr);
+    return true;
+}
+
+bool CView::OnMouseMove(const TPoint& point) {
+    if (CBaseEntity* held = GetHandEntity())
+        if (IVisual* visual = held->GetVisual()) visual->SetPos(point.x, point.y);
+    if (IsSceneFrozen()) return true;
+    bool handled = false;
+    for (std::size_t i = entities_.size(); i-- > 0;) {
+        if (i >= entities_.size()) continue;
+        CBaseEntity* entity = entities_[i].get();
+        if (entity == nullptr || !entity->TracksMouse()) continue;
+        const bool wasHovered = entity->IsHovered();
+        const bool hit = entity->OnMouseMove(lastMousePoint_, point);
+        if (hit && entity->GetType() == "BLOCKER") break;
+        if (!hit || GetHandEntity() != nullptr || GetCursorName() == "arrow_down") continue;
+        if (wasHovered && hovered_.Get() == entity) {
+            lastMousePoint_ = point;
+            handled = true;
+            continue;
+        }
+        const std::string cursor = quest_ != nullptr ? quest_->GetEntityCursor(entity) : std::string();
+        if (cursor.empty()) continue;
+        const IView* faderView = quest_ != nullptr ? quest_->GetCurrentView() : nullptr;
+        if (cursor != GetCursorName() && (faderView == nullptr || faderView == this)) SetCursorByName(cursor);
+        lastMousePoint_ = point;
+        hovered_.Reset(entity);
+        handled = true;
+    }
+    if (!handled) {
+        if (GetHandEntity() != nullptr) {
+            if (GetCursorName() != "apply") SetCursorByName("apply");
+        } else if (GetCursorName() != "default" && GetCursorName() != "arrow_down") {
+            SetCursorByName("default");
+        }
+    }
+    lastMousePoint_ = point;
+    return true;
+}
+
+bool CView::OnMouseUp(const TPoint&) {
+    mouseHeld_ = false;
+    return type_ == "base";
+}
+
+bool CView::OnRightMouseDown(const TPoint&) {
+    if (quest_ != nullptr) quest_->PushFromHand();
+    return true;
+}
+
+void CView::OnOpen() {
+    IView::OnOpen();
+    DropHover();
+    OnMouseMove(LocalToParent(GetMousePosition()));
+}
+
+void CView::OnClose() {
+    if (type_ == "base") {
+        const IView* active = quest_ != nullptr ? quest_->GetActiveView() : nullptr;
+        if (CMusicPlayer* player = GetMusicPlayer(); player != nullptr && active != nullptr)
+            player->PlayEvents(active->GetName() + "_events");
+    }
+    // A close-up's running animations end here once the animation entity kind exists.
+    if (quest_ != nullptr)
+        if (IView* current = quest_->GetActiveView(); current != nullptr && current != this)
+            current->OnMouseMove(GetMousePosition());
+    TEffectList flushed;
+    flushed.swap(effects_);
+    for (auto& effect : flushed) effect->OnFinish();
+    flushed.clear();
+    IView::OnClose();
+}
+
+void CView::CenterBackground(int width, int height) {
+    if (auto* position = DynamicCast<CVectorHandle>(layers_.GetHandle("background.pos")))
+        position->SetValue(TVec2(static_cast<float>(width / 2), static_cast<float>(height / 2)));
+    layers_.Update(0.0f);
+}
+
+void CView::AttachEntityTo(const std::string& layerReference, CVisual* visual, const std::string& model) {
+    if (visual == nullptr) return;
+    TAtlas* atlas = atlas_;
+    std::string owner = GetName();
+    std::string layerName = layerReference;
+    if (layerReference.find('!') != std::string::npos) {
+        CVisual::SplitAnimationPath(layerReference, owner, layerName);
+        atlas = quest_ != nullptr ? quest_->FindAtlas(owner) : nullptr;
+    }
+    if (atlas == nullptr && quest_ != nullptr) atlas = quest_->FindAtlas("assets/images/icons/");
+    const TAtlasLayer* layer = atlas != nullptr ? atlas->FindLayer(layerName) : nullptr;
+    if (layer == nullptr) return;
+    if (layerName.empty() || layerName[0] != '_') {
+        std::string itemName = layerName;
+        const std::size_t hash = itemName.find('#');
+        if (hash != std::string::npos && hash > 0) itemName.resize(hash);
+        visual->SetTexture(atlas->FindItem(itemName), owner + "!" + itemName, model.empty() ? "entity" : model);
+    }
+    visual->SetLevel(layer->index);
+    // Layers carry no flag byte in this engine's layout files: every layer places by its centre.
+    const TVec2 position(static_cast<float>(layer->rect.left) + static_cast<float>(layer->rect.Width()) / 2.0f,
+                         static_cast<float>(layer->rect.top) + static_cast<float>(layer->rect.Height()) / 2.0f);
+    if (!visual->HasAttribute("entity.pos")) {
+        if (visual->GetHandle("pos.h") != nullptr) visual->SetVector("pos.h", position);
+        else if (!model.empty()) visual->SetVector(model + ".pos", position);
+        else visual->SetVector("entity.pos", position);
+    }
+    if (model.empty() && !visual->HasAttribute("size"))
+        visual->SetVector("size", TVec2(static_cast<float>(layer->rect.Width()), static_cast<float>(layer->rect.Height())));
+}
+
+// ---- Links and saving ----
+
+void CView::SaveLinks(TXmlNode& element) {
+    for (const std::string& name : linkedViews_) element.AddChild("VIEW")->SetAttribute("name", name);
+}
+
+std::vector<CBaseEntity*> CView::CollectBlockers() const {
+    std::vector<CBaseEntity*> blockers;
+    for (const auto& entity : entities_)
+        if (entity != nullptr && entity->GetType() == "BLOCKER") blockers.push_back(entity.get());
+    return blockers;
+}
+
+bool CView::IsEntityUncovered(CBaseEntity* entity, const std::vector<CBaseEntity*>& blockers) const {
+    const CEntity* target = DynamicCast<CEntity>(entity);
+    const CVisual* targetVisual = target != nullptr ? target->GetCVisual() : nullptr;
+    if (targetVisual == nullptr || DynamicCast<CAnimVisual>(targetVisual) != nullptr) return true;
+    const TVec2 size = GetSize();
+    const TVec2 p = targetVisual->GetPosition();
+    const TVec2 s = targetVisual->GetSize();
+    TRect rect(static_cast<int>(p.x - s.x / 2.0f), static_cast<int>(p.y - s.y / 2.0f),
+               static_cast<int>(p.x + s.x / 2.0f), static_cast<int>(p.y + s.y / 2.0f));
+    rect.left = std::max(rect.left, 0);
+    rect.top = std::max(rect.top, 0);
+    rect.right = std::min(rect.right, static_cast<int>(size.x));
+    rect.bottom = std::min(rect.bottom, static_cast<int>(size.y));
+    for (CBaseEntity* blocker : blockers) {
+        const CEntity* b = DynamicCast<CEntity>(blocker);
+        const CVisual* bv = b != nullptr ? b->GetCVisual() : nullptr;
+        if (bv == nullptr) continue;
+        TVec2 bs = bv->GetSize();
+        if (b->GetValue("defModel") == "background") {
+            bs = b->GetValue("area").empty() ? TVec2(1280.0f, 768.0f)
+                                             : TVec2(static_cast<float>(b->GetArea().Width()),
+                                                     static_cast<float>(b->GetArea().Height()));
+        }
+        const TVec2 bp = bv->GetPosition();
+        const TRect br(static_cast<int>(bp.x - bs.x / 2.0f), static_cast<int>(bp.y - bs.y / 2.0f),
+                       static_cast<int>(bp.x + bs.x / 2.0f), static_cast<int>(bp.y + bs.y / 2.0f));
+        const bool contains = rect.left >= br.left && rect.top >= br.top && rect.right <= br.right &&
+                              rect.bottom <= br.bottom;
+        if (contains && blocker->GetLevel() > entity->GetLevel()) return false;
+    }
+    return true;
+}
+
+namespace {
+// A script answer that counts for the hint rules: true, and the view the call would open (if
+// any) has something to do.
+bool Answers(CQuest* quest, CBaseEntity* entity, const std::string& function, const std::string& argument) {
+    if (!entity->RunScript(function, argument, std::string())) return false;
+    if (quest == nullptr) return true;
+    const std::string opened = quest->GetLastOpenedView();
+    return opened.empty() || quest->IsNodeActive(opened);
+}
+}  // namespace
+
+void CView::Save(TXmlNode& element) {
+    if (quest_ != nullptr && quest_->IsViewInFader(this))
+        quest_->PushMessage(GetName(), "RunGlobalView(" + QuoteLuaString(GetName()) + ",'OnClose')");
+    TEffectList flushed;
+    flushed.swap(effects_);
+    for (auto& effect : flushed) effect->OnFinish();
+    flushed.clear();
+    HintSubject.clear();
+    HintReason.clear();
+
+    element.SetAttribute("name", GetName());
+    TXmlNode* links = element.AddChild("LINKS");
+    SaveLinks(*links);
+
+    const std::vector<CBaseEntity*> blockers = CollectBlockers();
+    if (quest_ != nullptr) quest_->SetDryRun();
+    std::vector<std::string> slots(applyIds_.size());
+    bool pickable = false;
+    std::string pickObject;
+    // Indexed with a weak pointer: a script run in the dry run must not change the list, but
+    // a script that does must not make the walk read a dead entity.
+    for (std::size_t i = 0; i < entities_.size(); ++i) {
+        TSafePointer<CBaseEntity*> guard(entities_[i].get());
+        if (guard.Get() == nullptr) continue;
+        for (std::size_t a = 0; a < applyIds_.size() && guard.Get() != nullptr; ++a)
+            if (slots[a].empty() && guard.Get()->IsSaved() && Answers(quest_, guard.Get(), "Apply", applyIds_[a]))
+                slots[a] = guard.Get()->GetName();
+        CBaseEntity* entity = guard.Get();
+        if (pickable || entity == nullptr) continue;
+        if (IsEntityUncovered(entity, blockers) && entity->IsSaved() && entity->GetValue("pick") != "false" &&
+            Answers(quest_, entity, "Pick", std::string())) {
+            pickable = true;
+            pickObject = !HintSubject.empty() ? HintSubject + HintReason : guard.Get() != nullptr ? guard.Get()->GetName() : "";
+        }
+    }
+    for (std::size_t a = 0; a < applyIds_.size(); ++a) {
+        TXmlNode* apply = links->AddChild("APPLY");
+        apply->SetAttribute("id", applyIds_[a]);
+        apply->SetAttribute("active", slots[a].empty() ? "false" : "true");
+        apply->SetAttribute("obj", slots[a]);
+    }
+    for (const auto& [name, source] : paths_) {
+        bool active = false;
+        if (CBaseEntity* entity = quest_ != nullptr ? quest_->FindEntity(source) : nullptr) {
+            const bool accepts = entity->GetValue("pick") != "false"
+                                     ? entity->RunScript("Pick", std::string(), std::string())
+                                     : entity->RunScript("Apply", std::string(), std::string());
+            active = accepts && quest_->GetLastOpenedView() == name;
+        }
+        TXmlNode* path = links->AddChild("PATH");
+        path->SetAttribute("name", name);
+        path->SetAttribute("source", source);
+        path->SetAttribute("active", active ? "true" : "false");
+    }
+    if (quest_ != nullptr) quest_->ClearDryRun();
+
+    element.SetAttribute("pickable", pickable ? "true" : "false");
+    element.SetAttribute("pickable_obj", pickable ? pickObject : std::string());
+    SaveValues(element);
+    if (!scriptText_.empty()) element.AddChild("SCRIPT")->SetContent(scriptText_);
+    for (const auto& entity : entities_)
+        if (entity != nullptr && entity->IsSaved()) entity->Save(*element.AddChild(entity->GetType()));
+}
+
+// ---- Hint queries ----
+
+bool CView::HasHintTarget() {
+    HintSubject.clear();
+    HintReason.clear();
+    for (std::size_t i = 0; i < entities_.size(); ++i) {
+        CBaseEntity* entity = entities_[i].get();
+        if (DynamicCast<CEntity>(entity) == nullptr || entity->GetValue("pick") == "false" || !entity->IsSaved())
+            continue;
+        const std::string id = entity->GetName();
+        if (!Answers(quest_, entity, "Pick", std::string())) continue;
+        if (HintSubject.empty()) {
+            HintSubject = "view " + GetName() + ":";
+            HintReason = "object " + id + " pick=true";
+        }
+        return true;
+    }
+    return false;
+}
+
+bool CView::ExplainApply(const std::string& itemId) {
+    HintSubject.clear();
+    HintReason.clear();
+    for (std::size_t i = 0; i < entities_.size(); ++i) {
+        CBaseEntity* entity = entities_[i].get();
+        if (DynamicCast<CEntity>(entity) == nullptr || !entity->IsSaved() || entity->FindInScript("function Apply") <= 0)
+            continue;
+        const std::string id = entity->GetName();
+        if (!Answers(quest_, entity, "Apply", itemId)) continue;
+        if (HintSubject.empty()) {
+            HintSubject = "view " + GetName() + ":";
+            HintReason = "apply " + itemId + " on " + id;
+        }
+        return true;
+    }
+    return false;
+}
+
+// The hint marks themselves (star marks, hint flights) come with the hint effects; until then
+// the queries choose their candidate and run its script as the hint would.
+bool CView::OnHintPick(bool perform) {
+    const std::vector<CBaseEntity*> blockers = CollectBlockers();
+    std::vector<TSafePointer<CBaseEntity*>> candidates;
+    for (std::size_t i = 0; i < entities_.size(); ++i) {
+        CBaseEntity* entity = entities_[i].get();
+        if (DynamicCast<CEntity>(entity) == nullptr || entity->GetValue("pick") == "false") continue;
+        if (!IsEntityUncovered(entity, blockers) || !entity->IsSaved()) continue;
+        TSafePointer<CBaseEntity*> guard(entity);
+        if (Answers(quest_, entity, "Pick", std::string()) && guard.Get() != nullptr) candidates.push_back(guard);
+    }
+    if (candidates.empty()) return false;
+    if (perform) {
+        if (quest_ != nullptr) quest_->ClearDryRun();
+        for (auto& candidate : candidates)
+            if (CBaseEntity* entity = candidate.Get())
+                if (IVisual* visual = entity->GetVisual()) entity->Click(visual->GetPos());
+        if (quest_ != nullptr) quest_->SetDryRun();
+        return true;
+    }
+    const int index = std::min(static_cast<int>(RandomFloat(0.0f, static_cast<float>(candidates.size()))),
+                               static_cast<int>(candidates.size()) - 1);
+    CBaseEntity* chosen = candidates[static_cast<std::size_t>(index)].Get();
+    if (chosen == nullptr) return true;
+    TSafePointer<CBaseEntity*> guard(chosen);
+    const std::string id = chosen->GetName();
+    if (chosen->RunScript("Pick", std::string(), std::string()) && quest_ != nullptr &&
+        !quest_->GetCatchMarker().empty())
+        ApplyHand(id, false);
+    if (CBaseEntity* again = guard.Get()) again->RunScript("Pick", std::string(), std::string());
+    return true;
+}
+
+bool CView::ApplyHand(const std::string& itemId, bool markAll) {
+    std::vector<TSafePointer<CBaseEntity*>> candidates;
+    for (std::size_t i = 0; i < entities_.size(); ++i) {
+        CBaseEntity* entity = entities_[i].get();
+        if (DynamicCast<CEntity>(entity) == nullptr || !entity->IsSaved() || entity->FindInScript("function Apply") <= 0)
+            continue;
+        TSafePointer<CBaseEntity*> guard(entity);
+        if (Answers(quest_, entity, "Apply", itemId) && guard.Get() != nullptr) candidates.push_back(guard);
+    }
+    if (candidates.empty()) return false;
+    if (markAll) return true;
+    // Drawn from all but the last candidate: with two or more the last one is never chosen.
+    const int index = static_cast<int>(RandomFloat(0.0f, static_cast<float>(candidates.size() - 1)));
+    CBaseEntity* chosen = candidates[static_cast<std::size_t>(index)].Get();
+    if (chosen == nullptr) return true;
+    if (IsBlockedByTutorial(chosen->GetName())) return false;
+    chosen->RunScript("Apply", itemId, std::string());
+    return true;
 }

@@ -62,6 +62,7 @@ class CBaseEntity {
     bool TracksMouse() const { return tracksMouse_; }
     void SetTracksMouse(bool tracks) { tracksMouse_ = tracks; }
     bool IsHovered() const { return hovered_; }
+    void SetHovered(bool hovered) { hovered_ = hovered; }
     const TRect& GetArea() const { return area_; }
     void SetArea(const TRect& area) { area_ = area; }
     const std::map<std::string, std::string>& GetValues() const { return values_; }

@@ -143,6 +143,9 @@ public:
     void DrawBounds() { ApplyClipRegion(); }
 
 protected:
+    // Sets only the window's parent pointer, leaving every child list alone: a fader gives the
+    // windows it carries a parent before they are its children.
+    static void SetParentPointer(TWindow* window, TWindow* parent) { window->parent_ = parent; }
     // Changes with every change of the child list.
     std::uint32_t GetListGeneration() const { return listGeneration_; }
 

@@ -1,6 +1,258 @@
 #include "ui/window_fader.h"
 
+#include "animation/anim_model.h"
+#include "animation/handle.h"
+#include "animation/sprite_models.h"
+#include "foundation/renderer.h"
+#include "media/asset_map.h"
+#include "media/resource_manager.h"
+#include "media/sound.h"
+#include "media/texture.h"
+#include "quest/quest.h"
+#include "ui/cursor_manager.h"
+#include "ui/dialog.h"
 #include "ui/window_manager.h"
+
+std::string FaderFilePath(const std::string& name) { return "assets/effects/" + name; }
+
+// ---- TWindowFader ----------------------------------------------------------------------------
+
+TWindowFader::TWindowFader() = default;
+
+TWindowFader::TWindowFader(const std::string& windowFile, const std::string& fadeFile) {
+    layers_.SetAssetMap(GetAssetMap());
+    layers_.LoadFromFile(windowFile, false);
+    fadeSet_.SetAssetMap(GetAssetMap());
+    fadeSet_.LoadFromFile(fadeFile, false);
+    ShowTopWindow(this);
+}
+
+TWindowFader::~TWindowFader() {
+    std::vector<TWindow*> pending;
+    pending.swap(pending_);
+    // Let go of the parent pointer first, so that a pending window's destructor does not look
+    // for itself in this fader's child list.
+    for (TWindow* window : pending) {
+        if (window->GetParent() == this) SetParentPointer(window, nullptr);
+    }
+    for (TWindow* window : pending) delete window;
+}
+
+void TWindowFader::Draw() {
+    fadeSet_.Render();
+    if (!HasChildren()) layers_.Render();
+}
+
+bool TWindowFader::HasEnded(CAnimator::CAnim* animation, const char* name) {
+    return animation != nullptr && animation->GetName() == name && !animation->IsPlaying();
+}
+
+CAnimator::CAnim* TWindowFader::UpdateAndFinishShow(float seconds, bool markShown) {
+    if (hideRequested_) Hide();
+    layers_.Update(seconds);
+    fadeSet_.Update(seconds);
+    CAnimator::CAnim* current = layers_.GetCurrentAnimation();
+    if (HasEnded(current, "show")) {
+        layers_.StopAnimationKeepingFrame();
+        std::vector<TWindow*> pending;
+        pending.swap(pending_);
+        for (TWindow* window : pending) {
+            // The pending window may already point at the fader, which AddChild would take
+            // for "already a child".
+            if (window->GetParent() == this) SetParentPointer(window, nullptr);
+            AddChild(window);
+        }
+        if (markShown) shown_ = true;
+        OnShowFinished();
+    }
+    return current;
+}
+
+void TWindowFader::Update(float seconds) {
+    CAnimator::CAnim* current = UpdateAndFinishShow(seconds, true);
+    if (HasEnded(current, "hide")) {
+        layers_.StopAnimationKeepingFrame();
+        hidden_ = true;
+    }
+}
+
+bool TWindowFader::OnMouseDown(const TPoint&) {
+    RequestHide();
+    return true;
+}
+
+bool TWindowFader::OnMouseMove(const TPoint&) { return false; }
+
+void TWindowFader::Hide() {
+    hideRequested_ = false;
+    if (!HasChildren()) return;
+    const std::vector<TWindow*> children = GetChildren();
+    for (TWindow* child : children) {
+        // Clears the parent, recomputes the absolute rectangle and marks the list changed.
+        TWindow::RemoveChild(child);
+        pending_.push_back(child);
+    }
+    Snapshot();
+    layers_.SetAnimation("hide");
+    fadeSet_.SetAnimation("hide");
+    Update(0.0f);
+}
+
+void TWindowFader::AddPending(TWindow* window) {
+    if (window == nullptr || window == this || HasChildren()) return;
+    for (TWindow* pending : pending_) {
+        if (pending == window) return;
+    }
+    pending_.push_back(window);
+    SetParentPointer(window, this);
+    window->UpdateAbsoluteRect();
+}
+
+void TWindowFader::Show() {
+    if (layers_.GetCurrentAnimationName() == "show") return;
+    shown_ = false;
+    layers_.SetAnimation("show");
+    fadeSet_.SetAnimation("show");
+    Snapshot();
+    Update(0.0f);
+}
+
+void TWindowFader::RequestHide() { hideRequested_ = true; }
+
+void TWindowFader::Close() { CloseTopWindow(this); }
+
+void TWindowFader::Snapshot() {
+    if (TRenderer* renderer = GetRenderer()) {
+        if (renderer->BeginSnapshot(snapshot1_, snapshot2_)) {
+            for (std::size_t i = 0; i < pending_.size(); ++i) renderer->RenderWindowTree(pending_[i], true);
+            renderer->EndSnapshot();
+        }
+    }
+    if (auto* window = DynamicCast<CBackSpriteAnimModel>(layers_.GetModel("window")))
+        window->SetTextures(snapshot1_, snapshot2_);
+}
+
+TWindow* TWindowFader::FindPending(const std::string& name) const {
+    for (TWindow* window : pending_) {
+        if (window->GetName() == name) return window;
+    }
+    return nullptr;
+}
+
+// ---- TDialogFader ----------------------------------------------------------------------------
+
+TDialogFader::TDialogFader(const std::string& windowFile, TWindow* owner) : owner_(owner) {
+    layers_.SetAssetMap(GetAssetMap());
+    layers_.LoadFromFile(windowFile, false);
+    fadeSet_.SetAssetMap(GetAssetMap());
+    fadeSet_.LoadFromFile(FaderFilePath("fade_menu.xml"), false);
+    if (owner_ != nullptr) {
+        owner_->AddChild(this);
+        // The inventory panel stays above the dialogs of a game location.
+        if (auto* quest = DynamicCast<CQuest>(owner_)) {
+            if (TWindow* panel = quest->GetQuestPanel()) panel->BringToFront();
+        }
+    } else {
+        ShowTopWindow(this);
+    }
+}
+
+void TDialogFader::OnShowFinished() {
+    BringToFront();
+    if (CQuest* quest = CQuest::GetCurrent()) {
+        if (TWindow* panel = quest->GetQuestPanel()) panel->BringToFront();
+    }
+}
+
+void TDialogFader::Update(float seconds) {
+    CAnimator::CAnim* current = UpdateAndFinishShow(seconds, true);
+    if (!HasEnded(current, "hide")) return;
+    // Waiters on the hide (the quest's shot transition) see it end, parent or not.
+    hidden_ = true;
+    if (GetParent() == nullptr) return;
+    layers_.StopAnimationKeepingFrame();
+    TWindow* dialog = dialog_;
+    auto* asDialog = DynamicCast<TDialog>(dialog);
+    if (asDialog != nullptr && !asDialog->CanClose()) {
+        // The dialog outlives the fader (the diary is shown again later): detached, it is no
+        // longer deleted with the fader.
+        TWindow::RemoveChild(dialog);
+        if (dialog->GetParent() == this) SetParentPointer(dialog, nullptr);
+        pending_.clear();
+    }
+    if (owner_ != nullptr) owner_->RemoveChild(this);
+    CloseTopWindow(this);
+    // The fader is only on the delete-later list: the dialog still exists here.
+    if (asDialog != nullptr) asDialog->OnFilmEnd();
+}
+
+bool TDialogFader::OnMouseDown(const TPoint& point) {
+    if (dialog_ != nullptr && dialog_->OnMouseDown(point)) return true;
+    return TWindowFader::OnMouseDown(point);
+}
+
+bool TDialogFader::OnMouseMove(const TPoint&) {
+    if (GetCursorName() != "none") SetCursorByName("default");
+    return true;
+}
+
+void TDialogFader::Hide() {
+    if (HasChildren()) {
+        if (auto* dialog = DynamicCast<TDialog>(dialog_)) dialog->OnShow();
+    }
+    TWindowFader::Hide();
+}
+
+void TDialogFader::AddPending(TWindow* dialog) {
+    if (dialog == nullptr || dialog == this || !pending_.empty() || HasChildren()) return;
+    pending_.push_back(dialog);
+    dialog_ = dialog;
+    const TPoint position = dialog->GetPosition();
+    const TVec2 size = dialog->GetSize();
+    if (auto* pos = DynamicCast<CVectorHandle>(layers_.GetHandle("window.pos")))
+        pos->SetValue(TVec2(static_cast<float>(position.x) + size.x / 2.0f, static_cast<float>(position.y) + size.y / 2.0f));
+    layers_.Update(0.0f);
+}
+
+void TDialogFader::Snapshot() {
+    if (dialog_ == nullptr) return;
+    const TVec2 size = dialog_->GetSize();
+    if (!snapshot1_.IsValid())
+        snapshot1_ = CreateTexture(static_cast<int>(size.x), static_cast<int>(size.y), TTexture::kRenderTarget);
+    TRenderer* renderer = GetRenderer();
+    if (renderer != nullptr && renderer->BeginRenderToTexture(snapshot1_)) {
+        const TPoint saved = dialog_->GetPosition();
+        dialog_->SetPosition(0, 0);
+        renderer->RenderWindowTree(dialog_, true);
+        dialog_->SetPosition(saved.x, saved.y);
+        renderer->EndRenderToTexture();
+    }
+    if (auto* window = DynamicCast<CSpriteAnimModel>(layers_.GetModel("window"))) window->SetTexture(snapshot1_);
+}
+
+// ---- TPauseFader -----------------------------------------------------------------------------
+
+TPauseFader::TPauseFader(const std::string& windowFile, TWindow* owner) : TDialogFader(windowFile, owner) {
+    PauseAllSounds();
+}
+
+TPauseFader::~TPauseFader() { ResumeAllSounds(); }
+
+// ---- TAutoFader ------------------------------------------------------------------------------
+
+TAutoFader::TAutoFader() : TWindowFader(FaderFilePath("window.xml"), FaderFilePath("fade.xml")) {}
+
+TAutoFader::~TAutoFader() = default;
+
+void TAutoFader::Update(float seconds) {
+    CAnimator::CAnim* current = UpdateAndFinishShow(seconds, false);
+    if (HasEnded(current, "hide")) {
+        layers_.StopAnimationKeepingFrame();
+        CloseTopWindow(this);
+    }
+}
+
+// ---- Queries ---------------------------------------------------------------------------------
 
 TWindowFader* GetTopWindowFader() {
     TWindowManager* manager = GetWindowManager();

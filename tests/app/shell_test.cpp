@@ -193,7 +193,7 @@ TEST_F(ShellTest, DeactivationOpensTheInGameMenuOnlyDuringPlay) {
         std::optional<TVideoWindow> film;
         if (c.film) film.emplace();
         if (c.menuOnTop) ShowTopWindow(new Menu());
-        if (c.dialogFaderOnTop) ShowTopWindow(new TDialogFader());
+        if (c.dialogFaderOnTop) new TDialogFader("", nullptr);  // opens itself as a top window
         WindowProc(nullptr, WM_ACTIVATEAPP, 0, 0);
         EXPECT_TRUE(Paused());
         const bool posted = quest != nullptr && !quest->PendingEvents(2).empty() &&

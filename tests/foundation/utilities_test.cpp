@@ -120,7 +120,7 @@ TEST(CriticalSection, IsBusyCountsRecursiveEntriesAndWaiters) {
 TEST(DynamicCast, FollowsTheTypeIdentityChain) {
     Menu menu;
     TWindowFader fader;
-    TDialogFader dialogFader;
+    TDialogFader dialogFader("", nullptr);
     TWindow* asWindow = &menu;
     EXPECT_EQ(DynamicCast<CQuest>(asWindow), &menu);  // the main menu is a quest
     EXPECT_EQ(DynamicCast<Menu>(asWindow), &menu);

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/binary.h"
@@ -20,6 +21,7 @@
 #include "foundation/xml_node.h"
 #include "media/archive_writer.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/support/film_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -174,6 +176,20 @@ int main(int argc, char** argv) {
     }
     seeds = argv[1];
 
+    {
+        // Small films: picture track first, audio track first, raw frame records.
+        using namespace testing_support;
+        const std::vector<std::string> frames = EncodeFrames(32, 16, GreyRamp(3));
+        SWebmOptions webm;
+        webm.width = 32;
+        webm.height = 16;
+        webm.framesPerCluster = 2;
+        Seed("film_demuxer", "video.webm", WebmBytes(frames, webm));
+        webm.audioFirst = true;
+        Seed("film_demuxer", "audio_first.webm", WebmBytes(frames, webm));
+        Seed("film_demuxer", "raw.vp8", RawBytes(frames));
+    }
+
     SBinary typed;
     typed.WriteString("");
     typed.WriteString("abc");
@@ -232,9 +248,21 @@ int main(int argc, char** argv) {
     Seed("atlas", "atlas", fuzz_support::Join({Fixture("atlas/batch.xml"), Fixture("atlas/layers.xml")}));
 
     for (const auto& entry : fs::directory_iterator(fs::path(VELMORA_TEST_DATA) / "animation"))
-        Seed("animator_xml", entry.path().filename().string(), ReadAll(entry.path()));
+        if (entry.is_regular_file()) Seed("animator_xml", entry.path().filename().string(), ReadAll(entry.path()));
     Seed("animator_binary", "forms.ban", Animator());
     Seed("mesh_descriptor", "mesh.dyn", MeshDescriptor());
     Seed("mesh_descriptor", "mesh.xml", kMeshXml);
+
+    Seed("clip_particle", "sparks.xml", Fixture("ambient/sparks.xml"));
+    {
+        TXmlNode particles("Particles");
+        TXmlNode* particle = particles.AddChild("particle");
+        for (const auto& [name, value] : std::vector<std::pair<const char*, const char*>>{
+                 {"id", "sparks"}, {"emission", "40"}, {"max_life_particles", "8"}, {"life_time_min", "100"},
+                 {"life_time_max", "900"}, {"grav_min", "10"}, {"grav_max", "30"}, {"flags", "36503552"},
+                 {"size", "1 2 0 0 0.5"}, {"spin", "0 1 2 0 1"}, {"emiter_size", "0 0"}, {"start_color", "-1"}})
+            particle->SetAttribute(name, value);
+        Seed("clip_particle", "sparks.xmlb", Record(particles));
+    }
     return 0;
 }

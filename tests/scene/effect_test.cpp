@@ -132,7 +132,7 @@ TEST_F(SceneTest, ADelayRunsItsActionOnceOrQueuesItForItsViewWhenFlushed) {
 
 TEST_F(SceneTest, ADelayOutlivesTheViewItWasMadeIn) {
     // Made in a view that is then deleted: the delay turns to the quest's active view.
-    auto gone = std::make_unique<IView>(quest_.get(), "cellar", nullptr);
+    auto gone = MakeView("cellar");
     quest_->SetCurrentView(gone.get());
     CDelay waiting(quest_.get(), "SetValue('lamp', 'on', 'true')", 1.0f);
     CDelay flushed(quest_.get(), "SetValue('lamp', 'on', 'late')", 1.0f);

@@ -98,6 +98,14 @@ public:
         }
     }
 
+    // A view without a definition, of the full screen, named name.
+    std::unique_ptr<CView> MakeView(const std::string& name) {
+        auto view = std::make_unique<CView>(quest_.get(), nullptr);
+        view->SetName(name);
+        view->SetValue("type", "base");
+        return view;
+    }
+
     CEntity* Find(const std::string& id) const { return DynamicCast<CEntity>(view_->FindEntity(id)); }
 
     // Clears to black, draws the view's window tree and returns the picture.
@@ -120,7 +128,7 @@ protected:
     void SetUp() override {
         TextureTest::SetUp();
         quest_ = std::make_unique<CQuest>();
-        view_ = quest_->AddView(std::make_unique<IView>(quest_.get(), "hall", nullptr));
+        view_ = static_cast<CView*>(quest_->AddView(MakeView("hall")));
         quest_->SetCurrentView(view_);
     }
     void TearDown() override {
@@ -130,5 +138,5 @@ protected:
     }
 
     std::unique_ptr<CQuest> quest_;
-    IView* view_ = nullptr;
+    CView* view_ = nullptr;
 };

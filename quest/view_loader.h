@@ -1,0 +1,25 @@
+// The entity-kind hook of the view loader: the function that makes the entity of an ENTITY-like
+// element (ENTITY, HOG, BUTTONMAIN, PLANT, BLOCKER, ENLIGHT) and of the ANIM, TUTOR, TEXT,
+// SCROLLTEXT and CLIP elements, by element name. The loader reads the element's visual, script,
+// level and the values it acts on around the call; the kind reads the rest of the element.
+//
+// ENTITY makes a CEntity. A kind that has not registered its own class yet gets a plain entity
+// of its element's type, so that it stands, draws, answers clicks and saves back under its own
+// element name until its class exists.
+#pragma once
+
+#include <memory>
+#include <string>
+
+class CEntity;
+class IView;
+class IVisual;
+class TXmlNode;
+
+using TEntityKindFactory = std::unique_ptr<CEntity> (*)(TXmlNode& element, IView* view, IVisual* visual);
+
+// The kind's factory replaces the plain entity for that element name from now on.
+void RegisterEntityKind(const std::string& elementName, TEntityKindFactory factory);
+// The entity of the element (the visual is owned by it from then on, may be null).
+std::unique_ptr<CEntity> CreateEntityOfKind(const std::string& elementName, TXmlNode& element, IView* view,
+                                            IVisual* visual);

@@ -1,0 +1,161 @@
+#include "tests/support/film_writer.h"
+
+#include <vpx/vp8cx.h>
+#include <vpx/vpx_encoder.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+namespace testing_support {
+
+namespace {
+
+void PutId(std::string& out, std::uint32_t id) {
+    bool started = false;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const auto byte = static_cast<char>((id >> shift) & 0xFF);
+        if (byte != 0 || started) {
+            out += byte;
+            started = true;
+        }
+    }
+}
+
+// An element with an 8-byte size field.
+std::string Element(std::uint32_t id, const std::string& body) {
+    std::string out;
+    PutId(out, id);
+    out += '\x01';
+    const std::uint64_t size = body.size();
+    for (int shift = 48; shift >= 0; shift -= 8) out += static_cast<char>((size >> shift) & 0xFF);
+    return out + body;
+}
+
+std::string Uint(std::uint32_t id, std::uint64_t value) {
+    std::string body;
+    for (int shift = 56; shift >= 0; shift -= 8) body += static_cast<char>((value >> shift) & 0xFF);
+    return Element(id, body);
+}
+
+std::string Text(std::uint32_t id, const std::string& text) { return Element(id, text); }
+
+std::string Float(std::uint32_t id, double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    std::string body;
+    for (int shift = 56; shift >= 0; shift -= 8) body += static_cast<char>((bits >> shift) & 0xFF);
+    return Element(id, body);
+}
+
+std::string SimpleBlock(int track, int timecode, bool key, const std::string& frame) {
+    std::string body;
+    body += static_cast<char>(0x80 | track);
+    body += static_cast<char>((timecode >> 8) & 0xFF);
+    body += static_cast<char>(timecode & 0xFF);
+    body += static_cast<char>(key ? 0x80 : 0x00);
+    return Element(0xA3, body + frame);
+}
+
+}  // namespace
+
+std::vector<SFilmColour> GreyRamp(int count) {
+    std::vector<SFilmColour> colours;
+    for (int i = 0; i < count; ++i) colours.push_back({static_cast<std::uint8_t>(40 + 10 * i), 128, 128});
+    return colours;
+}
+
+std::vector<std::string> EncodeFrames(int width, int height, const std::vector<SFilmColour>& colours, bool vp9,
+                                      bool allKeyFrames) {
+    std::vector<std::string> frames;
+    vpx_codec_iface_t* iface = vp9 ? vpx_codec_vp9_cx() : vpx_codec_vp8_cx();
+    vpx_codec_enc_cfg_t config;
+    if (vpx_codec_enc_config_default(iface, &config, 0) != VPX_CODEC_OK) return frames;
+    config.g_w = static_cast<unsigned>(width);
+    config.g_h = static_cast<unsigned>(height);
+    config.g_timebase = {1, 24};
+    config.g_lag_in_frames = 0;
+    config.rc_min_quantizer = 0;
+    config.rc_max_quantizer = 4;
+    config.rc_target_bitrate = 2000;
+    vpx_codec_ctx_t codec;
+    if (vpx_codec_enc_init(&codec, iface, &config, 0) != VPX_CODEC_OK) return frames;
+    if (vp9) vpx_codec_control(&codec, VP8E_SET_CPUUSED, 8);
+    vpx_image_t image;
+    vpx_img_alloc(&image, VPX_IMG_FMT_I420, static_cast<unsigned>(width), static_cast<unsigned>(height), 1);
+    auto collect = [&] {
+        vpx_codec_iter_t iterator = nullptr;
+        while (const vpx_codec_cx_pkt_t* packet = vpx_codec_get_cx_data(&codec, &iterator)) {
+            if (packet->kind == VPX_CODEC_CX_FRAME_PKT)
+                frames.emplace_back(static_cast<const char*>(packet->data.frame.buf), packet->data.frame.sz);
+        }
+    };
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        const int chromaW = (width + 1) / 2, chromaH = (height + 1) / 2;
+        for (int r = 0; r < height; ++r) std::memset(image.planes[0] + image.stride[0] * r, colours[i].y, width);
+        for (int r = 0; r < chromaH; ++r) {
+            std::memset(image.planes[1] + image.stride[1] * r, colours[i].u, chromaW);
+            std::memset(image.planes[2] + image.stride[2] * r, colours[i].v, chromaW);
+        }
+        const vpx_enc_frame_flags_t flags = (allKeyFrames || i == 0) ? VPX_EFLAG_FORCE_KF : 0;
+        if (vpx_codec_encode(&codec, &image, static_cast<vpx_codec_pts_t>(i), 1, flags, VPX_DL_GOOD_QUALITY) !=
+            VPX_CODEC_OK) {
+            frames.clear();
+            break;
+        }
+        collect();
+    }
+    vpx_codec_encode(&codec, nullptr, 0, 1, 0, VPX_DL_GOOD_QUALITY);
+    collect();
+    vpx_img_free(&image);
+    vpx_codec_destroy(&codec);
+    return frames;
+}
+
+std::string WebmBytes(const std::vector<std::string>& frames, const SWebmOptions& options) {
+    std::string header = Uint(0x4286, 1) + Uint(0x42F7, 1) + Uint(0x42F2, 4) + Uint(0x42F3, 8) +
+                         Text(0x4282, "webm") + Uint(0x4287, 2) + Uint(0x4285, 2);
+    std::string out = Element(0x1A45DFA3, header);
+    std::string info = Uint(0x2AD7B1, 1000000) + Text(0x4D80, "film_writer") + Text(0x5741, "film_writer");
+    const int videoTrack = options.audioFirst ? 2 : 1;
+    std::string video = Uint(0xD7, videoTrack) + Uint(0x73C5, videoTrack) + Uint(0x83, 1) +
+                        Text(0x86, options.codec) +
+                        Element(0xE0, Uint(0xB0, options.width) + Uint(0xBA, options.height));
+    std::string tracks;
+    if (options.audioFirst) {
+        std::string audio = Uint(0xD7, 1) + Uint(0x73C5, 1) + Uint(0x83, 2) + Text(0x86, "A_VORBIS") +
+                            Element(0xE1, Float(0xB5, 44100.0) + Uint(0x9F, 2));
+        tracks += Element(0xAE, audio);
+    }
+    tracks += Element(0xAE, video);
+    std::string segment = Element(0x1549A966, info) + Element(0x1654AE6B, tracks);
+    for (std::size_t start = 0; start < frames.size(); start += options.framesPerCluster) {
+        std::string cluster = Uint(0xE7, start * 1000 / 24);
+        for (std::size_t i = start; i < frames.size() && i < start + options.framesPerCluster; ++i) {
+            const int timecode = static_cast<int>((i - start) * 1000 / 24);
+            // Audio blocks of noise bytes around the picture, which the reader must pass over.
+            if (options.audioFirst) cluster += SimpleBlock(1, timecode, true, std::string(37, '\x5A'));
+            cluster += SimpleBlock(videoTrack, timecode, i == 0, frames[i]);
+        }
+        segment += Element(0x1F43B675, cluster);
+    }
+    return out + Element(0x18538067, segment);
+}
+
+std::string RawBytes(const std::vector<std::string>& frames) {
+    std::string out;
+    for (const std::string& frame : frames) {
+        const auto size = static_cast<std::uint32_t>(frame.size());
+        for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((size >> shift) & 0xFF);
+        out += frame;
+    }
+    return out;
+}
+
+bool WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+}  // namespace testing_support
