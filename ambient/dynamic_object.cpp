@@ -1,6 +1,7 @@
 #include "ambient/dynamic_object.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "ambient/mesh_effects.h"
@@ -111,7 +112,9 @@ void CDynamicObject::SetAnimation(const std::string& name) {
     if (found == animations_.end()) return;
     current_ = found->second.get();
     frameCounter_ = 0;
-    frameCount_ = current_->end - current_->start;
+    // Frame numbers come from data: the span is taken in 64 bits and kept within int.
+    const long long span = static_cast<long long>(current_->end) - current_->start;
+    frameCount_ = static_cast<int>(std::clamp<long long>(span, INT_MIN, INT_MAX));
     for (auto& object : objects_) object->SetRange(current_->start, current_->end);
     for (auto& [id, material] : materials_) material->SetRange(current_->start, current_->end);
     for (auto& event : events_) {
@@ -144,7 +147,9 @@ void CDynamicObject::FinishAnimation() {
     // Half-frame steps reach the end within twice the frame span; the bound guarantees a
     // return whatever the counters hold.
     long long budget = 2LL * (std::abs(static_cast<long long>(frameCount_)) + std::abs(static_cast<long long>(frameCounter_)) + 4);
-    while (!IsAtAnimationEnd() && budget-- > 0) Update(static_cast<float>(frameDuration_) / 1000.0f / 2.0f);
+    // A model without objects never steps: it stops at once rather than spinning.
+    const float half = static_cast<float>(frameDuration_) / 1000.0f / 2.0f;
+    while (!objects_.empty() && !IsAtAnimationEnd() && budget-- > 0) Update(half);
     Update(0.0f);
     eventsEnabled_ = true;
 }
@@ -212,7 +217,8 @@ void CDynamicObject::Update(float dt) {
     if (frameTime_ >= d) {
         while (frameTime_ >= d) {
             frameTime_ -= d;
-            frameCounter_ += reverse_ ? -1 : 1;
+            // A counter at the end of int stays there instead of overflowing.
+            if (reverse_ ? frameCounter_ > INT_MIN : frameCounter_ < INT_MAX) frameCounter_ += reverse_ ? -1 : 1;
             if (IsLoopingAnimation() && IsAtAnimationEnd()) frameCounter_ = reverse_ ? frameCount_ : 0;
             for (auto& object : objects_) object->Step();
             for (auto& [id, material] : materials_) material->StepOpacity();
@@ -226,7 +232,7 @@ void CDynamicObject::Update(float dt) {
     for (auto& [name, effect] : effects_) effect->Update(dt);
 
     if (dt == 0.0f || current_ == nullptr || !eventsEnabled_) return;
-    const int frame = frameCounter_ + current_->start;
+    const long long frame = static_cast<long long>(frameCounter_) + current_->start;
     for (auto& event : events_)
         if (!event->done && event->frame == frame) event->Fire();
 }
