@@ -46,7 +46,7 @@ void CDynEvent_PartSystem::SetEmission(float value) {
     CParticleSystem* system = effect != nullptr ? effect->GetSystem() : nullptr;
     // The emitter family carries no type identity of its own; the simple emitter is the one
     // kind with an emission to set.
-    auto* emitter = system != nullptr ? dynamic_cast<CParticleEmitterSimple*>(system->GetEmitter()) : nullptr;
+    auto* emitter = system != nullptr ? DynamicCast<CParticleEmitterSimple>(system->GetEmitter()) : nullptr;
     if (emitter != nullptr) emitter->SetEmission(value);
 }
 
