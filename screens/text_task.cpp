@@ -1,6 +1,7 @@
 #include "screens/text_task.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "animation/animator.h"
@@ -195,9 +196,11 @@ void CTextTask::Save(TXmlNode& element) {
     element.SetAttribute("id", name_);
     element.SetAttribute("label", label_);
     element.SetAttribute("color", colorName_);
+    // The centre is rounded, not truncated: a half-pixel centre would otherwise move the entry
+    // up or left by a pixel with every save and reload.
     const TVec2 centre = GetVector("pos.h");
-    element.SetAttributeInt("x", static_cast<int>(centre.x));
-    element.SetAttributeInt("y", static_cast<int>(centre.y));
+    element.SetAttributeInt("x", static_cast<int>(std::floor(centre.x + 0.5f)));
+    element.SetAttributeInt("y", static_cast<int>(std::floor(centre.y + 0.5f)));
     // The "entity" target goes back where it came from, so that a reload does not count it.
     if (!entityTarget_.empty()) element.SetAttribute("entity", entityTarget_);
     std::size_t entityAt = targets_.size();
