@@ -113,10 +113,14 @@ public:
     IView* GetViewUnderConstruction() const;
     // The held entity when its name matches, the active view, each loaded view in list order,
     // the view under construction; null when none matches.
-    // The view on screen in a close-up frame, and whether a frame shows the view; no close-up
-    // frames exist yet, so none.
-    IView* GetCurrentView() const { return nullptr; }
-    bool IsViewInFader(const IView*) const { return false; }
+    // The view of the topmost view fader among the quest's children (the open close-up), or
+    // null; and whether some view fader child shows that view.
+    IView* GetCurrentView() const;
+    bool IsViewInFader(const IView* view) const;
+    // Closes every view fader child at once (the switchers, before they take the screen).
+    void CloseViewFaders();
+    // Marks the first hint effect of the effect list finished; no hint effects exist yet.
+    void FinishHintEffect() {}
     void RegisterAtlas(const std::string& name, std::unique_ptr<TAtlas> atlas);
     // "view!name": the picture and layout place of another view's layer, else of the item-icon
     // atlas's layer of that name.
