@@ -52,7 +52,7 @@ std::string FollowingView(const std::string& returnView) {
     return view != nullptr ? view->GetName() : std::string();
 }
 
-void ArriveAfterTransition(TWindow* from, TWindow* to) {
+void ArriveAfterTransition(TWindow* to) {
     if (TVideoWindow* film = DynamicCast<TVideoWindow>(to)) {
         film->OnSwitchedIn();
         film->StartFilm();
@@ -62,25 +62,24 @@ void ArriveAfterTransition(TWindow* from, TWindow* to) {
         story->OnSwitchedIn();
         return;
     }
-    if (CQuest* quest = DynamicCast<CQuest>(to)) {
-        // Leaving a film counts it as seen.
-        if (TVideoWindow* film = DynamicCast<TVideoWindow>(from)) {
-            if (CQuest* game = CQuest::GetCurrent()) game->RunGlobal("OnCloseVideo", film->GetName(), "");
-        }
-        quest->OnReturnToQuest();
-    }
+    if (CQuest* quest = DynamicCast<CQuest>(to)) quest->OnReturnToQuest();
 }
 
 }  // namespace
 
 void StartVideoTransition(TWindow* from, TWindow* to) {
+    // The film that is left counts as seen, before the next window arrives.
+    const std::string film = DynamicCast<TVideoWindow>(from) != nullptr ? from->GetName() : std::string();
     SwitchTopWindow(from, to, true);
-    ArriveAfterTransition(from, to);
+    if (!film.empty()) {
+        if (CQuest* game = CQuest::GetCurrent()) game->RunGlobal("OnCloseVideo", film, "");
+    }
+    ArriveAfterTransition(to);
 }
 
 void StartWindowTransition(TWindow* from, TWindow* to) {
     SwitchTopWindow(from, to, true);
-    ArriveAfterTransition(from, to);
+    ArriveAfterTransition(to);
 }
 
 // ---- TVideoWindow ------------------------------------------------------------------------------
