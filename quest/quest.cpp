@@ -1,11 +1,17 @@
 #include "quest/quest.h"
 
 #include <algorithm>
+#include <cstdlib>
 
+#include "animation/anim_function.h"
 #include "app/application.h"
 #include "foundation/renderer.h"
 #include "foundation/settings.h"
+#include "foundation/string_table.h"
+#include "media/asset_map.h"
 #include "media/atlas.h"
+#include "media/music_player.h"
+#include "media/sound.h"
 #include "media/sound_effect.h"
 #include "platform/win32_window.h"
 #include "quest/script_commands.h"
@@ -13,49 +19,177 @@
 #include "scene/base_entity.h"
 #include "scene/visual.h"
 #include "ui/cursor_manager.h"
+#include "ui/view_fader.h"
+#include "ui/window_fader.h"
+#include "ui/window_manager.h"
+#include "foundation/xml_node.h"
 
 unsigned char ViewSwitchFlag = 0;
+unsigned char QuestLoadingFlag = 0;
+unsigned char ViewOpeningFlag = 0;
+const char* const kIconsFolder = "assets/images/icons/";
 
 namespace {
 CQuest* currentQuest = nullptr;
+unsigned char developerFlag = 0;
+
+constexpr int kKeyEscape = 0x1B;
+constexpr int kKeyF7 = 0x76;
+constexpr int kKeyF12 = 0x7B;
+
+bool CheatsEnabled() {
+    if (IsDeveloperMode()) return true;
+    TApplication* application = GetApplication();
+    TStringTable* table = application != nullptr ? application->GetStringTable() : nullptr;
+    return table != nullptr && table->GetString("enable_cheats") == "yes";
 }
 
-CQuest::CQuest() : registered_(true) { currentQuest = this; }
+bool RenderingToTexture() {
+    const TRenderer* renderer = GetRenderer();
+    return renderer != nullptr && renderer->IsRenderingToTexture();
+}
+}  // namespace
 
-CQuest::CQuest(NotRegistered) {}
+bool IsDeveloperMode() { return developerFlag == 1; }
+
+bool ToggleDeveloperMode() {
+    const bool old = IsDeveloperMode();
+    developerFlag = old ? 0 : 1;
+    return old;
+}
+
+void CQuest::SaveCallBack::OnCallBack(std::intptr_t value) { SetReadingMiniBlock(value != 0); }
+
+CQuest::CQuest() : CQuest(NotRegistered{}) {
+    registered_ = true;
+    currentQuest = this;
+    ViewOpeningFlag = 0;
+}
+
+CQuest::CQuest(NotRegistered) {
+    assetMap_ = std::make_unique<TAssetMap>();
+    events_ = std::make_unique<CEventManager>(this);
+    events_->SetHandler([this](const SQuestEvent& event) { OnEvent(event); });
+    hintInterval_ = RandomFloat(10.0f, 15.0f);
+}
 
 CQuest::~CQuest() {
-    if (registered_) {
+    if (registered_ && currentQuest == this) {
+        SaveState();
         if (TSettings* settings = GetSettings()) settings->Save(false);
-        if (currentQuest == this) currentQuest = nullptr;
+        currentQuest = nullptr;
+        if (CMusicPlayer* music = GetMusicPlayer()) music->ClearLine();
     }
     // The effects first: they may refer to the views and their entities.
     effects_.clear();
-    activeView_ = nullptr;
+    // A close-up's frame lets go of its view, which the quest deletes with the others.
+    for (TWindow* child : GetChildren()) {
+        if (auto* fader = DynamicCast<TViewFader>(child)) fader->ReleaseView();
+    }
+    // A view inside a fader or a switcher belongs to that window now; the others go here,
+    // the current view (a child of the quest) included.
+    for (auto& view : views_) {
+        TWindow* parent = view->GetParent();
+        if (parent != nullptr && parent != this) view.release();
+    }
     views_.clear();
     atlases_.clear();
+    definitions_.clear();
+    script_.reset();
+    events_.reset();
+    assetMap_.reset();
 }
 
 CQuest* CQuest::GetCurrent() { return currentQuest; }
 
-void CQuest::Load(const std::string&) {}
+IView* CQuest::GetCurrentView() const {
+    const std::vector<TWindow*>& children = GetChildren();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if (auto* fader = DynamicCast<TViewFader>(*it)) return fader->GetView();
+    }
+    return nullptr;
+}
+
+bool CQuest::IsViewInFader(const IView* view) const {
+    for (TWindow* child : GetChildren()) {
+        auto* fader = DynamicCast<TViewFader>(child);
+        if (fader != nullptr && fader->GetView() == view) return true;
+    }
+    return false;
+}
+
+void CQuest::CloseViewFaders() {
+    // A copy: each close takes the fader out of the child list.
+    const std::vector<TWindow*> children = GetChildren();
+    for (TWindow* child : children) {
+        if (auto* fader = DynamicCast<TViewFader>(child)) fader->Close();
+    }
+}
 
 void CQuest::Update(float seconds) {
-    const TRenderer* renderer = GetRenderer();
+    const bool toTexture = RenderingToTexture();
     updatingEffects_ = true;
-    UpdateEffectList(effects_, seconds, renderer != nullptr && renderer->IsRenderingToTexture());
+    UpdateEffectList(effects_, seconds, toTexture);
     updatingEffects_ = false;
     if (CBaseEntity* held = hand_.Get()) held->Update(seconds);
+    if (!toTexture) events_->Drain(2);
+
+    // The relax-mode automatic hint: the clock always runs, the hint only fires while this
+    // quest is on top.
+    hintClock_ += seconds;
+    if (GetTopOpenWindow() == this && currentQuest != nullptr && hintClock_ > hintInterval_) {
+        hintInterval_ = RandomFloat(10.0f, 15.0f);
+        hintClock_ = 0.0f;
+        TSettings* settings = GetSettings();
+        const std::string mode =
+            settings != nullptr ? settings->GetString("game_mode_" + settings->GetCurrentUser(), "", "default") : "";
+        if (mode == "relax") {
+            autoHint_ = true;
+            const std::size_t before = hintedTargets_.size();
+            RequestHint();
+            if (hintedTargets_.size() == before) {
+                // Nothing new to point at: start over from the first target.
+                hintedTargets_.clear();
+                RequestHint();
+            }
+            autoHint_ = false;
+        }
+    }
+
     if (closeRequested_ && ScriptCallDepth == 0) {
         closeRequested_ = false;
         if (HWND window = GetMainWindow()) PostMessageA(window, WM_CLOSE, 0, 0);
     }
 }
 
-void CQuest::DrawAfterChildren() { DrawEffectList(effects_); }
+void CQuest::DrawAfterChildren() {
+    DrawEffectList(effects_);
+    // An item that shows itself in place of a cursor picture.
+    if (CBaseEntity* held = hand_.Get(); held != nullptr && GetCursorName() == "apply" && held->GetValue("cursor") == "none")
+        held->Draw();
+}
+
+bool CQuest::OnMouseDown(const TPoint&) { return true; }
+bool CQuest::OnMouseUp(const TPoint&) { return true; }
+bool CQuest::OnMouseMove(const TPoint&) { return true; }
+
+bool CQuest::OnKeyDown(int key) {
+    if (key == kKeyF7) return CheatsEnabled();  // the developer fill belongs to the HUD
+    if (key == kKeyEscape) return true;         // the in-game menu belongs to the HUD
+    if (key == kKeyF12) {
+        const TWindowManager* manager = GetWindowManager();
+        if (manager != nullptr && manager->IsShiftDown() && manager->IsCtrlDown()) ToggleDeveloperMode();
+    }
+    return false;
+}
+
+bool CQuest::OnChar(int key) { return key == kKeyEscape || key == 'p'; }
 
 bool CQuest::AddEffect(std::unique_ptr<CBaseEffect> effect) {
     if (effect == nullptr) return false;
+    // While a location loads or a view opens only the mini-game hint box would be taken; it is
+    // not built yet, so every effect is refused then.
+    if (QuestLoadingFlag != 0 || ViewOpeningFlag != 0) return false;
     effects_.push_back(std::move(effect));
     return true;
 }
@@ -89,22 +223,26 @@ void CQuest::FlushEffects() {
     effects_.swap(kept);
 }
 
+void CQuest::ClearHand() {
+    hand_.Reset();
+    if (GetCursorManager() != nullptr && GetCursorName() != "default") SetCursorByName("default");
+}
+
 IView* CQuest::AddView(std::unique_ptr<IView> view) {
     if (view == nullptr) return nullptr;
     views_.push_back(std::move(view));
     return views_.back().get();
 }
 
+IView* CQuest::GetActiveView() const { return activeView_.Get(); }
+void CQuest::SetViewUnderConstruction(IView* view) { constructing_.Reset(view); }
+IView* CQuest::GetViewUnderConstruction() const { return constructing_.Get(); }
+
 IView* CQuest::FindView(const std::string& name) const {
     for (const auto& view : views_)
         if (view->GetName() == name) return view.get();
-    if (viewUnderConstruction_ != nullptr && viewUnderConstruction_->GetName() == name) return viewUnderConstruction_;
+    if (IView* building = constructing_.Get(); building != nullptr && building->GetName() == name) return building;
     return nullptr;
-}
-
-TAtlas* CQuest::FindAtlas(const std::string& name) const {
-    const auto found = atlases_.find(name);
-    return found != atlases_.end() ? found->second.get() : nullptr;
 }
 
 void CQuest::RegisterAtlas(const std::string& name, std::unique_ptr<TAtlas> atlas) {
@@ -119,7 +257,7 @@ void CQuest::AttachLinkedEntity(const std::string& reference, CVisual* visual, c
         view->AttachEntityTo(name, visual, model);
         return;
     }
-    TAtlas* icons = FindAtlas("assets/images/icons/");
+    TAtlas* icons = FindAtlas(kIconsFolder);
     const TAtlasLayer* layer = icons != nullptr ? icons->FindLayer(name) : nullptr;
     if (layer == nullptr) return;
     if (name.empty() || name[0] != '_') {
@@ -138,39 +276,100 @@ void CQuest::AttachLinkedEntity(const std::string& reference, CVisual* visual, c
         visual->SetVector("size", TVec2(static_cast<float>(layer->rect.Width()), static_cast<float>(layer->rect.Height())));
 }
 
-void CQuest::ClearHand() {
-    hand_.Reset(nullptr);
-    if (GetCursorManager() != nullptr && GetCursorName() != "default") SetCursorByName("default");
-}
-
 std::string CQuest::GetEntityCursor(CBaseEntity* entity) {
     return entity != nullptr ? entity->GetValue("cursor_over") : std::string();
 }
 
 CBaseEntity* CQuest::FindEntity(const std::string& name) const {
+    IView* view = nullptr;
+    return FindEntityOrVisual(name, view);
+}
+
+CBaseEntity* CQuest::FindEntityOrVisual(const std::string& name, IView*& view) const {
+    view = nullptr;
     if (CBaseEntity* held = hand_.Get(); held != nullptr && held->GetName() == name) return held;
-    if (activeView_ != nullptr)
-        if (CBaseEntity* found = activeView_->FindEntity(name)) return found;
-    for (const auto& view : views_)
-        if (CBaseEntity* found = view->FindEntity(name)) return found;
+    if (IView* active = activeView_.Get()) {
+        if (CBaseEntity* found = active->FindEntity(name)) {
+            view = active;
+            return found;
+        }
+    }
+    for (const auto& loaded : views_) {
+        if (CBaseEntity* found = loaded->FindEntity(name)) {
+            view = loaded.get();
+            return found;
+        }
+    }
+    if (IView* building = constructing_.Get())
+        if (CBaseEntity* found = building->FindEntity(name)) return found;
     return nullptr;
 }
 
-void CQuest::PostEvent(const SQuestEvent& event, int queue) {
-    if (queue >= 0 && queue < static_cast<int>(queues_.size())) queues_[queue].push_back(event);
+TAtlas* CQuest::FindAtlas(const std::string& name) const {
+    if (iconsAtlas_ != nullptr && name == kIconsFolder) return iconsAtlas_;
+    const auto found = atlases_.find(name);
+    return found != atlases_.end() ? found->second.get() : nullptr;
 }
 
-const std::vector<SQuestEvent>& CQuest::PendingEvents(int queue) const {
-    static const std::vector<SQuestEvent> none;
-    return queue >= 0 && queue < static_cast<int>(queues_.size()) ? queues_[queue] : none;
+bool CQuest::HasBlockingFader(bool check) const {
+    if (!check) return false;
+    const auto& children = GetChildren();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if (DynamicCast<TWindowFader>(*it) == nullptr) continue;
+        return DynamicCast<TDialogFader>(*it) == nullptr;
+    }
+    return false;
 }
 
-void CQuest::CancelQuestMenuEvent() {
-    auto& events = queues_[2];
-    const auto found = std::find_if(events.begin(), events.end(),
-                                    [](const SQuestEvent& event) { return event.type == "open_questmenu"; });
-    if (found != events.end()) events.erase(found);
+void CQuest::PostEvent(const SQuestEvent& event, int queue) { events_->Post(event, queue); }
+
+std::vector<SQuestEvent> CQuest::PendingEvents(int queue) const { return events_->GetEvents(queue); }
+
+void CQuest::CancelQuestMenuEvent() { events_->Remove("open_questmenu", 2); }
+
+void CQuest::OnEvent(const SQuestEvent& event) {
+    const std::string first = event.params.empty() ? std::string() : event.params.front();
+    const std::string last = event.params.empty() ? std::string() : event.params.back();
+    if (event.type == "acquire") {
+        CBaseEntity* entity = FindEntity(first);
+        if (entity != nullptr && entity->GetView() != nullptr) {
+            // Taken out of its view, told, then deleted.
+            std::unique_ptr<CBaseEntity> taken = entity->GetView()->RemoveEntity(entity);
+            if (taken != nullptr) taken->RunScript("OnAcquireItem", first, "");
+            return;
+        }
+        if (IView* active = activeView_.Get()) active->RunScript("OnAcquireItem", first, "");
+    } else if (event.type == "prof_talk") {
+        if (IView* active = activeView_.Get()) active->RunScript("OnProfTalk", "", "");
+    } else if (event.type == "show_acquire") {
+        AcquireItem(first, event.params.size() > 1 && last != first ? last : std::string());
+    } else if (event.type == "sound_event") {
+        SoundEvent(first, last);
+    } else if (event.type == "video_event") {
+        // The film window is not built yet: the film is skipped.
+    } else if (event.type == "video_next_event") {
+        if (GetTopOpenWindow() == this) {
+            SQuestEvent film(event);
+            film.type = "video_event";
+            OnEvent(film);
+        } else {
+            SQuestEvent later(event);
+            later.type = "video_event";
+            events_->Post(later, 0);
+        }
+    }
+    // "open_questmenu" opens the in-game menu through the HUD, which is not built yet.
 }
+
+void CQuest::OnReturnToQuest() { events_->Drain(0); }
+
+void CQuest::OnSoundCallBack(TSoundChannel* channel) {
+    if (currentQuest != nullptr && channel != nullptr) channel->Stop();
+}
+
+void CQuest::OnCallBack(std::intptr_t value) { OnSoundCallBack(reinterpret_cast<TSoundChannel*>(value)); }
+
+bool CQuest::RequestHint() { return false; }
 
 void CQuest::RegisterCommands(CLuaStatePool* pool, ILuaManager* manager) {
     RegisterScriptCommands(pool, static_cast<CQuest*>(manager));
@@ -201,9 +400,38 @@ std::string CQuest::GetValue(const std::string& entity, const std::string& key) 
     const CBaseEntity* found = FindEntity(entity);
     return found != nullptr ? found->GetValue(key) : std::string();
 }
-void CQuest::SetViewValue(const std::string&, const std::string&, const std::string&) {}
-std::string CQuest::GetViewValue(const std::string&, const std::string&) { return std::string(); }
-void CQuest::Activise(const std::string&) {}
+void CQuest::SetViewValue(const std::string& view, const std::string& key, const std::string& value) {
+    if (IView* found = FindView(view)) found->SetValue(key, value);
+}
+
+std::string CQuest::GetViewValue(const std::string& view, const std::string& key) {
+    if (IView* found = FindView(view)) return found->GetValue(key);
+    // A deleted view's values stay readable from the profile.
+    TSettings* settings = GetSettings();
+    if (settings == nullptr) return std::string();
+    std::uint32_t size = 0;
+    std::unique_ptr<std::uint8_t, decltype(&std::free)> bytes(
+        settings->GetBinary(view + "_values", size, settings->GetCurrentUser()), &std::free);
+    if (bytes == nullptr) return std::string();
+    TXmlNode values;
+    values.Attach(bytes.get(), size);
+    return values.HasRecord() ? values.GetAttribute(key) : std::string();
+}
+void CQuest::Activise(const std::string& view) {
+    if (IView* loaded = FindView(view)) {
+        if (loaded->GetValue("active") == "false") loaded->SetValue("active", "true");
+        return;
+    }
+    if (std::find(activations_.begin(), activations_.end(), view) == activations_.end()) activations_.push_back(view);
+}
+
+void CQuest::ApplyPendingActivation(const std::string& view) {
+    const auto found = std::find(activations_.begin(), activations_.end(), view);
+    if (found == activations_.end()) return;
+    if (IView* loaded = FindView(view); loaded != nullptr && loaded->GetValue("active") == "false")
+        loaded->SetValue("active", "true");
+    activations_.erase(found);
+}
 
 std::string CQuest::RunGlobal(const std::string& function, const std::string& argument1,
                               const std::string& argument2) {

@@ -1,19 +1,29 @@
 // CQuest: the window of one location, and the object that answers the script commands.
 //
-// So far the least the shell, the script host, the entities and the effects need until the quest
-// engine is built: the current game quest, its event queues, the close request, the
-// process-wide view-switch flag, the quest script, the dry-run flag, the hand, the views and the
-// active view, the effect list and the message list, the script-call context, and the 80 script
-// command handlers (most of them the least form that keeps a script running; the quest engine
-// fills them in).
+// The quest owns everything of its location: the loaded views and their atlases, the view
+// definitions, the event manager, the running effects and delayed actions, the hand, the
+// location script and its own asset map. Every frame it updates its effects and the hand,
+// drains the per-frame event queue, runs the relax-mode hint timer and closes the application
+// window when a close was requested during a script call. It routes keys to the in-game menu and
+// the developer keys, and answers the lookups by name that scripts and other objects use.
+//
+// Loading a location and its view set lives in quest/quest_loader.cpp, the saved state in
+// quest/quest_state.cpp, the script command handlers in quest/quest.cpp beside the rest.
+// The HUD and the panels are not built yet: the quest has none, and the calls it would make to
+// them are skipped.
 #pragma once
 
 #include <array>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "foundation/call_back.h"
+#include "foundation/critical_section.h"
+#include "foundation/safe_pointer.h"
+#include "foundation/vector.h"
 #include "quest/lua_state_pool.h"
 #include "quest/quest_event.h"
 #include "quest/script.h"
@@ -23,32 +33,58 @@
 
 class CVisual;
 class IView;
+class IVisual;
+class TAssetMap;
 class TAtlas;
+class TSoundChannel;
+class TXmlNode;
 
 // Set while a full view switch is in progress.
 extern unsigned char ViewSwitchFlag;
+// Set while a quest (or the main menu) loads.
+extern unsigned char QuestLoadingFlag;
+// Set while OpenView or OpenViewShot settle the running effects, and from the construction of
+// the main-menu quest until the end of its load.
+extern unsigned char ViewOpeningFlag;
 
-class CQuest : public TWindow, public ILuaManager {
+// The developer flag, toggled by Shift+Ctrl+F12.
+bool IsDeveloperMode();
+// Flips the flag and answers its old value.
+bool ToggleDeveloperMode();
+
+// The folder of the item icons' atlas; also its name in the quest's atlas map.
+extern const char* const kIconsFolder;
+
+class CQuest : public TWindow, public ILuaManager, public ICallBack {
 public:
     ENGINE_TYPE(CQuest, TWindow)
-    // A game quest registers itself as the current quest.
+    // The game quest: registers itself as the current quest, creates its asset map and event
+    // manager and draws its relax-mode hint interval.
     CQuest();
-    // Saves the settings (unforced) and clears the registration.
+    // The current game quest saves its state and the settings (unforced) and clears the
+    // registration and the music line; then everything the quest owns is freed.
     ~CQuest() override;
 
     static CQuest* GetCurrent();
 
-    // Loads the quest's files and views by name. The least the start-up needs until the quest
-    // engine is built: nothing is read.
-    virtual void Load(const std::string& questName);
-
-    // The effect list's walk (no finished effect leaves it while a render-to-texture pass
-    // runs), the held entity's update, then the pending close.
+    // The effect list's walk, the held entity, the per-frame events (not during a
+    // render-to-texture pass), the relax-mode hint timer, then the pending close.
     void Update(float seconds) override;
-    // The effects in list order.
+    // The effects in list order, then the held entity when it shows itself as the cursor.
     void DrawAfterChildren() override;
+    // The quest always takes mouse presses, releases and moves.
+    bool OnMouseDown(const TPoint& point) override;
+    bool OnMouseUp(const TPoint& point) override;
+    bool OnMouseMove(const TPoint& point) override;
+    // F7 (developer fill, with the developer flag or "enable_cheats" = "yes"), Escape (the
+    // in-game menu) and Shift+Ctrl+F12 (toggles the developer flag, not handled).
+    bool OnKeyDown(int key) override;
+    // Escape opens the in-game menu; 'p' is swallowed.
+    bool OnChar(int key) override;
 
-    // The effect list: the quest owns an added effect from then on.
+    // The effect list: the quest owns an added effect from then on. While the loading or the
+    // view-opening flag is set only a mini-game hint box would be accepted; every other effect
+    // is destroyed and the call answers false.
     bool AddEffect(std::unique_ptr<CBaseEffect> effect);
     TEffectList& GetEffects() { return effects_; }
     // Settles the running effects: every effect except a sound effect that has not finished
@@ -61,37 +97,50 @@ public:
     // give the hand its ownership rules); a held entity that dies empties the hand.
     CBaseEntity* GetHandEntity() const { return hand_.Get(); }
     void SetHandEntity(CBaseEntity* entity) { hand_.Reset(entity); }
+    // Empties the hand and puts the cursor "default" back when another one is in effect.
+    void ClearHand();
 
-    // The loaded views, owned by the quest, and the active (current scene) view. Setting the
-    // current view only records it so far; loading adds the view's sounds and profile entry.
+    // The loaded views, owned by the quest, and the active (current scene) view. AddView appends
+    // a view built elsewhere (as the view loader's tests do).
     IView* AddView(std::unique_ptr<IView> view);
-    // The first loaded view of that name, else the view under construction of that name.
+    const std::vector<std::unique_ptr<IView>>& GetViews() const { return views_; }
+    // The first loaded view of that name, else the view under construction when it has that
+    // name, else null.
     IView* FindView(const std::string& name) const;
-    // The view whose definition is being read, so that lookups find it while its children load.
-    void SetViewUnderConstruction(IView* view) { viewUnderConstruction_ = view; }
-    // The view on screen in a close-up frame, and whether a frame shows the view; no close-up
-    // frames exist yet, so none.
-    IView* GetCurrentView() const { return nullptr; }
-    bool IsViewInFader(const IView*) const { return false; }
-
-    // The atlases of the loaded views (and the item icons) by name, owned by the quest.
-    virtual TAtlas* FindAtlas(const std::string& name) const;
+    IView* GetActiveView() const;
+    // The view whose constructor runs (set by the view, cleared by CreateView).
+    void SetViewUnderConstruction(IView* view);
+    IView* GetViewUnderConstruction() const;
+    // The held entity when its name matches, the active view, each loaded view in list order,
+    // the view under construction; null when none matches.
+    // The view of the topmost view fader among the quest's children (the open close-up), or
+    // null; and whether some view fader child shows that view.
+    IView* GetCurrentView() const;
+    bool IsViewInFader(const IView* view) const;
+    // Closes every view fader child at once (the switchers, before they take the screen).
+    void CloseViewFaders();
+    // Marks the first hint effect of the effect list finished; no hint effects exist yet.
+    void FinishHintEffect() {}
     void RegisterAtlas(const std::string& name, std::unique_ptr<TAtlas> atlas);
     // "view!name": the picture and layout place of another view's layer, else of the item-icon
     // atlas's layer of that name.
     void AttachLinkedEntity(const std::string& reference, CVisual* visual, const std::string& model);
-    // The hand becomes empty and the cursor "default".
-    void ClearHand();
     // The cursor an entity asks for; so far only its value "cursor_over".
     std::string GetEntityCursor(CBaseEntity* entity);
     // Whether the named view has something to do now; every view does until the hint rules exist.
     bool IsNodeActive(const std::string&) { return true; }
-    IView* GetActiveView() const { return activeView_; }
-    void SetCurrentView(IView* view) { activeView_ = view; }
-    // The held entity when its name matches, then the active view, then each loaded view in
-    // list order; null when none matches.
     virtual CBaseEntity* FindEntity(const std::string& name) const;
-
+    // The same search; view is set to the active or loaded view the entity was found in, and to
+    // null for the held entity, one of the view under construction, or none found.
+    virtual CBaseEntity* FindEntityOrVisual(const std::string& name, IView*& view) const;
+    // The atlas registered under that name: a loaded view's, or the icons atlas under its folder.
+    virtual TAtlas* FindAtlas(const std::string& name) const;
+    TAtlas* GetIconsAtlas() const { return iconsAtlas_; }
+    // With check set: true when the topmost fader among the quest's children that is not a view
+    // fader blocks (any fader but a dialog fader). False with check clear.
+    bool HasBlockingFader(bool check) const;
+    // The inventory panels are not built yet: null.
+    virtual TWindow* GetPanel() const { return nullptr; }
     // The messages queued for views: pairs of view name and Lua text.
     const std::vector<std::pair<std::string, std::string>>& GetMessages() const { return messages_; }
 
@@ -115,12 +164,77 @@ public:
     void SetScriptEntity(CBaseEntity* entity) { scriptEntity_.Reset(entity); }
     CBaseEntity* GetScriptEntity() const { return scriptEntity_.Get(); }
 
-    // Appends the event to queue 0 (openers), 1 (closers) or 2 (per frame).
+    // Posts into the event manager: queue 0 (openers), 1 (closers) or 2 (per frame).
     void PostEvent(const SQuestEvent& event, int queue);
     // Removes a pending "open_questmenu" event from queue 2.
     void CancelQuestMenuEvent();
     // The events waiting in a queue; an empty list for a number that names no queue.
-    const std::vector<SQuestEvent>& PendingEvents(int queue) const;
+    std::vector<SQuestEvent> PendingEvents(int queue) const;
+    CEventManager* GetEventManager() const { return events_.get(); }
+    // The quest's event handler (types "acquire", "prof_talk", "show_acquire", "sound_event",
+    // "video_event", "video_next_event", "open_questmenu"; any other type is ignored).
+    virtual void OnEvent(const SQuestEvent& event);
+    // Control came back to the quest (a film window, a fader or a switcher closed): the openers
+    // queue is drained.
+    void OnReturnToQuest();
+    // A sound's callback: while a current game quest exists, the channel is stopped.
+    void OnSoundCallBack(TSoundChannel* channel);
+    void OnCallBack(std::intptr_t value) override;
+
+    // ---- Loading and the loaded view set ----
+    // Loads the location: the music loops, loc.xml's start view, the quest parts (quest.xml,
+    // quest2.xml ... quest10.xml, up to the first missing or empty one) with the saved
+    // definitions of the player's profile, the start view with its links, the saved messages,
+    // activations and events, and hint.xml. The game quest is always loaded as "start".
+    virtual void Load(const std::string& name);
+    // Builds the view of one definition (VIEW, MINI, HOG, HOGCHILD or a mini-game tag), appends
+    // it to the loaded views and runs its pending messages and activation; an unknown tag loads
+    // the atlas but makes no view.
+    void CreateView(TXmlNode& definition);
+    // Loads the atlas of the view the definition names into the atlas map.
+    void LoadViewAtlas(TXmlNode& definition);
+    // Makes the loaded set the named view and the views its first LINKS names, saving the quest
+    // state (and writing the profile files) first when views are loaded. A name without a
+    // definition unloads every view that is not wanted and loads nothing new.
+    void LoadViewWithLinks(const std::string& name);
+    // The same change of set without the save; every unloaded view is folded into its
+    // definition (or, when deleted, into the profile's deleted marker and values).
+    void ReloadViewWithLinks(const std::string& name);
+    // Makes a loaded view (or null) the current one: "cur_view", the music lists, OnOpen, the
+    // child window, "curView" of "default". The former current view leaves the child windows.
+    void SetCurrentView(IView* view);
+    // Empty notification hooks: after every view-set load, and when a view fader closed.
+    virtual void OnViewLoaded(TAtlas*) {}
+    virtual void OnViewFaderClosed(const std::string&) {}
+
+    const std::string& GetQuestName() const { return questName_; }
+    // The definition of that name (the file's element or its saved form), or null.
+    TXmlNode* FindDefinition(const std::string& name) const;
+    const std::map<std::string, std::unique_ptr<TXmlNode>>& GetDefinitions() const { return definitions_; }
+    bool IsViewDeleted(const std::string& name) const { return deletedViews_.count(name) != 0; }
+    const std::map<std::string, std::unique_ptr<TAtlas>>& GetViewAtlases() const { return atlases_; }
+    // The hint points of hint.xml by name.
+    const std::map<std::string, TVec2>& GetHintPoints() const { return hintPoints_; }
+
+    // ---- Saved state ----
+    // Writes the whole state into the current player's in-memory profile: every loaded view's
+    // saved definition (or the deleted marker and its values), "cur_view", "panel", "messages",
+    // "activates", "events" and the music player's "music". Nothing while the settings store is
+    // locked.
+    void SaveState();
+    // The pending activations (view names).
+    const std::vector<std::string>& GetActivations() const { return activations_; }
+    // Applies and removes the pending activation of that view.
+    void ApplyPendingActivation(const std::string& view);
+
+    // ---- Hints ----
+    // The hint search is not built yet: it finds nothing and answers false.
+    bool RequestHint();
+    bool IsAutoHint() const { return autoHint_; }
+    void AddHintedTarget(const std::string& name) { hintedTargets_.push_back(name); }
+    const std::vector<std::string>& GetHintedTargets() const { return hintedTargets_; }
+    float GetHintInterval() const { return hintInterval_; }
+    float GetHintClock() const { return hintClock_; }
 
     // Marks a close request; the update posts WM_CLOSE once no script call is running.
     void RequestClose() { closeRequested_ = true; }
@@ -266,20 +380,55 @@ protected:
     explicit CQuest(NotRegistered);
 
 private:
+    // Raises and lowers the inside-MINI flag while the view loader descends into a MINI block.
+    class SaveCallBack : public ICallBack {
+    public:
+        void OnCallBack(std::intptr_t value) override;
+    };
+
+    // The view class for the definition's tag, or null for any other tag.
+    std::unique_ptr<IView> MakeView(TXmlNode& definition, TAtlas* atlas);
+    // The set change shared by the load and the reload.
+    void ChangeViewSet(const std::string& name, bool fold);
+    // Replaces the view's definition by its saved form; a view whose value "deleted" is set
+    // (and, with keepWhenMessaged, to which no message is pending) instead gets the deleted
+    // marker and its values in the profile and loses its definition.
+    void FoldViewIntoDefinition(IView& view, bool keepWhenMessaged, const std::string& user);
+    void ReadQuestParts(const std::string& user);
+    std::string ReadDefaultView() const;
+    void ReadHintPoints();
+    void RestoreMessages(const std::string& user);
+    void RestoreActivationsAndEvents(const std::string& user);
+    void UnloadView(IView* view);
+
     bool registered_ = false;
     bool closeRequested_ = false;
     bool dryRun_ = false;
+    bool autoHint_ = false;
+    float hintClock_ = 0.0f;
+    float hintInterval_ = 0.0f;
+    std::vector<std::string> hintedTargets_;
+    std::string questName_;
     std::string scriptText_;
     std::unique_ptr<TMScript<CQuest>> script_;
-    std::array<std::vector<SQuestEvent>, 3> queues_;
+    std::unique_ptr<TAssetMap> assetMap_;
+    std::unique_ptr<CEventManager> events_;
     TEffectList effects_;
     bool updatingEffects_ = false;
     TSafePointer<CBaseEntity*> hand_;
     std::vector<std::unique_ptr<IView>> views_;
-    IView* activeView_ = nullptr;
-    IView* viewUnderConstruction_ = nullptr;
+    TSafePointer<IView*> activeView_;
+    TSafePointer<IView*> constructing_;
+    std::map<std::string, std::unique_ptr<TXmlNode>> definitions_;
+    std::set<std::string> deletedViews_;
+    // One atlas per loaded view; the icons atlas belongs to the atlas registry.
     std::map<std::string, std::unique_ptr<TAtlas>> atlases_;
+    TAtlas* iconsAtlas_ = nullptr;
+    std::map<std::string, TVec2> hintPoints_;
     std::vector<std::pair<std::string, std::string>> messages_;
+    std::vector<std::string> activations_;
+    SaveCallBack saveCallBack_;
+    TCriticalSection lock_;
     std::string lastOpenedView_;
     std::string lastRefusedView_;
     std::string pickMarker_;

@@ -1,0 +1,343 @@
+// Loading a location: the quest files, the view factory, the loaded view set and the current
+// view.
+#include <algorithm>
+#include <cstdlib>
+
+#include "app/application.h"
+#include "foundation/settings.h"
+#include "foundation/utilities.h"
+#include "foundation/xml_node.h"
+#include "media/atlas.h"
+#include "media/music_player.h"
+#include "media/resource_manager.h"
+#include "quest/quest.h"
+#include "quest/view.h"
+#include "screens/menu.h"
+#include "ui/window_manager.h"
+
+namespace {
+
+constexpr int kMaxQuestParts = 10;
+const char* const kScenesFolder = "assets/images/scenes/";
+
+const char* const kViewTags[] = {"VIEW",          "MINI",           "LASERGAMEVIEW", "TRUBAGAMEVIEW", "GLOBEGAMEVIEW",
+                                 "STONEGAMEVIEW", "CRYSTALGAMEVIEW", "KNIFEGAMEVIEW", "DRAGONGAMEVIEW", "MASKGAMEVIEW",
+                                 "SPIDERGAMEVIEW", "SKULLGAMEVIEW",  "WARGAMEVIEW",   "BALLGAMEVIEW",  "LAMPGAMEVIEW",
+                                 "AQUAGAMEVIEW",  "HOG",            "HOGCHILD"};
+
+bool IsViewTag(const TXmlNode& element) {
+    return std::any_of(std::begin(kViewTags), std::end(kViewTags), [&element](const char* tag) { return element.IsName(tag); });
+}
+
+std::string CurrentUser() {
+    TSettings* settings = GetSettings();
+    return settings != nullptr ? settings->GetCurrentUser() : "default";
+}
+
+// The command line split at each space; a leading space gives an empty first word.
+std::vector<std::string> CommandWords() {
+    std::vector<std::string> words;
+    const std::string line = GetAppParam("cmd");
+    if (line.empty()) return words;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t space = line.find(' ', start);
+        words.push_back(line.substr(start, space == std::string::npos ? std::string::npos : space - start));
+        if (space == std::string::npos) break;
+        start = space + 1;
+    }
+    return words;
+}
+
+// The stand-in for the view classes not built yet (hidden-object, close-up and mini-game
+// views): a scene view that keeps its definition's tag as its kind.
+class CTaggedView : public CView {
+public:
+    CTaggedView(TXmlNode& definition, CQuest* quest, TAtlas* atlas) : CView(definition, quest, atlas) {
+        SetKind(definition.GetName());
+    }
+};
+
+}  // namespace
+
+std::string CQuest::ReadDefaultView() const {
+    std::vector<std::string> words = CommandWords();
+    if (!words.empty()) return words.front();
+    TXmlNode loc;
+    loc.Load(std::string(kScenesFolder) + "loc.xml");
+    std::string view;
+    TXmlNode* element = nullptr;
+    while (loc.NextChild(element)) {
+        // The last element that carries the attribute counts, also with an empty value.
+        std::string name, value;
+        element->ResetAttributes();
+        while (element->NextAttribute(name, value))
+            if (name == "loc") view = value;
+    }
+    return view;
+}
+
+void CQuest::ReadQuestParts(const std::string& user) {
+    TSettings* settings = GetSettings();
+    const std::string folder = questName_ == "start" ? kScenesFolder : "";
+    for (int part = 1; part <= kMaxQuestParts; ++part) {
+        const std::string file = folder + "quest" + (part == 1 ? std::string() : std::to_string(part)) + ".xml";
+        TXmlNode document;
+        document.Load(file);
+        bool any = false;
+        TXmlNode* top = nullptr;
+        while (document.NextChild(top)) {
+            any = true;
+            TXmlNode* element = nullptr;
+            while (top->NextChild(element)) {
+                if (element->IsName("SCRIPT")) {
+                    SetScriptText(element->GetContent());
+                    continue;
+                }
+                if (!IsViewTag(*element)) continue;
+                const std::string name = element->GetAttribute("name");
+                if (definitions_.count(name) != 0) continue;  // the first definition of a name wins
+                const SBinary* saved = settings != nullptr ? settings->GetBinary(name, user) : nullptr;
+                auto definition = std::make_unique<TXmlNode>();
+                if (saved != nullptr && saved->GetSize() == 1) {
+                    deletedViews_.insert(name);
+                    continue;
+                }
+                if (saved != nullptr && saved->GetSize() == 0) continue;
+                if (saved != nullptr) {
+                    // A saved definition; one that does not parse as a view element counts as not saved.
+                    std::uint8_t* bytes = static_cast<std::uint8_t*>(std::malloc(saved->GetSize()));
+                    if (bytes != nullptr) {
+                        std::copy(saved->GetData(), saved->GetData() + saved->GetSize(), bytes);
+                        TXmlNode stored;
+                        stored.Attach(bytes, saved->GetSize());
+                        if (stored.HasRecord() && IsViewTag(stored)) CopyXmlNode(*definition, stored);
+                        std::free(bytes);
+                    }
+                }
+                if (!definition->HasRecord()) CopyXmlNode(*definition, *element);
+                definitions_.emplace(name, std::move(definition));
+            }
+        }
+        if (!any) break;
+    }
+}
+
+void CQuest::ReadHintPoints() {
+    TXmlNode document;
+    document.Load(std::string(kScenesFolder) + "hint.xml");
+    const auto add = [this](const TXmlNode& element) {
+        const std::string texture = element.GetAttribute("tex");
+        if (texture.empty()) return;
+        const int x = StringToInt(element.GetAttribute("x"));
+        const int y = StringToInt(element.GetAttribute("y"));
+        const int w = StringToInt(element.GetAttribute("w"));
+        const int h = StringToInt(element.GetAttribute("h"));
+        hintPoints_.emplace(texture.substr(1), TVec2(static_cast<float>(x + w / 2), static_cast<float>(y + h / 2)));
+    };
+    // The LAYER elements stand at the top of the file, or under one root element.
+    TXmlNode* element = nullptr;
+    while (document.NextChild(element)) {
+        if (element->IsName("LAYER")) {
+            add(*element);
+            continue;
+        }
+        TXmlNode* layer = nullptr;
+        while (element->NextChild(layer))
+            if (layer->IsName("LAYER")) add(*layer);
+    }
+}
+
+void CQuest::Load(const std::string& name) {
+    if (CMusicPlayer* music = GetMusicPlayer()) music->LoadState();
+    questName_ = name;
+    const std::string defaultView = ReadDefaultView();
+    QuestLoadingFlag = 1;
+    activeView_.Reset();
+    iconsAtlas_ = ::GetAtlas(kIconsFolder);
+    const std::string user = CurrentUser();
+    ReadQuestParts(user);
+
+    TSettings* settings = GetSettings();
+    std::string start;
+    if (settings != nullptr) {
+        start = settings->GetString("cur_view_force", "", user);
+        if (!start.empty()) settings->SetString("cur_view_force", "", user);
+        else start = settings->GetString("cur_view", "", user);
+    }
+    if (start.empty()) start = defaultView;
+    // A saved start view that has no definition (deleted while it was current): the document's
+    // or the command line's start view, else the first definition.
+    if (definitions_.count(start) == 0) start = defaultView;
+    if (definitions_.count(start) == 0 && !definitions_.empty()) start = definitions_.begin()->first;
+    LoadViewWithLinks(start);
+
+    RestoreMessages(user);
+    if (activeView_.Get() == nullptr && !views_.empty()) SetCurrentView(views_.front().get());
+    if (CMusicPlayer* music = GetMusicPlayer())
+        music->PlayMusic(settings != nullptr ? settings->GetString("cur_music", "main", user) : "main");
+    // The inventory (saved items and the command line's item words) waits for the panels.
+    RestoreActivationsAndEvents(user);
+    if (TWindow* panel = GetPanel()) panel->BringToFront();
+    events_->Drain(0);
+    ReadHintPoints();
+    QuestLoadingFlag = 0;
+}
+
+std::unique_ptr<IView> CQuest::MakeView(TXmlNode& definition, TAtlas* atlas) {
+    // Every view tag makes a plain scene view until the hidden-object and mini-game views are
+    // built; the view keeps its tag as its kind, so it saves back in the same form.
+    if (!IsViewTag(definition)) return nullptr;
+    if (definition.IsName("VIEW")) return std::make_unique<CView>(definition, this, atlas);
+    return std::make_unique<CTaggedView>(definition, this, atlas);
+}
+
+void CQuest::LoadViewAtlas(TXmlNode& definition) {
+    const std::string name = definition.GetAttribute("name");
+    // A view name becomes a folder name: one that would leave the game folder gets no atlas.
+    if (ClimbsOutOfGameFolder(name)) return;
+    const std::string folder =
+        name == "menu" ? "assets/images/menu/" + name + "/" : std::string(kScenesFolder) + name + "/";
+    auto atlas = std::make_unique<TAtlas>();
+    atlas->SetAssetMap(::GetAssetMap());
+    const std::uint32_t started = GetTimeMs();
+    atlas->Load(folder);
+    if (TSettings* settings = GetSettings()) settings->WriteLog(std::to_string(GetTimeMs() - started));
+    atlases_[name] = std::move(atlas);
+}
+
+void CQuest::CreateView(TXmlNode& definition) {
+    const std::string name = definition.GetAttribute("name");
+    definition.SetChildFilter("MINI", &saveCallBack_);
+    LoadViewAtlas(definition);
+    std::unique_ptr<IView> view = MakeView(definition, FindAtlas(name));
+    definition.SetChildFilter("", nullptr);
+    SetReadingMiniBlock(false);
+    if (view != nullptr) views_.push_back(std::move(view));
+    constructing_.Reset();
+
+    // The messages that waited for this view, in list order. Taken out before any runs: a
+    // message may queue new ones.
+    std::vector<std::string> due;
+    for (auto it = messages_.begin(); it != messages_.end();) {
+        if (it->first == name) {
+            due.push_back(it->second);
+            it = messages_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const std::string& text : due) CreateScript(text);
+    ApplyPendingActivation(name);
+}
+
+void CQuest::UnloadView(IView* view) {
+    if (view == activeView_.Get()) {
+        RemoveChild(view);
+        activeView_.Reset();
+    }
+    const std::string name = view->GetName();
+    const auto owned = std::find_if(views_.begin(), views_.end(), [view](const auto& v) { return v.get() == view; });
+    if (owned != views_.end()) {
+        // A view framed by a fader or a switcher leaves it as it is deleted.
+        owned->reset();
+        views_.erase(owned);
+    }
+    // The atlas goes after the view, which draws from it until then.
+    atlases_.erase(name);
+}
+
+void CQuest::ChangeViewSet(const std::string& name, bool fold) {
+    const auto definition = definitions_.find(name);
+    // A name without a definition keeps the loaded set as it is.
+    if (definition == definitions_.end()) return;
+    if (!fold && !views_.empty()) {
+        SaveState();
+        if (TSettings* settings = GetSettings()) settings->Save(true);
+    }
+    lock_.Enter();
+    const std::uint32_t started = GetTimeMs();
+
+    // The view and the views of its first LINKS element. The definition is looked up again:
+    // the save above may have replaced it by its saved form.
+    std::vector<std::string> wanted{name};
+    if (TXmlNode* node = FindDefinition(name)) {
+        TXmlNode* child = nullptr;
+        while (node->NextChild(child)) {
+            if (!child->IsName("LINKS")) continue;
+            TXmlNode* link = nullptr;
+            while (child->NextChild(link))
+                if (link->IsName("VIEW") || link->IsName("HOGCHILD")) wanted.push_back(link->GetAttribute("name"));
+            node->ReleaseChild();
+            break;
+        }
+    }
+
+    std::vector<IView*> unload;
+    for (const auto& view : views_) {
+        const auto found = std::find(wanted.begin(), wanted.end(), view->GetName());
+        if (found != wanted.end()) wanted.erase(found);
+        else unload.push_back(view.get());
+    }
+    const std::string user = CurrentUser();
+    for (IView* view : unload) {
+        if (fold && definitions_.count(view->GetName()) != 0) FoldViewIntoDefinition(*view, false, user);
+        UnloadView(view);
+    }
+    for (const std::string& left : wanted) {
+        const auto found = definitions_.find(left);
+        if (found != definitions_.end() && found->second != nullptr && FindView(left) == nullptr)
+            CreateView(*found->second);
+    }
+    // Indexed: a script may change the set while it runs.
+    for (std::size_t i = 0; i < views_.size(); ++i) views_[i]->CheckFinished();
+    for (std::size_t i = 0; i < views_.size(); ++i) views_[i]->RunScript("OnLoad", "", "");
+
+    if (TSettings* settings = GetSettings()) settings->WriteLog("LOADING=" + std::to_string(GetTimeMs() - started));
+    if (TResourceManager* resources = TResourceManager::Get()) resources->ClearKeptTextures();
+    OnViewLoaded(FindAtlas(name));
+    lock_.Leave();
+}
+
+void CQuest::LoadViewWithLinks(const std::string& name) { ChangeViewSet(name, false); }
+
+void CQuest::ReloadViewWithLinks(const std::string& name) { ChangeViewSet(name, true); }
+
+void CQuest::SetCurrentView(IView* view) {
+    TWindow* panel = GetPanel();
+    if (panel != nullptr) RemoveChild(panel);
+    // Only the current view is a child window of the quest.
+    if (IView* former = activeView_.Get(); former != nullptr && former != view && former->GetParent() == this)
+        RemoveChild(former);
+    activeView_.Reset(view);
+    if (view != nullptr) {
+        const std::string name = view->GetName();
+        const std::string user = CurrentUser();
+        TSettings* settings = GetSettings();
+        if (settings != nullptr) settings->SetString("cur_view", name, user);
+        if (CMusicPlayer* music = GetMusicPlayer()) {
+            const bool fromMenu = DynamicCast<Menu>(GetTopOpenWindow()) != nullptr;
+            if (fromMenu || !music->IsSilent()) {
+                if (fromMenu || DynamicCast<Menu>(this) != nullptr) music->SetSilent(true);
+                music->PlayBack(name + "_back");
+                music->PlayEvents(name + "_events");
+                music->PlayMusic(settings != nullptr ? settings->GetString("cur_music", "main", user) : "main");
+                music->SetSilent(false);
+                music->RestartLine();
+            }
+        }
+        view->OnOpen();
+        AddChild(view);
+        if (settings != nullptr) settings->SetString("curView", name, "default");
+    }
+    if (panel != nullptr) {
+        AddChild(panel);
+        panel->BringToFront();
+        panel->Update(0.0f);
+    }
+}
+
+TXmlNode* CQuest::FindDefinition(const std::string& name) const {
+    const auto found = definitions_.find(name);
+    return found != definitions_.end() ? found->second.get() : nullptr;
+}
