@@ -8,7 +8,8 @@
 // the developer keys, and answers the lookups by name that scripts and other objects use.
 //
 // Loading a location and its view set lives in quest/quest_loader.cpp, the saved state in
-// quest/quest_state.cpp, the script command handlers in quest/quest.cpp beside the rest.
+// quest/quest_state.cpp, the navigation, film, sound and music commands in
+// quest/navigation_commands.cpp, the other script command handlers in quest/quest.cpp.
 // The HUD and the panels are not built yet: the quest has none, and the calls it would make to
 // them are skipped.
 #pragma once
@@ -36,6 +37,7 @@ class IView;
 class IVisual;
 class TAssetMap;
 class TAtlas;
+class TDialogFader;
 class TSoundChannel;
 class TXmlNode;
 
@@ -117,6 +119,19 @@ public:
     // frames exist yet, so none.
     IView* GetCurrentView() const { return nullptr; }
     bool IsViewInFader(const IView*) const { return false; }
+    // The topmost dialog fader (a menu) among the quest's children, or null.
+    TDialogFader* GetTopDialogFader() const;
+    // The child window of that name, searched from the top, or null.
+    TWindow* FindChildWindow(const std::string& name) const;
+    // Silences the music player (before a film).
+    void StopMusic();
+    // Back from a film: the active view's loop and ambience lists, the remembered music, the
+    // silence lifted and the line restarted. Nothing without an active view.
+    void RestoreViewSounds();
+    // Opens the film window with its four strings: through the film switcher when the quest is
+    // the top open window, else at once on top with the music silenced.
+    void OpenFilmWindow(const std::string& film, const std::string& second, const std::string& third,
+                        const std::string& fourth);
     void RegisterAtlas(const std::string& name, std::unique_ptr<TAtlas> atlas);
     // "view!name": the picture and layout place of another view's layer, else of the item-icon
     // atlas's layer of that name.

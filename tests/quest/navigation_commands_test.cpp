@@ -1,0 +1,210 @@
+// The navigation, film, sound and music commands, called from Lua as a location script calls
+// them: a table of calls and their effects, the same calls in a dry run (which changes nothing
+// but the view the hint search reads), and the quest's sound queries.
+#include <functional>
+#include <ostream>
+#include <tuple>
+
+#include "media/music_player.h"
+#include "tests/quest/quest_fixture.h"
+#include "ui/window_manager.h"
+#include "video/video_window.h"
+
+namespace {
+
+const char* const kQuest = R"(<QUEST>
+  <VIEW name="hall" type="base">
+    <LINKS><VIEW name="drawer"/><VIEW name="box"/><VIEW name="study"/></LINKS>
+    <ENTITY id="lamp"/>
+  </VIEW>
+  <VIEW name="study" type="base"><LINKS><VIEW name="hall"/></LINKS></VIEW>
+  <VIEW name="drawer" type="closeup" w="800" h="600"/>
+  <VIEW name="box" type="closeup"/>
+  <VIEW name="far" type="closeup"/>
+</QUEST>)";
+
+const char* const kPlaylists = R"(<PLAYLISTS>
+  <PLAYLIST type="back" name="hall_back"><SOUND name="loop"/></PLAYLIST>
+  <PLAYLIST type="events" name="hall_events"><SOUND name="loop"/></PLAYLIST>
+  <PLAYLIST type="music" name="main"><SOUND name="loop"/></PLAYLIST>
+  <PLAYLIST type="music" name="calm"><SOUND name="loop"/></PLAYLIST>
+</PLAYLISTS>)";
+
+class NavigationTest : public QuestTest {
+protected:
+    void SetUp() override {
+        // The playlists are read when the resource manager creates the music player.
+        Write("assets/sounds/playlists.xml", kPlaylists);
+        QuestTest::SetUp();
+        Write(std::string(kScenes) + "loc.xml", R"(<LOCATION loc="hall"/>)");
+        Write(std::string(kScenes) + "quest.xml", kQuest);
+        CreateWindowManager();
+        LoadQuest();
+        ShowTopWindow(quest_.get());
+    }
+    void TearDown() override {
+        HideTopWindow(quest_.get());
+        quest_.reset();
+        DestroyWindowManager();
+        QuestTest::TearDown();
+    }
+
+    void Run(const std::string& lua) { quest_->CreateScript(lua); }
+    std::vector<std::string> Queue(int queue) const {
+        std::vector<std::string> events;
+        for (const SQuestEvent& event : quest_->PendingEvents(queue)) {
+            std::string text = event.type;
+            for (const std::string& param : event.params) text += "|" + param;
+            events.push_back(text);
+        }
+        return events;
+    }
+    static CMusicPlayer& Music() { return *GetMusicPlayer(); }
+    // Lets the player's list fades run out.
+    static void SettleMusic() {
+        for (int i = 0; i < 10; ++i) Music().Update(0.2f);
+    }
+};
+
+using Names = std::vector<std::string>;
+
+// Each call, and what it leaves behind; the same calls in a dry run leave nothing.
+struct SCallCase {
+    const char* name;
+    const char* lua;
+    std::function<void(CQuest&)> before;
+    std::function<void(CQuest&)> effect;
+    std::function<void(CQuest&)> dryEffect;
+};
+
+void PrintTo(const SCallCase& call, std::ostream* out) { *out << call.name; }
+
+void Nothing(CQuest&) {}
+void NoViewRecorded(CQuest& q) {
+    EXPECT_EQ(q.GetLastOpenedView(), "");
+    EXPECT_EQ(q.GetLastRefusedView(), "");
+}
+
+const SCallCase kCallCases[] = {
+    {"ADeletedViewIsRemembered", "OpenView('gone', '')",
+     [](CQuest&) { GetSettings()->SetBinary("gone", "x", 1, GetSettings()->GetCurrentUser()); },
+     [](CQuest& q) {
+         EXPECT_EQ(q.GetLastRefusedView(), "gone");
+         EXPECT_EQ(q.GetLastOpenedView(), "");
+     },
+     // Refusing a deleted view changes nothing: a dry run remembers it too.
+     [](CQuest& q) { EXPECT_EQ(q.GetLastRefusedView(), "gone"); }},
+    {"AnUnknownViewIsIgnored", "OpenView('nowhere', '') OpenViewShot('nowhere')", Nothing, NoViewRecorded,
+     NoViewRecorded},
+    {"AShotToACloseUpIsIgnored", "OpenViewShot('drawer')", Nothing, NoViewRecorded, NoViewRecorded},
+    {"DeleteViewMarksOnlyALoadedView", "DeleteView('hall') DeleteView('far')", Nothing,
+     [](CQuest& q) {
+         EXPECT_EQ(q.FindView("hall")->GetValue("deleted"), "true");
+         EXPECT_EQ(q.GetActiveView(), q.FindView("hall"));
+         q.SaveState();
+         EXPECT_EQ(QuestTest::ProfileTree("hall"), "<1 bytes:0>");
+     },
+     [](CQuest& q) { EXPECT_EQ(q.FindView("hall")->GetValue("deleted"), ""); }},
+    {"AFilmForTheNextFrameIsQueued", "ShowFilmDouble('intro', 'b', 'c', 'd')", Nothing,
+     [](CQuest& q) {
+         ASSERT_EQ(q.PendingEvents(2).size(), 1u);
+         EXPECT_EQ(q.PendingEvents(2)[0].type, "video_next_event");
+         EXPECT_EQ(q.PendingEvents(2)[0].params, (std::vector<std::string>{"intro", "b", "c", "d"}));
+     },
+     [](CQuest& q) { EXPECT_TRUE(q.PendingEvents(2).empty()); }},
+    {"SetMusicIsRemembered", "SetMusic('calm')", Nothing,
+     [](CQuest&) { EXPECT_EQ(QuestTest::ProfileString("cur_music"), "calm"); },
+     [](CQuest&) { EXPECT_EQ(QuestTest::ProfileString("cur_music"), "main"); }},
+    {"ALoopSoundJoinsItsList", "AddLoopSound('hall_back', 'wind', 'false', '') AddLoopSound('nolist', 'wind')",
+     Nothing, [](CQuest&) { EXPECT_EQ(GetMusicPlayer()->GetLoop("hall_back")->GetLoops().size(), 1u); },
+     [](CQuest&) { EXPECT_TRUE(GetMusicPlayer()->GetLoop("hall_back")->GetLoops().empty()); }},
+};
+
+class NavigationCallTest : public NavigationTest,
+                           public testing::WithParamInterface<std::tuple<SCallCase, bool>> {};
+
+TEST_P(NavigationCallTest, HasItsEffectAndNoneInADryRun) {
+    const auto& [call, dry] = GetParam();
+    call.before(*quest_);
+    if (dry) quest_->SetDryRun();
+    Run(call.lua);
+    quest_->ClearDryRun();
+    (dry ? call.dryEffect : call.effect)(*quest_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, NavigationCallTest, testing::Combine(testing::ValuesIn(kCallCases), testing::Bool()),
+                         [](const testing::TestParamInfo<NavigationCallTest::ParamType>& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "_DryRun" : "");
+                         });
+
+TEST_F(NavigationTest, AViewOpenedInADryRunIsOnlyRecorded) {
+    const std::pair<const char*, const char*> calls[] = {
+        {"OpenView('study', 'door')", "study"}, {"OpenView('drawer', '')", "drawer"}, {"OpenViewShot('study')", "study"}};
+    for (const auto& [lua, view] : calls) {
+        SCOPED_TRACE(lua);
+        quest_->ClearOpenViewContext();
+        quest_->SetDryRun();
+        Run(lua);
+        quest_->ClearDryRun();
+        EXPECT_EQ(quest_->GetLastOpenedView(), view);
+        EXPECT_EQ(GetTopOpenWindow(), quest_.get());
+        EXPECT_EQ(Current(), "hall");
+        EXPECT_EQ(quest_->GetChildren().size(), 1u);  // the current view alone
+        EXPECT_EQ(ViewSwitchFlag, 0);
+        EXPECT_TRUE(quest_->GetEffects().empty());
+    }
+}
+
+TEST_F(NavigationTest, ASoundEventWaitsWhileAFilmIsOnTop) {
+    Run("SoundEvent('thunder', '')");
+    EXPECT_TRUE(Queue(0).empty());
+
+    auto* film = new TVideoWindow();
+    ShowTopWindow(film);
+    Run("SoundEvent('thunder', 'false')");
+    EXPECT_EQ(Queue(0), Names{"sound_event|thunder|true"});
+    // Back at the quest the held event runs; the film still on top would hold it again, once.
+    quest_->OnReturnToQuest();
+    EXPECT_EQ(Queue(0), Names{"sound_event|thunder|true"});
+    CloseTopWindow(film);
+    quest_->OnReturnToQuest();
+    EXPECT_TRUE(Queue(0).empty());
+}
+
+TEST_F(NavigationTest, AFilmForTheNextFrameWaitsForTheQuestWhenAnotherWindowIsOnTop) {
+    Run("ShowFilmDouble('intro', 'two', 'three', '')");
+    auto* menu = new TWindow();
+    ShowTopWindow(menu);
+    quest_->Update(0.0f);
+    EXPECT_TRUE(Queue(2).empty());
+    EXPECT_EQ(Queue(0), Names{"video_event|intro|two|three|"});
+    CloseTopWindow(menu);
+}
+
+TEST_F(NavigationTest, MusicAndLoopSoundsFollowTheirLists) {
+    Run("SetMusic('calm')");
+    SettleMusic();
+    EXPECT_EQ(ProfileString("cur_music"), "calm");
+    EXPECT_EQ(Music().GetLine()->GetMusic(), Music().FindMusic("calm"));
+
+    // Back from a film: the view's own lists and the remembered music, not the view's names
+    // shifted into the wrong slots.
+    quest_->StopMusic();
+    EXPECT_TRUE(Music().IsSilent());
+    quest_->RestoreViewSounds();
+    SettleMusic();
+    EXPECT_FALSE(Music().IsSilent());
+    EXPECT_EQ(Music().GetLine()->GetBack(), Music().FindBack("hall_back"));
+    EXPECT_EQ(Music().GetEvents(), Music().FindEvents("hall_events"));
+    EXPECT_EQ(Music().GetLine()->GetMusic(), Music().FindMusic("calm"));
+    EXPECT_EQ(ProfileString("cur_music"), "calm");
+
+    IPlayList* back = Music().GetLoop("hall_back");
+    Run("AddLoopSound('hall_back', 'wind', 'false', '') AddLoopSound('hall_back', 'rain', '', 'true')");
+    ASSERT_EQ(back->GetLoops().size(), 2u);
+    Run("StopLoopSound('hall_back', 'wind', 'false') StopLoopSound('nolist', 'rain', '')");
+    EXPECT_EQ(back->GetLoops().size(), 1u);
+}
+
+}  // namespace
