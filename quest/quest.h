@@ -115,10 +115,17 @@ public:
     IView* GetViewUnderConstruction() const;
     // The held entity when its name matches, the active view, each loaded view in list order,
     // the view under construction; null when none matches.
-    // The view on screen in a close-up frame, and whether a frame shows the view; no close-up
-    // frames exist yet, so none.
-    IView* GetCurrentView() const { return nullptr; }
-    bool IsViewInFader(const IView*) const { return false; }
+    // The view of the topmost view fader among the quest's children (the open close-up), or
+    // null; and whether some view fader child shows that view.
+    IView* GetCurrentView() const;
+    bool IsViewInFader(const IView* view) const;
+    // Closes every view fader child at once (the switchers, before they take the screen).
+    void CloseViewFaders();
+    // False without a view fader child; else true when the topmost one holds no window of its
+    // own (its view is not attached while the frame opens or closes).
+    bool IsFaderIdle() const;
+    // Marks the first hint effect of the effect list finished; no hint effects exist yet.
+    void FinishHintEffect() {}
     // The topmost dialog fader (a menu) among the quest's children, or null.
     TDialogFader* GetTopDialogFader() const;
     // The child window of that name, searched from the top, or null.
@@ -397,6 +404,9 @@ private:
         void OnCallBack(std::intptr_t value) override;
     };
 
+    // The two forms of OpenView: a scene through the view switcher, a close-up in its frame.
+    void OpenScene(const std::string& view, const std::string& layer);
+    void OpenCloseUp(const std::string& view, const TXmlNode& definition);
     // The view class for the definition's tag, or null for any other tag.
     std::unique_ptr<IView> MakeView(TXmlNode& definition, TAtlas* atlas);
     // The set change shared by the load and the reload.

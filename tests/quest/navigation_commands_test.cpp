@@ -7,6 +7,10 @@
 
 #include "media/music_player.h"
 #include "tests/quest/quest_fixture.h"
+#include "ui/dialog.h"
+#include "ui/view_fader.h"
+#include "ui/view_switcher.h"
+#include "ui/window_fader.h"
 #include "ui/window_manager.h"
 #include "video/video_window.h"
 
@@ -38,6 +42,9 @@ protected:
         QuestTest::SetUp();
         Write(std::string(kScenes) + "loc.xml", R"(<LOCATION loc="hall"/>)");
         Write(std::string(kScenes) + "quest.xml", kQuest);
+        for (const char* name : {"view_switcher.xml", "shot_switcher.xml", "mini_view.xml", "view_fader.xml", "fade.xml"})
+            Write(std::string("assets/effects/") + name,
+                  testing_support::ReadFile(testing_support::TestDataPath(std::string("quest/play/effects/") + name)));
         CreateWindowManager();
         LoadQuest();
         ShowTopWindow(quest_.get());
@@ -58,6 +65,15 @@ protected:
             events.push_back(text);
         }
         return events;
+    }
+    // Frames of the window manager (which deletes closed windows first).
+    static void Frames(int count, float seconds = 0.25f) {
+        for (int i = 0; i < count; ++i) GetWindowManager()->Update(seconds);
+    }
+    TViewFader* Fader() const {
+        for (TWindow* child : quest_->GetChildren())
+            if (auto* fader = DynamicCast<TViewFader>(child)) return fader;
+        return nullptr;
     }
     static CMusicPlayer& Music() { return *GetMusicPlayer(); }
     // Lets the player's list fades run out.
@@ -205,6 +221,146 @@ TEST_F(NavigationTest, MusicAndLoopSoundsFollowTheirLists) {
     ASSERT_EQ(back->GetLoops().size(), 2u);
     Run("StopLoopSound('hall_back', 'wind', 'false') StopLoopSound('nolist', 'rain', '')");
     EXPECT_EQ(back->GetLoops().size(), 1u);
+}
+
+TEST_F(NavigationTest, ASceneOpensThroughTheSwitcherOverAnOpenMenu) {
+    new TDialogFader("assets/effects/mini_view.xml", quest_.get());
+    quest_->PostEvent(SQuestEvent("frame"), 2);
+    Run("OpenView('study', '')");
+    // The menu went at once; the switcher has the screen, the per-frame events ran, the
+    // transition sound plays.
+    for (TWindow* child : quest_->GetChildren()) EXPECT_EQ(DynamicCast<TDialogFader>(child), nullptr);
+    EXPECT_NE(DynamicCast<CViewSwitcher>(GetTopOpenWindow()), nullptr);
+    EXPECT_EQ(ViewSwitchFlag, 1);
+    EXPECT_TRUE(Queue(2).empty());
+    EXPECT_EQ(quest_->GetEffects().size(), 1u);
+    EXPECT_EQ(quest_->GetLastOpenedView(), "study");
+    EXPECT_EQ(Current(), "hall");  // until the switch
+
+    Frames(8);
+    EXPECT_EQ(GetTopOpenWindow(), quest_.get());
+    EXPECT_EQ(Current(), "study");
+    EXPECT_EQ(ProfileString("cur_view"), "study");
+    EXPECT_EQ(ViewSwitchFlag, 0);
+}
+
+TEST_F(NavigationTest, ASceneIsNotOpenedOverAnotherWindowOrABlockingFaderOrDuringAnOpening) {
+    // Each obstacle with the calls it holds back: a shot has no top-window test.
+    const std::pair<std::function<std::function<void()>(CQuest&)>, const char*> obstacles[] = {
+        {[](CQuest&) -> std::function<void()> {
+             auto* menu = new TWindow();
+             ShowTopWindow(menu);
+             return [menu] { CloseTopWindow(menu); };
+         },
+         "OpenView('study', '')"},
+        {[](CQuest& quest) -> std::function<void()> {
+             auto* fader = new TWindowFader();
+             quest.AddChild(fader);
+             return [fader] { delete fader; };
+         },
+         "OpenView('study', '') OpenViewShot('study')"},
+        {[](CQuest&) -> std::function<void()> {
+             ViewOpeningFlag = 1;
+             return [] { ViewOpeningFlag = 0; };
+         },
+         "OpenView('study', '') OpenViewShot('study')"},
+    };
+    for (const auto& [obstacle, lua] : obstacles) {
+        SCOPED_TRACE(lua);
+        const std::function<void()> remove = obstacle(*quest_);
+        TWindow* top = GetTopOpenWindow();
+        Run(lua);
+        EXPECT_EQ(GetTopOpenWindow(), top);
+        EXPECT_EQ(ViewSwitchFlag, 0);
+        EXPECT_EQ(quest_->GetLastOpenedView(), "");
+        remove();
+        Frames(1);
+    }
+}
+
+TEST_F(NavigationTest, ACloseUpOpensInItsFrameAndCloses) {
+    IView* drawer = quest_->FindView("drawer");
+    drawer->SetValue("custom_sound", "creak");
+    Run("OpenView('drawer', '')");
+    // 800 x 600 placed across the middle, a quarter of the free height above it.
+    EXPECT_EQ(drawer->GetPosition().x, 240);
+    EXPECT_EQ(drawer->GetPosition().y, 42);
+    EXPECT_EQ(drawer->GetSize().x, 800.0f);
+    EXPECT_EQ(drawer->GetSize().y, 600.0f);
+    ASSERT_NE(Fader(), nullptr);
+    EXPECT_EQ(Fader()->GetView(), drawer);
+    EXPECT_EQ(quest_->GetCurrentView(), drawer);
+    EXPECT_TRUE(quest_->IsViewInFader(drawer));
+    EXPECT_TRUE(quest_->IsFaderIdle());  // opening: the view is not attached yet
+    EXPECT_EQ(quest_->GetEffects().size(), 1u);
+    EXPECT_EQ(GetTopOpenWindow(), quest_.get());
+    Frames(4);
+    EXPECT_EQ(drawer->GetParent(), Fader());
+    EXPECT_FALSE(quest_->IsFaderIdle());
+
+    Run("CloseView('other')");
+    EXPECT_FALSE(Fader()->IsHideRequested());
+    Run("CloseView('')");
+    EXPECT_TRUE(Fader()->IsHideRequested());
+    Frames(4);
+    EXPECT_EQ(Fader(), nullptr);
+    EXPECT_EQ(quest_->GetCurrentView(), nullptr);
+    EXPECT_FALSE(quest_->IsFaderIdle());
+    // The close-up stays loaded, hidden again.
+    EXPECT_EQ(quest_->FindView("drawer"), drawer);
+    EXPECT_EQ(drawer->GetParent(), nullptr);
+}
+
+TEST_F(NavigationTest, ACloseUpWithoutASizeKeepsItsOwnAndClosesAtOnce) {
+    Run("CloseViewInstant('')");  // none open: nothing
+    IView* box = quest_->FindView("box");
+    const TRect before = box->GetLocalRect();
+    Run("OpenView('box', '') OpenView('far', '')");  // the far close-up is not loaded
+    EXPECT_EQ(box->GetLocalRect().left, before.left);
+    EXPECT_EQ(box->GetLocalRect().Width(), before.Width());
+    EXPECT_EQ(quest_->GetLastOpenedView(), "box");
+    ASSERT_NE(Fader(), nullptr);
+    Frames(4);
+    Run("CloseViewInstant('drawer')");  // no fader of that name
+    EXPECT_NE(Fader(), nullptr);
+    Run("CloseViewInstant('box')");
+    EXPECT_EQ(Fader(), nullptr);
+    EXPECT_EQ(quest_->GetCurrentView(), nullptr);
+
+    Run("OpenView('box', '')");
+    Frames(4);
+    Run("CloseViewInstant('')");
+    EXPECT_EQ(Fader(), nullptr);
+    Frames(1);
+}
+
+TEST_F(NavigationTest, AShotWaitsForTheMenuToHideAndClosesOneThatNeverWill) {
+    // A menu whose dialog is shown hides within the call; one still showing has dropped the
+    // request and is closed after the bounded wait.
+    for (bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "shown menu" : "menu still showing");
+        auto* menu = new TDialogFader("assets/effects/mini_view.xml", quest_.get());
+        if (shown) {
+            // A dialog: the fader tells its dialog that it hides.
+            menu->AddPending(new TDialog());
+            menu->Show();
+            for (int i = 0; i < 4; ++i) menu->Update(0.25f);
+            ASSERT_TRUE(menu->HasChildren());
+        }
+        quest_->SetViewValue("hall", "seen", "yes");
+        Run("OpenViewShot('study')");
+        for (TWindow* child : quest_->GetChildren()) EXPECT_EQ(DynamicCast<TDialogFader>(child), nullptr);
+        EXPECT_NE(DynamicCast<CShotSwitcher>(GetTopOpenWindow()), nullptr);
+        EXPECT_EQ(ViewSwitchFlag, 0);
+        Frames(8);
+        EXPECT_EQ(GetTopOpenWindow(), quest_.get());
+        EXPECT_EQ(Current(), "study");
+        // The reload kept the hall's values in its definition.
+        EXPECT_EQ(quest_->FindView("hall")->GetValue("seen"), "yes");
+        Run("OpenViewShot('hall')");
+        Frames(8);
+        EXPECT_EQ(Current(), "hall");
+    }
 }
 
 }  // namespace
