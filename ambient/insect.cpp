@@ -1,8 +1,10 @@
 #include "ambient/insect.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
+#include "animation/anim_function.h"
 #include "foundation/utilities.h"
 #include "foundation/xml_node.h"
 #include "media/asset_map.h"
@@ -69,6 +71,74 @@ void CInsect::LoadXml(TXmlNode& node) {
     const std::string idle = node.GetAttribute("texture_idle");
     TAssetMap* map = GetAssetMap();
     idleTexture_ = !idle.empty() && map != nullptr ? map->GetTexture(idle) : TSafePointer<TTexture*>();
+    CSpriteAnimModel::Update(0.0f);
+}
+
+void CInsect::ReadKindCommon(TXmlNode& node) {
+    ReadCommon(node);
+    const std::string distance = node.GetAttribute("distance");
+    if (!distance.empty()) distance_ = StringToFloat(distance);
+    if (distance_ != 1.0f && distance_ != 0.0f) scale_.Set(scale_.Get() / distance_);
+    ease_.p[0] = TVec2(0.0f, 0.0f);
+    ease_.p[1] = TVec2(0.7f, 0.0f);
+    ease_.p[2] = TVec2(0.3f, 1.0f);
+    ease_.p[3] = TVec2(1.0f, 1.0f);
+}
+
+void CInsect::ReadIdleTexture(TXmlNode& node, const std::string& fallback) {
+    std::string idle = node.GetAttribute("texture_idle");
+    if (idle.empty()) idle = fallback;
+    TAssetMap* map = GetAssetMap();
+    idleTexture_ = !idle.empty() && map != nullptr ? map->GetTexture(idle) : TSafePointer<TTexture*>();
+}
+
+void CInsect::LoadDragonfly(TXmlNode& node) {
+    CSpriteAnimModel::LoadXml(node);
+    const std::string scale = node.GetAttribute("scale");
+    if (scale.empty() || StringToFloat(scale) == 0.0f) {
+        scale_.Set(0.4f + 0.2f * RandomFloat(0.0f, 1.0f));
+    } else {
+        scale_.Set(StringToFloat(scale));
+    }
+    ReadKindCommon(node);
+    if (node.GetAttribute("texture").empty())
+        SetTextureByName(node.GetAttribute("type") == "magenta" ? "strekoza_magenta.apng" : "strekoza_green.apng");
+    flyTexture_ = GetTexture();
+    ReadTimes(node);
+    // The dragonfly's pictures face the other way from a plain insect's: here "flip" = "false"
+    // sets the mirroring flag (the plain loader takes "true").
+    flip_ = node.GetAttribute("flip") == "false";
+    ReadIdleTexture(node, std::string());
+    CSpriteAnimModel::Update(0.0f);
+}
+
+void CInsect::LoadButterfly(TXmlNode& node) {
+    CSpriteAnimModel::LoadXml(node);
+    ReadKindCommon(node);
+    // A butterfly waits 30 seconds before it first leaves and stays away 5 to 30 seconds
+    // (the away range runs from 30 down to 5).
+    countdown_ = 30.0f;
+    awayMin_ = 30.0f;
+    const int variant = static_cast<int>(RandomFloat(0.0f, 30.0f)) % 5 + 1;
+    const std::string name = "butt" + std::to_string(variant);
+    if (node.GetAttribute("texture").empty()) SetTextureByName(name + ".apng");
+    flyTexture_ = GetTexture();
+    // Set after the shared set-up: a butterfly's distance slows its flight but does not shrink it.
+    const std::string scale = node.GetAttribute("scale");
+    if (scale.empty() || StringToFloat(scale) == 0.0f) {
+        const float height = static_cast<float>(GetHeight());
+        const float fit = (RandomFloat(0.0f, 1.0f) * 0.2f + 0.8f) * 64.0f;
+        // Without a picture (height 0) the quotient is unbounded and the minimum gives 1.
+        scale_.Set(height > 0.0f ? std::min(1.0f, fit / height) : 1.0f);
+    } else {
+        scale_.Set(StringToFloat(scale));
+    }
+    const std::string step = node.GetAttribute("len_step");
+    lenStep_ = step.empty() ? 100.0f : StringToFloat(step);
+    ReadTimes(node);
+    // As for the dragonfly, "flip" = "false" sets the mirroring flag.
+    flip_ = node.GetAttribute("flip") == "false";
+    ReadIdleTexture(node, name + "_idle.apng");
     CSpriteAnimModel::Update(0.0f);
 }
 
@@ -212,4 +282,25 @@ void CInsect::Update(float dt) {
         phaseTime_ = 0.0f;
         OnStateChange();
     }
+}
+
+// ---- CInsectButterfly ------------------------------------------------------------------------
+
+TVec2 CInsectButterfly::PickTarget() {
+    const TVec2 q = CInsect::PickTarget();
+    const TVec2 from = pos_.GetValue();
+    const float dx = q.x - from.x;
+    const float dy = q.y - from.y;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    // A random point on the position itself gives no direction: the butterfly stays put.
+    if (length == 0.0f) return from;
+    return TVec2(from.x + dx / length * lenStep_, from.y + dy / length * lenStep_);
+}
+
+float CInsectButterfly::RandomFlyTime(const TVec2& from, const TVec2& to) {
+    // A step length of 0 would make every flight endless; such a flight takes no time.
+    if (lenStep_ == 0.0f) return 0.0f;
+    const float dx = to.x - from.x;
+    const float dy = to.y - from.y;
+    return std::fabs(std::sqrt(dx * dx + dy * dy) / lenStep_) * flyMin_;
 }

@@ -48,12 +48,20 @@ class CInsect : public CSpriteAnimModel {
     // Ends a stay at the next update.
     void ResetTimer();
 
+    // The set-ups of the two kinds (see CInsectDragonfly and CInsectButterfly); each reads the
+    // element into this insect, which should be of that kind.
+    void LoadDragonfly(TXmlNode& node);
+    void LoadButterfly(TXmlNode& node);
+
     int GetState() const { return state_; }
     bool IsActive() const { return active_; }
     float GetDistance() const { return distance_; }
     const TSafePointer<TTexture*>& GetIdleTexture() const { return idleTexture_; }
     const TBezier& GetPath() const { return path_; }
     float GetCountdown() const { return countdown_; }
+    float GetAwayMin() const { return awayMin_; }
+    bool GetFlipFlag() const { return flip_; }
+    const TSafePointer<TTexture*>& GetFlyTexture() const { return flyTexture_; }
 
 protected:
     // Fraction of a random draw, rand() / 32767.
@@ -65,6 +73,11 @@ protected:
     // The shared reading of the colour and distance, the leave and away ranges.
     void ReadCommon(TXmlNode& node);
     void ReadTimes(TXmlNode& node);
+    // The set-up both kinds share: ReadCommon, "distance" dividing the scale, and the easing
+    // curve of the flight.
+    void ReadKindCommon(TXmlNode& node);
+    // The idle picture named by "texture_idle", else the one named by fallback (none when empty).
+    void ReadIdleTexture(TXmlNode& node, const std::string& fallback);
 
     TSafePointer<TTexture*> flyTexture_;
     TSafePointer<TTexture*> idleTexture_;
@@ -88,4 +101,26 @@ protected:
     bool flip_ = false;
     bool started_ = false;
     bool leaving_ = false;
+    // The butterfly's step length.
+    float lenStep_ = 100.0f;
+};
+
+// A dragonfly: set up by LoadDragonfly with a random scale and a green or magenta picture.
+class CInsectDragonfly : public CInsect {
+    ENGINE_TYPE(CInsectDragonfly, CInsect)
+    explicit CInsectDragonfly(CAnimator* animator, const std::string& id = "dragon") : CInsect(animator, id) {}
+};
+
+// A butterfly: set up by LoadButterfly with one of five pictures; it flies in steps of
+// "len_step" pixels toward random points of its area, each step taking longer the longer it is.
+class CInsectButterfly : public CInsect {
+    ENGINE_TYPE(CInsectButterfly, CInsect)
+    explicit CInsectButterfly(CAnimator* animator, const std::string& id = "butter") : CInsect(animator, id) {}
+
+    // The current position moved one step toward a random point of the area.
+    TVec2 PickTarget() override;
+    // |to - from| / step length x the shortest fly time.
+    float RandomFlyTime(const TVec2& from, const TVec2& to) override;
+
+    float GetStepLength() const { return lenStep_; }
 };

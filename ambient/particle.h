@@ -9,6 +9,7 @@
 
 #include "foundation/color.h"
 #include "foundation/safe_pointer.h"
+#include "foundation/type_identity.h"
 #include "foundation/vector.h"
 #include "foundation/vertex_buffer.h"
 
@@ -21,7 +22,7 @@ struct SParticleCreator;
 void RotateVector(TVec2& v, float angle);
 
 class CParticle {
-public:
+    ENGINE_ROOT_TYPE(CParticle)
     CParticle() = default;
     virtual ~CParticle() = default;
     // Advances by dt seconds; true while the particle lives (age at most its lifetime).
@@ -59,7 +60,7 @@ protected:
 };
 
 class CParticleSimple : public CParticle {
-public:
+    ENGINE_TYPE(CParticleSimple, CParticle)
     bool Update(float dt) override;
     bool IsFlipped() const override { return flip_; }
     void SetFlip(bool flip) override { flip_ = flip; }
@@ -69,7 +70,7 @@ private:
 };
 
 class CParticleLight : public CParticle {
-public:
+    ENGINE_TYPE(CParticleLight, CParticle)
     // The alpha that the sprite's pixel under the particle must reach for it to live on.
     static constexpr int kAlphaThreshold = 10;
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "animation/handle.h"
+#include "foundation/type_identity.h"
 #include "foundation/vector.h"
 
 class CParticle;
@@ -62,7 +63,7 @@ struct SParticleCreator {
 };
 
 class CParticleEmitter {
-public:
+    ENGINE_ROOT_TYPE(CParticleEmitter)
     explicit CParticleEmitter(CParticleSystem* system);
     virtual ~CParticleEmitter();
     CParticleEmitter(const CParticleEmitter&) = delete;
@@ -94,7 +95,7 @@ private:
 };
 
 class CParticleEmitterSimple : public CParticleEmitter {
-public:
+    ENGINE_TYPE(CParticleEmitterSimple, CParticleEmitter)
     explicit CParticleEmitterSimple(CParticleSystem* system);
     ~CParticleEmitterSimple() override;
 

@@ -163,7 +163,7 @@ TVec2 CParticleGizmoLightFly::RandomPoint() { return Pick(nullptr); }
 TVec2 CParticleGizmoLightFly::PositionFor(CParticle* particle) {
     CSpriteAnimModel* sprite = nullptr;
     const TVec2 point = Pick(&sprite);
-    if (CParticleLight* light = dynamic_cast<CParticleLight*>(particle)) light->SetSprite(sprite);
+    if (CParticleLight* light = DynamicCast<CParticleLight>(particle)) light->SetSprite(sprite);
     return point;
 }
 

@@ -83,7 +83,7 @@ TEST_F(HogSpriteTest, FullProgressStopsTheEmissionForGood) {
     ASSERT_NE(key, nullptr);
     key->GetState().Set(1.0f);
     animator_.Update(0.1f);
-    auto* emitter = dynamic_cast<CParticleEmitterSimple*>(key->GetParticleSystem()->GetEmitter());
+    auto* emitter = DynamicCast<CParticleEmitterSimple>(key->GetParticleSystem()->GetEmitter());
     ASSERT_NE(emitter, nullptr);
     EXPECT_FLOAT_EQ(emitter->GetEmission().Get(), 20.0f);
     key->GetProgress().Set(1.5f);

@@ -58,7 +58,7 @@ TEST_F(ParticleRenderTest, StopAndClearEmptyTheSystemAndARestartEmitsAgain) {
     EXPECT_TRUE(animator_.HasLiveParticles());  // the live spark flies on
     ExpectSparkAt(Frame(), 120, 100);
 
-    dynamic_cast<CFloatHandle*>(animator_.GetHandle("sparks.clear"))->Set(1.0f);
+    DynamicCast<CFloatHandle>(animator_.GetHandle("sparks.clear"))->Set(1.0f);
     animator_.Update(0.1f);
     EXPECT_TRUE(system->IsEmpty());
     EXPECT_FALSE(animator_.HasLiveParticles());
@@ -67,7 +67,7 @@ TEST_F(ParticleRenderTest, StopAndClearEmptyTheSystemAndARestartEmitsAgain) {
     EXPECT_EQ(Pixel(cleared, 130, 100), kBlack);
     EXPECT_EQ(renderer_->GetCurrentState().blend, blend);
 
-    dynamic_cast<CFloatHandle*>(animator_.GetHandle("sparks.clear"))->Set(0.0f);
+    DynamicCast<CFloatHandle>(animator_.GetHandle("sparks.clear"))->Set(0.0f);
     static_cast<CParticleEmitterSimple*>(system->GetEmitter())->SetEmission(1.0f);
     animator_.Update(0.1f);
     ExpectSparkAt(Frame(), 110, 100);  // born again at the source

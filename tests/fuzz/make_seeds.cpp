@@ -136,6 +136,37 @@ std::string Animator() {
     return Bytes(w);
 }
 
+// A small binary mesh descriptor: one looping animation, one material with an opacity track,
+// one two-face object with two frames, a sound effect and an event on it.
+std::string MeshDescriptor() {
+    SBinary w;
+    auto i32 = [&](std::int32_t v) { w.WriteInt(v); };
+    auto f32 = [&](float v) { w.Write(&v, 4); };
+    auto u8 = [&](std::uint8_t v) { w.Write(&v, 1); };
+    i32(0), i32(1), i32(1), i32(1), i32(1);
+    w.WriteString("walk"), i32(0), i32(1), u8(1), w.WriteString("");
+    i32(1), w.WriteString("images/mesh.png"), i32(2), w.WriteWord(255), w.WriteWord(128);
+    w.WriteString("body"), i32(1), f32(10), f32(10), f32(0);
+    i32(4);
+    for (int i = 0; i < 4; ++i) f32(10.0f * (i & 1)), f32(10.0f * (i >> 1)), w.WriteWord((i & 1) * 1000), w.WriteWord((i >> 1) * 1000);
+    i32(2), i32(0), i32(1), i32(3), i32(0), i32(3), i32(2);
+    i32(2), u8(1);
+    for (int k = 0; k < 2; ++k)
+        for (int i = 0; i < 4; ++i) f32(10.0f * (i & 1) + k), f32(10.0f * (i >> 1));
+    i32(1), w.WriteString("sound"), w.WriteString("step"), w.WriteString("step");
+    i32(2), w.WriteString("sound"), w.WriteString("step"), i32(1), w.WriteString(""), i32(1);
+    return std::string(1, '\0') + Bytes(w);
+}
+
+const char kMeshXml[] =
+    "\x01<DYNAMIC><SCENE first_frame=\"0\" last_frame=\"1\"/><ANIMATION name=\"a\" start=\"0\" end=\"1\"/>"
+    "<MATERIAL id=\"1\" texture=\"images/mesh.png\"><FRAME id=\"0\" trans=\"200\"/></MATERIAL>"
+    "<OBJECT id=\"body\" meterial_id=\"1\" x=\"5\" y=\"5\" z=\"1\"><OBJDEF>"
+    "<FACE id=\"0\" a=\"0\" b=\"1\" c=\"2\"/><VERTEX id=\"0\" x=\"0\" y=\"0\" unwrap_x=\"0\" unwrap_y=\"0\"/>"
+    "<VERTEX id=\"1\" x=\"10\" y=\"0\" unwrap_x=\"0\" unwrap_y=\"1\"/><VERTEX id=\"2\" x=\"0\" y=\"10\" unwrap_x=\"1\" unwrap_y=\"0\"/>"
+    "</OBJDEF><FRAME id=\"0\"><VERTEX x=\"0\" y=\"0\"/><VERTEX x=\"10\" y=\"0\"/><VERTEX x=\"0\" y=\"10\"/></FRAME>"
+    "<FRAME id=\"1\"><VERTEX x=\"1\" y=\"0\"/></FRAME></OBJECT></DYNAMIC>";
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -219,6 +250,8 @@ int main(int argc, char** argv) {
     for (const auto& entry : fs::directory_iterator(fs::path(VELMORA_TEST_DATA) / "animation"))
         if (entry.is_regular_file()) Seed("animator_xml", entry.path().filename().string(), ReadAll(entry.path()));
     Seed("animator_binary", "forms.ban", Animator());
+    Seed("mesh_descriptor", "mesh.dyn", MeshDescriptor());
+    Seed("mesh_descriptor", "mesh.xml", kMeshXml);
 
     Seed("clip_particle", "sparks.xml", Fixture("ambient/sparks.xml"));
     {

@@ -1,0 +1,250 @@
+// A vertex-animated mesh of 4096 faces (a 32 x 64 grid of squares, 120 frames, interpolated)
+// stepping and drawing for a second of frames (60 updates and draws of 1/60 s, then a present
+// and one pixel read back, so each frame is really drawn), against the same triangles drawn from
+// one vertex buffer filled by a plain copy of precomputed frames: what a user would otherwise
+// write by hand. Reported per frame: the time (the benchmark's own), and the C++ allocations
+// (operator new) counted over the second.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <lodepng.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "ambient/dynamic_object.h"
+#include "animation/animator.h"
+#include "foundation/renderer.h"
+#include "foundation/vertex_buffer.h"
+#include "media/asset_map.h"
+#include "media/resource_manager.h"
+#include "media/texture.h"
+#include "platform/d3d9_test_hooks.h"
+#include "platform/win32_files.h"
+
+namespace {
+std::atomic<std::int64_t> allocations{0};
+}  // namespace
+
+[[gnu::noinline]] void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
+
+namespace {
+
+constexpr int kColumns = 32, kRows = 64, kFrames = 120, kWidth = 1280, kHeight = 768;
+constexpr int kFaces = kColumns * kRows * 2;
+constexpr int kFramesPerSecond = 60;
+
+struct Writer {
+    std::string s;
+    void I32(std::int32_t v) { s.append(reinterpret_cast<const char*>(&v), 4); }
+    void I16(std::int16_t v) { s.append(reinterpret_cast<const char*>(&v), 2); }
+    void F32(float v) { s.append(reinterpret_cast<const char*>(&v), 4); }
+    void U8(std::uint8_t v) { s.push_back(static_cast<char>(v)); }
+    void Str(const std::string& t) {
+        I16(static_cast<std::int16_t>(t.size() + 1));
+        s += t;
+        s.push_back('\0');
+    }
+};
+
+// Grid vertex (column, row) of frame k: a wave running along the grid.
+void GridPoint(int column, int row, int frame, float& x, float& y) {
+    x = 200.0f + column * 20.0f + 6.0f * static_cast<float>(std::sin(0.05 * frame + 0.3 * row));
+    y = 20.0f + row * 11.0f;
+}
+
+std::string GridDescriptor() {
+    Writer w;
+    const int vertices = (kColumns + 1) * (kRows + 1);
+    w.I32(0), w.I32(kFrames - 1), w.I32(1), w.I32(1), w.I32(1);
+    w.Str("wave"), w.I32(0), w.I32(kFrames - 1), w.U8(1), w.Str("");
+    w.I32(1), w.Str("images/grid.png"), w.I32(0);
+    w.Str("grid"), w.I32(1), w.F32(520), w.F32(370), w.F32(0);
+    w.I32(vertices);
+    for (int row = 0; row <= kRows; ++row)
+        for (int column = 0; column <= kColumns; ++column) {
+            float x, y;
+            GridPoint(column, row, 0, x, y);
+            w.F32(x), w.F32(y), w.I16(static_cast<std::int16_t>(1000 * column / kColumns)),
+                w.I16(static_cast<std::int16_t>(1000 * row / kRows));
+        }
+    w.I32(kFaces);
+    for (int row = 0; row < kRows; ++row)
+        for (int column = 0; column < kColumns; ++column) {
+            const int a = row * (kColumns + 1) + column, b = a + 1, c = a + kColumns + 1, d = c + 1;
+            w.I32(a), w.I32(b), w.I32(d), w.I32(a), w.I32(d), w.I32(c);
+        }
+    w.I32(kFrames), w.U8(1);
+    for (int k = 0; k < kFrames; ++k)
+        for (int row = 0; row <= kRows; ++row)
+            for (int column = 0; column <= kColumns; ++column) {
+                float x, y;
+                GridPoint(column, row, k, x, y);
+                w.F32(x), w.F32(y);
+            }
+    return w.s;
+}
+
+void SetPixelTransforms() {
+    TMatrix projection;
+    projection.m[0] = 2.0f / kWidth;
+    projection.m[5] = -2.0f / kHeight;
+    projection.m[10] = -1.0f;
+    projection.m[12] = -1.0f;
+    projection.m[13] = 1.0f;
+    GetRenderer()->SetTransforms(projection, TMatrix(), TMatrix());
+}
+
+// The device on a hidden window, the resource manager in a fresh folder with the grid's texture.
+class Scene {
+public:
+    Scene() {
+        folder_ = std::filesystem::temp_directory_path() / ("velmora-mesh-bench-" + std::to_string(std::rand()));
+        std::filesystem::create_directories(folder_ / "assets/images");
+        std::filesystem::current_path(folder_);
+        std::vector<unsigned char> rgba(64 * 64 * 4, 255), png;
+        lodepng::encode(png, rgba, 64, 64);
+        std::ofstream(folder_ / "assets/images/grid.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        ClearNativePathCache();
+        window_ = SDL_CreateWindow("mesh", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        CreateRenderer();
+        SDL_Window* window = window_;
+        SetDeviceFactoryForTesting([window](IDirect3D9* direct3d, D3DPRESENT_PARAMETERS* parameters,
+                                            IDirect3DDevice9** device) {
+            parameters->PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+            return D3D9CreateDeviceOnWindow(direct3d, window, parameters, device);
+        });
+        ok_ = GetRenderer()->CreateDevice();
+        CreateResourceManager();
+    }
+    ~Scene() {
+        DestroyResourceManager();
+        DestroyRenderer();
+        SetDeviceFactoryForTesting(nullptr);
+        if (window_ != nullptr) SDL_DestroyWindow(window_);
+        std::filesystem::current_path(std::filesystem::temp_directory_path());
+        std::filesystem::remove_all(folder_);
+    }
+    bool Ok() const { return ok_; }
+    void EndFrame() {
+        IDirect3DDevice9* device = GetDevice();
+        device->Present(nullptr, nullptr, nullptr, nullptr);
+        DWORD pixel = 0;
+        D3D9ReadPresentedPixel(device, kWidth / 2, kHeight / 2, &pixel);
+        benchmark::DoNotOptimize(pixel);
+    }
+    void BeginFrame() {
+        GetDevice()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        SetPixelTransforms();
+    }
+
+private:
+    std::filesystem::path folder_;
+    SDL_Window* window_ = nullptr;
+    bool ok_ = false;
+};
+
+void MeshModel(benchmark::State& state) {
+    Scene scene;
+    if (!scene.Ok()) {
+        state.SkipWithError("no device");
+        return;
+    }
+    const std::string bytes = GridDescriptor();
+    CAnimator animator;
+    auto* model = new CDynamicObject(&animator, "grid");
+    animator.AddModel(model);
+    model->LoadDescriptor(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), "grid.dyn");
+    std::int64_t frames = 0, counted = 0;
+    for (auto _ : state) {
+        const std::int64_t before = allocations.load();
+        for (int i = 0; i < kFramesPerSecond; ++i) {
+            scene.BeginFrame();
+            model->Update(1.0f / kFramesPerSecond);
+            model->Render();
+            scene.EndFrame();
+        }
+        counted += allocations.load() - before;
+        frames += kFramesPerSecond;
+    }
+    state.counters["faces"] = kFaces;
+    state.counters["allocs_per_frame"] = static_cast<double>(counted) / static_cast<double>(frames);
+    state.counters["ms_per_frame"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// The same triangles from precomputed screen vertices copied into one buffer each frame.
+void HandCopiedFrames(benchmark::State& state) {
+    Scene scene;
+    if (!scene.Ok()) {
+        state.SkipWithError("no device");
+        return;
+    }
+    TSafePointer<TTexture*> texture = GetAssetMap()->GetTexture("images/grid.png");
+    std::vector<std::vector<TVertex>> frames(kFrames);
+    const TColor white(255, 255, 255, 255);
+    for (int k = 0; k < kFrames; ++k)
+        for (int row = 0; row < kRows; ++row)
+            for (int column = 0; column < kColumns; ++column) {
+                int corners[6][2] = {{column + 1, row}, {column, row}, {column + 1, row + 1},
+                                     {column + 1, row + 1}, {column, row}, {column, row + 1}};
+                for (auto& corner : corners) {
+                    float x, y;
+                    GridPoint(corner[0], corner[1], k, x, y);
+                    frames[k].emplace_back(x, y, 0.0f, white, static_cast<float>(corner[0]) / kColumns,
+                                           static_cast<float>(corner[1]) / kRows);
+                }
+            }
+    TVertexBuffer buffer(kFaces * 3);
+    int frame = 0;
+    std::int64_t drawn = 0, counted = 0;
+    for (auto _ : state) {
+        const std::int64_t before = allocations.load();
+        for (int i = 0; i < kFramesPerSecond; ++i) {
+            scene.BeginFrame();
+            std::memcpy(buffer.GetVertices(), frames[frame].data(), sizeof(TVertex) * frames[frame].size());
+            frame = (frame + 1) % kFrames;
+            GetRenderer()->SetFilter(1);
+            GetRenderer()->SetBlend(0);
+            texture.Get()->Bind();
+            buffer.Draw(0, 0, kFaces);
+            scene.EndFrame();
+        }
+        counted += allocations.load() - before;
+        drawn += kFramesPerSecond;
+    }
+    state.counters["allocs_per_frame"] = static_cast<double>(counted) / static_cast<double>(drawn);
+    state.counters["ms_per_frame"] = benchmark::Counter(static_cast<double>(drawn), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK(MeshModel)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(HandCopiedFrames)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    SDL_Quit();
+    return 0;
+}
