@@ -215,11 +215,20 @@ void CQuest::DeleteView(const std::string& view) {
 
 void CQuest::OpenFilmWindow(const std::string& film, const std::string& second, const std::string& third,
                             const std::string& fourth) {
-    // The film window is not built yet: the film is skipped and the quest stays on screen.
-    (void)film;
-    (void)second;
-    (void)third;
-    (void)fourth;
+    // Owned by the window manager once on screen; it hands the screen back to the quest when
+    // the film ends.
+    auto* window = new TVideoWindow(this, film, second, third, fourth);
+    if (GetTopOpenWindow() == this) {
+        // The film takes the quest's place; the quest stays alive behind it. (There is no fading
+        // film transition yet: the switch happens at once.)
+        StopMusic();
+        SwitchTopWindow(this, window, false);
+        window->StartFilm();
+        return;
+    }
+    ShowTopWindow(window);
+    window->StartFilm();
+    StopMusic();
 }
 
 void CQuest::ShowFilm(const std::string& film, const std::string& name, const std::string& followUp) {

@@ -135,8 +135,8 @@ public:
     // Back from a film: the active view's loop and ambience lists, the remembered music, the
     // silence lifted and the line restarted. Nothing without an active view.
     void RestoreViewSounds();
-    // Opens the film window with its four strings: through the film switcher when the quest is
-    // the top open window, else at once on top with the music silenced.
+    // Opens the film window with its four strings, started at once with the music silenced: in
+    // the quest's place when the quest is the top open window, else on top of what is there.
     void OpenFilmWindow(const std::string& film, const std::string& second, const std::string& third,
                         const std::string& fourth);
     void RegisterAtlas(const std::string& name, std::unique_ptr<TAtlas> atlas);

@@ -176,7 +176,7 @@ TEST_F(NavigationTest, ASoundEventWaitsWhileAFilmIsOnTop) {
     Run("SoundEvent('thunder', '')");
     EXPECT_TRUE(Queue(0).empty());
 
-    auto* film = new TVideoWindow();
+    auto* film = new TVideoWindow(quest_.get(), "intro", "", "", "");
     ShowTopWindow(film);
     Run("SoundEvent('thunder', 'false')");
     EXPECT_EQ(Queue(0), Names{"sound_event|thunder|true"});
@@ -361,6 +361,40 @@ TEST_F(NavigationTest, AShotWaitsForTheMenuToHideAndClosesOneThatNeverWill) {
         Frames(8);
         EXPECT_EQ(Current(), "hall");
     }
+}
+
+TEST_F(NavigationTest, AFilmTakesTheQuestsPlaceOrOpensOverAMenu) {
+    Run("ShowFilm('intro', 'x', 'study')");
+    auto* film = DynamicCast<TVideoWindow>(GetTopOpenWindow());
+    ASSERT_NE(film, nullptr);
+    EXPECT_EQ(film->GetName(), "intro");
+    EXPECT_EQ(film->GetReturnView(), "study");
+    EXPECT_TRUE(Music().IsSilent());
+    // The quest is off the screen, not gone.
+    EXPECT_EQ(quest_->GetParent(), nullptr);
+    SwitchTopWindow(film, quest_.get(), true);
+    Frames(1);
+
+    auto* menu = new TWindow();
+    ShowTopWindow(menu);
+    Run("ShowFilmDouble('first', '', 'second', 'hall')");
+    quest_->Update(0.0f);
+    EXPECT_EQ(GetTopOpenWindow(), menu);  // held for the quest's return
+    Run("ShowFilm('outro', '', '')");
+    film = DynamicCast<TVideoWindow>(GetTopOpenWindow());
+    ASSERT_NE(film, nullptr);
+    EXPECT_EQ(film->GetName(), "outro");
+    CloseTopWindow(film);
+    CloseTopWindow(menu);
+    Frames(1);
+    // Back at the quest, the held film of the pair plays with its follow-ups.
+    quest_->OnReturnToQuest();
+    film = DynamicCast<TVideoWindow>(GetTopOpenWindow());
+    ASSERT_NE(film, nullptr);
+    EXPECT_EQ(film->GetName(), "first");
+    EXPECT_EQ(film->GetReturnView(), "hall");
+    SwitchTopWindow(film, quest_.get(), true);
+    Frames(1);
 }
 
 }  // namespace
