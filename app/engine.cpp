@@ -10,6 +10,7 @@
 #include "media/resource_manager.h"
 #include "quest/quest.h"
 #include "ui/window_manager.h"
+#include "video/story_window.h"
 #include "video/video_window.h"
 
 void EngineStart(const std::string&) {

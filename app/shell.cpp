@@ -16,6 +16,7 @@
 #include "ui/input_event.h"
 #include "ui/window_fader.h"
 #include "ui/window_manager.h"
+#include "video/story_window.h"
 #include "video/video_window.h"
 
 namespace {

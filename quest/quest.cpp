@@ -19,6 +19,7 @@
 #include "scene/base_entity.h"
 #include "scene/visual.h"
 #include "ui/cursor_manager.h"
+#include "ui/view_fader.h"
 #include "ui/window_fader.h"
 #include "ui/window_manager.h"
 #include "foundation/xml_node.h"
@@ -81,6 +82,10 @@ CQuest::~CQuest() {
     }
     // The effects first: they may refer to the views and their entities.
     effects_.clear();
+    // A close-up's frame lets go of its view, which the quest deletes with the others.
+    for (TWindow* child : GetChildren()) {
+        if (auto* fader = DynamicCast<TViewFader>(child)) fader->ReleaseView();
+    }
     // A view inside a fader or a switcher belongs to that window now; the others go here,
     // the current view (a child of the quest) included.
     for (auto& view : views_) {
@@ -96,6 +101,30 @@ CQuest::~CQuest() {
 }
 
 CQuest* CQuest::GetCurrent() { return currentQuest; }
+
+IView* CQuest::GetCurrentView() const {
+    const std::vector<TWindow*>& children = GetChildren();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if (auto* fader = DynamicCast<TViewFader>(*it)) return fader->GetView();
+    }
+    return nullptr;
+}
+
+bool CQuest::IsViewInFader(const IView* view) const {
+    for (TWindow* child : GetChildren()) {
+        auto* fader = DynamicCast<TViewFader>(child);
+        if (fader != nullptr && fader->GetView() == view) return true;
+    }
+    return false;
+}
+
+void CQuest::CloseViewFaders() {
+    // A copy: each close takes the fader out of the child list.
+    const std::vector<TWindow*> children = GetChildren();
+    for (TWindow* child : children) {
+        if (auto* fader = DynamicCast<TViewFader>(child)) fader->Close();
+    }
+}
 
 void CQuest::Update(float seconds) {
     const bool toTexture = RenderingToTexture();
@@ -317,7 +346,8 @@ void CQuest::OnEvent(const SQuestEvent& event) {
     } else if (event.type == "sound_event") {
         SoundEvent(first, last);
     } else if (event.type == "video_event") {
-        // The film window is not built yet: the film is skipped.
+        auto param = [&event](std::size_t i) { return i < event.params.size() ? event.params[i] : std::string(); };
+        OpenFilmWindow(param(0), param(1), param(2), param(3));
     } else if (event.type == "video_next_event") {
         if (GetTopOpenWindow() == this) {
             SQuestEvent film(event);
@@ -434,21 +464,8 @@ std::string CQuest::IsTutorSkipped() {
 
 void CQuest::ShowTutorConfirm() {}
 
-// View navigation, films, sounds and music.
+// View navigation, films, sounds and music: quest/navigation_commands.cpp, but for PlaySound.
 
-void CQuest::ShowFilm(const std::string&, const std::string&, const std::string&) {}
-void CQuest::ShowFilmDouble(const std::string&, const std::string&, const std::string&,
-                            const std::string&) {}
-void CQuest::DeleteView(const std::string&) {}
-void CQuest::OpenView(const std::string&, const std::string&) {}
-void CQuest::OpenViewShot(const std::string&) {}
-void CQuest::CloseView(const std::string&) {}
-void CQuest::CloseViewInstant(const std::string&) {}
-void CQuest::AddLoopSound(const std::string&, const std::string&, const std::string&,
-                          const std::string&) {}
-void CQuest::StopLoopSound(const std::string&, const std::string&, const std::string&) {}
-void CQuest::SoundEvent(const std::string&, const std::string&) {}
-void CQuest::SetMusic(const std::string&) {}
 void CQuest::PlaySound(const std::string&) {}
 
 // Entities, the hand, the inventory and hidden objects.

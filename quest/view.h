@@ -57,6 +57,11 @@ public:
     bool OnMouseUp(const TPoint& point) override;
 
     virtual bool IsBusy() { return false; }
+    // The view's open sub-window and open popup; nothing opens either yet.
+    virtual bool HasOpenChild() { return false; }
+    virtual bool HasOpenPopup() { return false; }
+    // Called by a close-up's frame when it starts hiding the view.
+    virtual void Prewarm() {}
     virtual bool HasPlayingClips() { return playingClips_ > 0; }
     virtual bool HasPlayingAnimations() { return playingAnimations_ > 0; }
     // Takes ownership, appends and re-sorts; answers the entity.

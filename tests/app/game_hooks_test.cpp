@@ -324,7 +324,7 @@ TEST_F(GameHooksTest, AltEnterSwitchesTheModeOnlyWhenAWindowCanBeShown) {
         std::optional<TVideoWindow> film;
         TVideoDecoder decoder;
         if (c.film) {
-            film.emplace();
+            film.emplace(nullptr, "film", "", "", "");
             decoder.SetStateForTesting(c.ready, c.moreFrames);
             if (c.decoder) film->SetDecoderForTesting(&decoder);
         }

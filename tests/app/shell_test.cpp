@@ -191,7 +191,7 @@ TEST_F(ShellTest, DeactivationOpensTheInGameMenuOnlyDuringPlay) {
         TResourceManager::Get()->Resume();
         quest = c.withQuest ? new CQuest() : nullptr;
         std::optional<TVideoWindow> film;
-        if (c.film) film.emplace();
+        if (c.film) film.emplace(nullptr, "film", "", "", "");
         if (c.menuOnTop) ShowTopWindow(new Menu());
         if (c.dialogFaderOnTop) new TDialogFader("", nullptr);  // opens itself as a top window
         WindowProc(nullptr, WM_ACTIVATEAPP, 0, 0);
