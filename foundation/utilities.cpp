@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <limits>
 
 #include "app/application.h"
 #include "foundation/critical_section.h"
@@ -44,6 +45,14 @@ std::u16string MakeWideString(const char16_t* text) {
 float AbsF(float value) { return std::fabs(value); }
 
 float StringToFloat(const std::string& text) { return static_cast<float>(CrtAtof(text.c_str())); }
+
+std::int32_t TruncToInt(float value) {
+    if (std::isnan(value)) return 0;
+    constexpr float kMax = 2147483520.0f;  // the largest float below 2^31
+    if (value >= kMax) return std::numeric_limits<std::int32_t>::max();
+    if (value <= -kMax) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(value);
+}
 
 int ReadFloats(const std::string& text, float* out, int count) {
     const char* p = text.c_str();

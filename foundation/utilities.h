@@ -34,6 +34,9 @@ float AbsF(float value);
 std::string FormatFloat(float value);
 // atof of the text (the "C" locale), as a float.
 float StringToFloat(const std::string& text);
+// Truncation toward zero that stays defined for values outside the int range (a zero scale or a
+// damaged file gives infinities and huge values): NaN becomes 0, the rest is clamped.
+std::int32_t TruncToInt(float value);
 // Reads up to count numbers separated by white space, as "%f %f ..." does: the values before the
 // first text that is no number are written, the rest keep what they held. Answers how many were
 // read.
