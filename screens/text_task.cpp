@@ -14,26 +14,17 @@
 #include "quest/lua_state_pool.h"
 #include "quest/quest.h"
 #include "scene/base_entity.h"
+#include "scene/hog_item.h"
 #include "screens/hog_task_list.h"
 
 namespace {
-
-THogItemMarker hogItemMarker = nullptr;
 
 std::string Localised(const std::string& id) {
     TStringTable* table = GetApplication() != nullptr ? GetApplication()->GetStringTable() : nullptr;
     return table != nullptr ? table->GetString(id) : std::string();
 }
 
-bool IsHogItem(const CBaseEntity* entity) { return entity != nullptr && entity->GetType() == "HOG"; }
-
-void MarkHogItem(CBaseEntity* item, bool active) {
-    if (hogItemMarker != nullptr) hogItemMarker(item, active);
-}
-
 }  // namespace
-
-void SetHogItemMarker(THogItemMarker marker) { hogItemMarker = marker; }
 
 CTextTask::CTextTask(CHogContent* owner, const TXmlNode& element) : IVisualTask(element, false), hog_(owner) {
     owner_ = owner;
@@ -112,13 +103,12 @@ bool CTextTask::RunScript(const std::string& function, const std::string& argume
     return script_->GetState()->CallFunction(function, true) == "true";
 }
 
-std::vector<CBaseEntity*> CTextTask::HogTargets() const {
-    std::vector<CBaseEntity*> items;
+std::vector<CHogItem*> CTextTask::HogTargets() const {
+    std::vector<CHogItem*> items;
     CQuest* quest = hog_ != nullptr ? hog_->GetQuest() : nullptr;
     if (quest == nullptr) return items;
     for (const std::string& id : targets_) {
-        CBaseEntity* entity = quest->FindEntity(id);
-        if (IsHogItem(entity)) items.push_back(entity);
+        if (auto* item = DynamicCast<CHogItem>(quest->FindEntity(id))) items.push_back(item);
     }
     return items;
 }
@@ -134,8 +124,8 @@ void CTextTask::Show() {
     // Counted afresh on every show, so that a target that is no hidden-object item does not
     // make the task show again on every update.
     marked_ = 0;
-    for (CBaseEntity* item : HogTargets()) {
-        MarkHogItem(item, true);
+    for (CHogItem* item : HogTargets()) {
+        item->SetActive(true);
         ++marked_;
         if (!entities_.empty()) SetControlledPick("true");
     }
@@ -144,8 +134,8 @@ void CTextTask::Show() {
 
 void CTextTask::Hide() {
     IVisualTask::Hide();
-    for (CBaseEntity* item : HogTargets()) {
-        MarkHogItem(item, false);
+    for (CHogItem* item : HogTargets()) {
+        item->SetActive(false);
         if (!entities_.empty()) SetControlledPick("false");
     }
     RunScript("OnCloseTask", name_);

@@ -16,13 +16,8 @@
 
 class CBaseEntity;
 class CHogContent;
+class CHogItem;
 class TXmlNode;
-
-// How the text tasks reach the hidden-object items of the scene: an entity of type "HOG" is one,
-// and its mark as the target of an open task is set through this hook, which the item's side
-// installs (null: items are counted but not marked).
-using THogItemMarker = void (*)(CBaseEntity* item, bool active);
-void SetHogItemMarker(THogItemMarker marker);
 
 class CTextTask : public IVisualTask {
     ENGINE_TYPE(CTextTask, IVisualTask)
@@ -67,8 +62,8 @@ class CTextTask : public IVisualTask {
 private:
     // The text for `remaining` targets; `bracket` is the number shown in brackets, or -1 for none.
     void ShowText(int remaining, int bracket);
-    // The target entities that are hidden-object items of the owner's quest.
-    std::vector<CBaseEntity*> HogTargets() const;
+    // The targets that are hidden-object items of the owner's quest.
+    std::vector<CHogItem*> HogTargets() const;
     void SetControlledPick(const std::string& value);
 
     CHogContent* hog_;

@@ -1,8 +1,7 @@
 // Task lists of a hidden-object scene on a real device: the scene fixture's quest and view, the
 // test font "T", the string table and the task animator files of tests/data/screens/hog/ under
-// the effects folder, and a task list of a hidden-object panel at (150, 25, 500, 112). Entities of
-// type "HOG" stand for the hidden-object items; the item marker hook records each item's mark
-// as its value "marked".
+// the effects folder, and a task list of a hidden-object panel at (150, 25, 500, 112), with
+// hidden-object items added to the view by id.
 #pragma once
 
 #include <memory>
@@ -15,14 +14,9 @@
 #include "screens/hog_task_list.h"
 #include "screens/panel.h"
 #include "screens/text_task.h"
+#include "scene/hog_item.h"
 #include "tests/media/text_fixture.h"
 #include "tests/scene/scene_fixture.h"
-
-// A hidden-object item as the task list sees it: an entity of type "HOG".
-class FakeHogItem : public CEntity {
-public:
-    FakeHogItem(const std::string& id, IView* view) : CEntity(id, view, nullptr) { type_ = "HOG"; }
-};
 
 class HogTaskTest : public SceneTest {
 protected:
@@ -39,7 +33,6 @@ protected:
         SetApplication(&application_);
         strings_.Load();
         application_.SetStringTable(&strings_);
-        SetHogItemMarker([](CBaseEntity* item, bool active) { item->SetValue("marked", active ? "1" : "0"); });
         panel_ = std::make_unique<IPanel>(quest_.get());
         list_ = std::make_unique<CHogContent>(panel_.get());
         list_->SetRect(TRect(150, 25, 500, 112));
@@ -47,15 +40,17 @@ protected:
     void TearDown() override {
         list_.reset();
         panel_.reset();
-        SetHogItemMarker(nullptr);
         application_.SetStringTable(nullptr);
         SetApplication(nullptr);
         DestroyFontManager();
         SceneTest::TearDown();
     }
 
-    CBaseEntity* AddHogItem(const std::string& id) {
-        return view_->AddEntity(std::make_unique<FakeHogItem>(id, view_));
+    CHogItem* AddHogItem(const std::string& id) {
+        TXmlNode element("HOG");
+        element.SetAttribute("id", id);
+        element.Finalize();
+        return static_cast<CHogItem*>(view_->AddEntity(std::make_unique<CHogItem>(element, view_, nullptr)));
     }
     // The first element of the XML text, read as a document; valid until the next Parse.
     TXmlNode* Parse(const std::string& xml) {

@@ -112,7 +112,7 @@ TEST_F(HogTaskTest, TheScriptAcceptsOrRefusesItemsAndFollowsTheTaskOpeningAndClo
 }
 
 TEST_F(HogTaskTest, AnOpenTaskMarksItsItemsAndMakesItsControlledEntitiesPickable) {
-    CBaseEntity* cup = AddHogItem("cup");
+    CHogItem* cup = AddHogItem("cup");
     CBaseEntity* door = AddEntity("door", "");
     AddEntity("note", "");
     TXmlNode* element = Parse(R"(<TEXT id="tools" label="coin"><TARGET id="cup"/><TARGET id="cup2"/>
@@ -125,21 +125,22 @@ TEST_F(HogTaskTest, AnOpenTaskMarksItsItemsAndMakesItsControlledEntitiesPickable
     EXPECT_EQ(task.GetApplyState(), 1);
     EXPECT_EQ(TextColor(task), kNamedRed);
 
+    EXPECT_FALSE(cup->IsActive());
     task.Show();
-    EXPECT_EQ(cup->GetValue("marked"), "1");
+    EXPECT_TRUE(cup->IsActive());
     EXPECT_EQ(task.GetMarkedCount(), 1);
     EXPECT_EQ(door->GetValue("pick"), "true");
     task.Update(0.05f);
     EXPECT_EQ(task.GetMarkedCount(), 1);
     // A target that becomes a hidden-object item of the scene is marked at the next update.
-    CBaseEntity* cup2 = AddHogItem("cup2");
+    CHogItem* cup2 = AddHogItem("cup2");
     task.Update(0.05f);
-    EXPECT_EQ(cup2->GetValue("marked"), "1");
+    EXPECT_TRUE(cup2->IsActive());
     EXPECT_EQ(task.GetMarkedCount(), 2);
 
     task.Hide();
-    EXPECT_EQ(cup->GetValue("marked"), "0");
-    EXPECT_EQ(cup2->GetValue("marked"), "0");
+    EXPECT_FALSE(cup->IsActive());
+    EXPECT_FALSE(cup2->IsActive());
     EXPECT_EQ(door->GetValue("pick"), "false");
 
     // Once the scene deletes the controlled entity the text turns white.
