@@ -1,5 +1,6 @@
 #include "foundation/utilities.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -43,6 +44,26 @@ std::u16string MakeWideString(const char16_t* text) {
 float AbsF(float value) { return std::fabs(value); }
 
 float StringToFloat(const std::string& text) { return static_cast<float>(CrtAtof(text.c_str())); }
+
+int ReadFloats(const std::string& text, float* out, int count) {
+    const char* p = text.c_str();
+    const char* end = p + text.size();
+    for (int i = 0; i < count; ++i) {
+        while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) ++p;
+        if (p < end && *p == '+') ++p;
+        float value = 0.0f;
+        const auto result = std::from_chars(p, end, value, std::chars_format::general);
+        if (result.ec == std::errc::result_out_of_range) {
+            // Too large or too small for a float: infinity or 0 with its sign, as strtof gives.
+            value = StringToFloat(std::string(p, result.ptr));
+        } else if (result.ec != std::errc()) {
+            return i;
+        }
+        p = result.ptr;
+        out[i] = value;
+    }
+    return count;
+}
 
 std::int32_t StringToInt(const std::string& text) {
     const double value = std::trunc(CrtAtof(text.c_str()));
