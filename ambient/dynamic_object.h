@@ -124,6 +124,8 @@ private:
     // Reads the trailing effect and event records; false at a record of an unknown kind or type,
     // or at a cut.
     bool ReadTrailingRecord(SByteReader& reader);
+    // The longest frame span an animation may have.
+    static constexpr long long kMaxAnimationFrames = 65536;
     void AddAnimation(std::unique_ptr<SDynAnimation> animation);
     // Every object rebuilds its matrix and takes the interpolation flag.
     void RebuildObjects();

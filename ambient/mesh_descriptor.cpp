@@ -42,6 +42,10 @@ TXmlNode* FirstElement(TXmlNode& document) {
 }  // namespace
 
 void CDynamicObject::AddAnimation(std::unique_ptr<SDynAnimation> animation) {
+    // A span beyond any real animation (over half an hour of frames) can only come from a damaged
+    // descriptor; playing or finishing it would step for hours, so it is not taken.
+    const long long span = static_cast<long long>(animation->end) - animation->start;
+    if (span > kMaxAnimationFrames || span < -kMaxAnimationFrames) return;
     const std::string name = animation->name;
     animations_.emplace(name, std::move(animation));  // an existing name keeps its first record
 }

@@ -346,7 +346,8 @@ void CQuest::OnEvent(const SQuestEvent& event) {
     } else if (event.type == "sound_event") {
         SoundEvent(first, last);
     } else if (event.type == "video_event") {
-        // The film window is not built yet: the film is skipped.
+        auto param = [&event](std::size_t i) { return i < event.params.size() ? event.params[i] : std::string(); };
+        OpenFilmWindow(param(0), param(1), param(2), param(3));
     } else if (event.type == "video_next_event") {
         if (GetTopOpenWindow() == this) {
             SQuestEvent film(event);
@@ -463,21 +464,8 @@ std::string CQuest::IsTutorSkipped() {
 
 void CQuest::ShowTutorConfirm() {}
 
-// View navigation, films, sounds and music.
+// View navigation, films, sounds and music: quest/navigation_commands.cpp, but for PlaySound.
 
-void CQuest::ShowFilm(const std::string&, const std::string&, const std::string&) {}
-void CQuest::ShowFilmDouble(const std::string&, const std::string&, const std::string&,
-                            const std::string&) {}
-void CQuest::DeleteView(const std::string&) {}
-void CQuest::OpenView(const std::string&, const std::string&) {}
-void CQuest::OpenViewShot(const std::string&) {}
-void CQuest::CloseView(const std::string&) {}
-void CQuest::CloseViewInstant(const std::string&) {}
-void CQuest::AddLoopSound(const std::string&, const std::string&, const std::string&,
-                          const std::string&) {}
-void CQuest::StopLoopSound(const std::string&, const std::string&, const std::string&) {}
-void CQuest::SoundEvent(const std::string&, const std::string&) {}
-void CQuest::SetMusic(const std::string&) {}
 void CQuest::PlaySound(const std::string&) {}
 
 // Entities, the hand, the inventory and hidden objects.

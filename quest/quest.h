@@ -8,7 +8,8 @@
 // the developer keys, and answers the lookups by name that scripts and other objects use.
 //
 // Loading a location and its view set lives in quest/quest_loader.cpp, the saved state in
-// quest/quest_state.cpp, the script command handlers in quest/quest.cpp beside the rest.
+// quest/quest_state.cpp, the navigation, film, sound and music commands in
+// quest/navigation_commands.cpp, the other script command handlers in quest/quest.cpp.
 // The HUD and the panels are not built yet: the quest has none, and the calls it would make to
 // them are skipped.
 #pragma once
@@ -36,6 +37,7 @@ class IView;
 class IVisual;
 class TAssetMap;
 class TAtlas;
+class TDialogFader;
 class TSoundChannel;
 class TXmlNode;
 
@@ -119,8 +121,24 @@ public:
     bool IsViewInFader(const IView* view) const;
     // Closes every view fader child at once (the switchers, before they take the screen).
     void CloseViewFaders();
+    // False without a view fader child; else true when the topmost one holds no window of its
+    // own (its view is not attached while the frame opens or closes).
+    bool IsFaderIdle() const;
     // Marks the first hint effect of the effect list finished; no hint effects exist yet.
     void FinishHintEffect() {}
+    // The topmost dialog fader (a menu) among the quest's children, or null.
+    TDialogFader* GetTopDialogFader() const;
+    // The child window of that name, searched from the top, or null.
+    TWindow* FindChildWindow(const std::string& name) const;
+    // Silences the music player (before a film).
+    void StopMusic();
+    // Back from a film: the active view's loop and ambience lists, the remembered music, the
+    // silence lifted and the line restarted. Nothing without an active view.
+    void RestoreViewSounds();
+    // Opens the film window with its four strings, started at once with the music silenced: in
+    // the quest's place when the quest is the top open window, else on top of what is there.
+    void OpenFilmWindow(const std::string& film, const std::string& second, const std::string& third,
+                        const std::string& fourth);
     void RegisterAtlas(const std::string& name, std::unique_ptr<TAtlas> atlas);
     // "view!name": the picture and layout place of another view's layer, else of the item-icon
     // atlas's layer of that name.
@@ -386,6 +404,9 @@ private:
         void OnCallBack(std::intptr_t value) override;
     };
 
+    // The two forms of OpenView: a scene through the view switcher, a close-up in its frame.
+    void OpenScene(const std::string& view, const std::string& layer);
+    void OpenCloseUp(const std::string& view, const TXmlNode& definition);
     // The view class for the definition's tag, or null for any other tag.
     std::unique_ptr<IView> MakeView(TXmlNode& definition, TAtlas* atlas);
     // The set change shared by the load and the reload.

@@ -64,8 +64,9 @@ const SScriptCommand kCommands[] = {
     {"Revert", &CQuest::Revert, G::Gated},
     {"ShowFilmDouble", &CQuest::ShowFilmDouble, G::Gated},
     {"DeleteView", &CQuest::DeleteView, G::Gated},
-    {"OpenView", &CQuest::OpenView, G::Gated},
-    {"OpenViewShot", &CQuest::OpenViewShot, G::Gated},
+    // Acts in a dry run: records the view it would open for the hint search.
+    {"OpenView", &CQuest::OpenView, G::Acts},
+    {"OpenViewShot", &CQuest::OpenViewShot, G::Acts},
     {"CloseView", &CQuest::CloseView, G::Gated},
     {"CloseViewInstant", &CQuest::CloseViewInstant, G::Gated},
     {"SetViewEffect", &CQuest::SetViewEffect, G::Gated},

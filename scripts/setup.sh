@@ -16,6 +16,7 @@ PACKAGES=(
   libvpx-dev libwebm-dev
   libvorbis-dev
   libjpeg62-turbo-dev
+  libfreetype-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev llvm
 )

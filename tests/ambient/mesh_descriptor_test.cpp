@@ -180,6 +180,13 @@ TEST_F(MeshTest, XmlDescriptorDetailsAndTheOpenCases) {
     bare->SetAnimation("nothing");
     EXPECT_EQ(bare->GetAnimationName(), "walk");
 
+    // A span no real animation has is not taken, so finishing it cannot step for hours.
+    CDynamicObject* endless = Load("assets/endless.xml",
+        "<DYNAMIC><SCENE first_frame=\"0\" last_frame=\"9\"/>"
+        "<ANIMATION name=\"huge\" start=\"-2000000000\" end=\"2000000000\" loop=\"false\"/></DYNAMIC>");
+    EXPECT_EQ(endless->FindAnimation("huge"), nullptr);
+    EXPECT_NE(endless->FindAnimation("default"), nullptr);
+
     // A folder with a dot gives the kind after that dot: nothing is loaded.
     CDynamicObject* dotted = Load("assets/v1.2/m.dyn", Binary(0, 9, kAnims, kMaterials, kSquares));
     EXPECT_TRUE(dotted->GetObjects().empty());

@@ -53,7 +53,7 @@ const SExpectedCommand kExpected[] = {
     {"Animate", 'B', 1, false, D::Gated},           {"NextAnim", 'B', 1, false, D::Gated},
     {"Terminate", 'A', 2, false, D::Gated},         {"Revert", 'A', 2, false, D::Gated},
     {"ShowFilmDouble", 'I', 4, false, D::Gated},    {"DeleteView", 'B', 1, false, D::Gated},
-    {"OpenView", 'A', 2, false, D::Gated},          {"OpenViewShot", 'B', 1, false, D::Gated},
+    {"OpenView", 'A', 2, false, D::Acts},           {"OpenViewShot", 'B', 1, false, D::Acts},
     {"CloseView", 'B', 1, false, D::Gated},         {"CloseViewInstant", 'B', 1, false, D::Gated},
     {"SetViewEffect", 'D', 3, false, D::Gated},     {"SetViewValue", 'D', 3, false, D::Gated},
     {"GetViewValue", 'J', 2, true, D::Reads},       {"PushMessage", 'A', 2, false, D::Gated},

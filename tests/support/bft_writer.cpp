@@ -3,8 +3,8 @@
 #include <lodepng.h>
 
 #include <algorithm>
-#include <cstring>
 
+#include "media/font_writer.h"
 #include "tests/support/test_environment.h"
 
 namespace testing_support {
@@ -15,17 +15,6 @@ int NextPowerOfTwo(int value) {
     int side = 1;
     while (side < value) side *= 2;
     return side;
-}
-
-void PutBytes(std::string& out, const void* data, std::size_t size) {
-    out.append(static_cast<const char*>(data), size);
-}
-
-template <typename T>
-void Put(std::string& out, T value) {
-    unsigned char bytes[sizeof(T)];
-    std::memcpy(bytes, &value, sizeof(T));  // the test machines are little-endian like the format
-    PutBytes(out, bytes, sizeof(T));
 }
 
 }  // namespace
@@ -39,30 +28,24 @@ int BftPictureWidth(const BftFace& face) {
 int BftPictureHeight(const BftFace& face) { return NextPowerOfTwo(std::max<int>(face.height, 1)); }
 
 std::string BftBytes(const std::vector<BftFace>& faces) {
-    std::string payload;
-    Put<std::int32_t>(payload, static_cast<std::int32_t>(faces.size()));
+    std::vector<SBftFaceRecord> records;
     for (const BftFace& face : faces) {
-        Put<std::int32_t>(payload, face.key);
-        Put<std::uint16_t>(payload, static_cast<std::uint16_t>(face.picture.size() + 1));
-        PutBytes(payload, face.picture.c_str(), face.picture.size() + 1);
-        Put<std::int32_t>(payload, static_cast<std::int32_t>(face.glyphs.size()));
-        Put<std::uint16_t>(payload, face.height);
+        SBftFaceRecord record;
+        record.key = face.key;
+        record.picture = face.picture;
+        record.height = face.height;
         const float width = static_cast<float>(BftPictureWidth(face));
         const float height = static_cast<float>(BftPictureHeight(face));
         int x = 0;
         for (const BftGlyph& glyph : face.glyphs) {
-            Put<std::uint16_t>(payload, glyph.code);
-            Put<std::int16_t>(payload, glyph.advance);
-            Put<float>(payload, static_cast<float>(x) / width);
-            Put<float>(payload, static_cast<float>(x + glyph.advance) / width);
-            Put<float>(payload, 0.0f);
-            Put<float>(payload, static_cast<float>(face.height) / height);
+            record.glyphs.push_back({glyph.code, glyph.advance, static_cast<float>(x) / width,
+                                     static_cast<float>(x + glyph.advance) / width, 0.0f,
+                                     static_cast<float>(face.height) / height});
             x += glyph.advance + 1;
         }
+        records.push_back(std::move(record));
     }
-    std::string file;
-    Put<std::uint32_t>(file, static_cast<std::uint32_t>(payload.size()));
-    return file + payload;
+    return BftFileBytes(records);
 }
 
 std::string BftPicturePng(const BftFace& face) {
