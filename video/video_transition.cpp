@@ -22,6 +22,8 @@ CVideoSwitcher::CVideoSwitcher(TWindow* oldWindow, TWindow* newWindow) {
     const bool deleteOld = DynamicCast<TVideoWindow>(oldWindow) != nullptr || DynamicCast<TStoryWindow>(oldWindow) != nullptr;
     if (oldWindow != nullptr) SwitchTopWindow(oldWindow, this, deleteOld);
     RenderWindowToTexture(oldWindow);
+    // The music falls silent before a film.
+    if (auto* quest = DynamicCast<CQuest>(oldWindow)) quest->StopMusic();
     layers_.SetAnimation("start");
     layers_.Update(0.0f);
     if (DynamicCast<TVideoWindow>(oldWindow) != nullptr) filmName_ = oldWindow->GetName();
@@ -49,6 +51,8 @@ void CVideoSwitcher::Update(float seconds) {
             // The film begins only now that it is on screen.
             film->StartFilm();
         } else if (auto* quest = DynamicCast<CQuest>(next)) {
+            // The view's playlists and the music come back.
+            quest->RestoreViewSounds();
             if (filmName_ == kFirstFilm) quest->ShowTutorConfirm();
             quest->OnReturnToQuest();
         }

@@ -2,8 +2,9 @@
 // render targets "fader1" and "fader2", takes its place on the screen and plays "start" of
 // "video_switcher.xml"; when "start" is over it runs the quest script's OnCloseVideo for a film
 // that was left, captures the new window and plays "end"; when "end" is over the new window gets
-// the screen: a film window starts its film only now, a quest runs its openers (after the first
-// film of the game it first offers the tutorial).
+// the screen: a film window starts its film only now, a quest gets its view's sounds back and
+// runs its openers (after the first film of the game it first offers the tutorial). Leaving a
+// quest silences its music.
 //
 // The old window is deleted by the window manager when it is a film window or a story page; a
 // quest is only hidden, since it comes back later. A new film window or story page belongs to

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "media/music_player.h"
 #include "tests/video/film_window_fixture.h"
 
 namespace {
@@ -83,8 +84,12 @@ protected:
 };
 
 TEST_F(FilmTransitionTest, QuestToFilmAndBackFadesThroughTheCapturesAndRunsOnCloseVideoBetween) {
+    CreateMusicPlayer();
+    ASSERT_NE(GetMusicPlayer(), nullptr);
+    EXPECT_FALSE(GetMusicPlayer()->IsSilent());
     TVideoWindow* film = NewFilm(quest_, "white");
     StartVideoTransition(quest_, film);
+    EXPECT_TRUE(GetMusicPlayer()->IsSilent());  // the music falls silent before the film
     auto* in = DynamicCast<CVideoSwitcher>(Top());
     ASSERT_NE(in, nullptr);
     EXPECT_FALSE(IsOpen(quest_));  // hidden, not deleted: it comes back after the film
@@ -127,6 +132,7 @@ TEST_F(FilmTransitionTest, QuestToFilmAndBackFadesThroughTheCapturesAndRunsOnClo
     EXPECT_EQ(Top(), quest_);
     EXPECT_TRUE(Pixel(100, 255, 0, 0));
     EXPECT_EQ(ClosedFilms(quest_), "white;");  // once
+    DestroyMusicPlayer();
 }
 
 // Without a story text the first film hands over to the second through the film transition:
