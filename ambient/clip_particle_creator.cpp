@@ -12,23 +12,9 @@ namespace {
 
 // Up to count numbers separated by white space, as "%f %f ..." reads them; every value not read
 // (a missing attribute, text that is no number) is 0.
-void ReadFloats(const std::string& text, float* out, int count) {
+void ReadZeroedFloats(const std::string& text, float* out, int count) {
     for (int i = 0; i < count; ++i) out[i] = 0.0f;
-    const char* p = text.c_str();
-    const char* end = p + text.size();
-    for (int i = 0; i < count; ++i) {
-        while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) ++p;
-        if (p < end && *p == '+') ++p;
-        float value = 0.0f;
-        const auto result = std::from_chars(p, end, value, std::chars_format::general);
-        if (result.ec == std::errc::result_out_of_range) {
-            value = StringToFloat(std::string(p, result.ptr));
-        } else if (result.ec != std::errc()) {
-            return;
-        }
-        p = result.ptr;
-        out[i] = value;
-    }
+    ReadFloats(text, out, count);
 }
 
 TColor ReadColour(const std::string& text) {
@@ -120,18 +106,18 @@ void TCreator_SF<TParticle>::ReadElement(Node& element) {
     endColor_ = ReadColour(element.GetAttribute("end_color"));
     baseVariation_ = ReadColour(element.GetAttribute("base_var_color"));
     float five[5];
-    ReadFloats(element.GetAttribute("size"), five, 5);
+    ReadZeroedFloats(element.GetAttribute("size"), five, 5);
     size_[0] = five[0];
     size_[1] = five[1];
     size_[2] = five[2];
     size_[3] = five[4];
-    ReadFloats(element.GetAttribute("spin"), five, 5);
+    ReadZeroedFloats(element.GetAttribute("spin"), five, 5);
     spin_[0] = five[0];
     spin_[1] = five[1];
     spin_[2] = five[2];
     spin_[3] = five[4];
     float two[2];
-    ReadFloats(element.GetAttribute("emiter_size"), two, 2);
+    ReadZeroedFloats(element.GetAttribute("emiter_size"), two, 2);
     fileEmitterSize_ = TVec2(two[0], two[1]);
     FinishElement();
 }

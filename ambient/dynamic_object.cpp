@@ -11,6 +11,7 @@
 #include "foundation/record_reader.h"
 #include "foundation/renderer.h"
 #include "foundation/utilities.h"
+#include "foundation/utilities.h"
 #include "foundation/xml_node.h"
 #include "media/resource_manager.h"
 #include "media/sound.h"
@@ -326,7 +327,7 @@ TRect CDynamicObject::GetObjectBounds(const std::string& name, bool skipFaded) {
         }
     }
     if (!any) return TRect();
-    return TRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom));
+    return TRect(TruncToInt(left), TruncToInt(top), TruncToInt(right), TruncToInt(bottom));
 }
 
 void CDynamicObject::GetVisibleCenter(TVec2& centre) {

@@ -9,14 +9,6 @@
 
 namespace {
 
-// A float truncated toward zero into the int range; not a number gives 0.
-int TruncToInt(double f) {
-    if (std::isnan(f)) return 0;
-    if (f >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-    if (f <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-    return static_cast<int>(f);
-}
-
 int Clamp(int value, int lo, int hi) { return value < lo ? lo : value > hi ? hi : value; }
 
 std::int16_t Short(const std::uint8_t* p) {

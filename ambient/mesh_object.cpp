@@ -354,9 +354,9 @@ void CDynMeshObject::Draw() {
     const CDynMaterial* material = owner_->FindMaterial(materialId_);
     const float opacity = owner_->GetTrans().Get();
     if (material != nullptr && material->HasOpacityTrack()) {
-        SetAlpha(static_cast<int>(static_cast<float>(material->GetOpacity()) * opacity));
+        SetAlpha(TruncToInt(static_cast<float>(material->GetOpacity()) * opacity));
     } else if (opacity != lastOpacity_) {
-        SetAlpha(static_cast<int>(opacity * 255.0f));
+        SetAlpha(TruncToInt(opacity * 255.0f));
     }
     lastOpacity_ = opacity;
 
@@ -402,7 +402,7 @@ TVec2 CDynMeshObject::GetRandomPoint() {
     for (int attempt = 0; attempt < 50; ++attempt) {
         const float px = minX + Unit() * (maxX - minX);
         const float py = minY + Unit() * (maxY - minY);
-        if (HitTest(TPoint(static_cast<int>(px), static_cast<int>(py)), true)) return TVec2(px, py);
+        if (HitTest(TPoint(TruncToInt(px), TruncToInt(py)), true)) return TVec2(px, py);
     }
     return TVec2(-1.0f, -1.0f);
 }
@@ -488,5 +488,5 @@ void CDynMaterial::LerpOpacity(float t) {
     if (!hasOpacityTrack_ || current_ == track_.end() || next_ == track_.end()) return;
     const float c = static_cast<float>(current_->second);
     const float n = static_cast<float>(next_->second);
-    opacity_ = static_cast<int>(c + (n - c) * t);
+    opacity_ = TruncToInt(c + (n - c) * t);
 }

@@ -23,27 +23,6 @@
 
 namespace {
 
-// Reads up to count numbers separated by white space, as "%f %f ..." does: the values before
-// the first text that is no number are written, the rest keep what they held.
-void ReadFloats(const std::string& text, float* out, int count) {
-    const char* p = text.c_str();
-    const char* end = p + text.size();
-    for (int i = 0; i < count; ++i) {
-        while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) ++p;
-        if (p < end && *p == '+') ++p;
-        float value = 0.0f;
-        const auto result = std::from_chars(p, end, value, std::chars_format::general);
-        if (result.ec == std::errc::result_out_of_range) {
-            // Too large or too small for a float: infinity or 0 with its sign, as strtof gives.
-            value = StringToFloat(std::string(p, result.ptr));
-        } else if (result.ec != std::errc()) {
-            return;
-        }
-        p = result.ptr;
-        out[i] = value;
-    }
-}
-
 void ReadVec2(const std::string& text, TVec2& out) {
     float values[2] = {out.x, out.y};
     ReadFloats(text, values, 2);

@@ -1,8 +1,10 @@
 #include "foundation/utilities.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <limits>
 
 #include "app/application.h"
 #include "foundation/critical_section.h"
@@ -43,6 +45,34 @@ std::u16string MakeWideString(const char16_t* text) {
 float AbsF(float value) { return std::fabs(value); }
 
 float StringToFloat(const std::string& text) { return static_cast<float>(CrtAtof(text.c_str())); }
+
+std::int32_t TruncToInt(float value) {
+    if (std::isnan(value)) return 0;
+    constexpr float kMax = 2147483520.0f;  // the largest float below 2^31
+    if (value >= kMax) return std::numeric_limits<std::int32_t>::max();
+    if (value <= -kMax) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(value);
+}
+
+int ReadFloats(const std::string& text, float* out, int count) {
+    const char* p = text.c_str();
+    const char* end = p + text.size();
+    for (int i = 0; i < count; ++i) {
+        while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) ++p;
+        if (p < end && *p == '+') ++p;
+        float value = 0.0f;
+        const auto result = std::from_chars(p, end, value, std::chars_format::general);
+        if (result.ec == std::errc::result_out_of_range) {
+            // Too large or too small for a float: infinity or 0 with its sign, as strtof gives.
+            value = StringToFloat(std::string(p, result.ptr));
+        } else if (result.ec != std::errc()) {
+            return i;
+        }
+        p = result.ptr;
+        out[i] = value;
+    }
+    return count;
+}
 
 std::int32_t StringToInt(const std::string& text) {
     const double value = std::trunc(CrtAtof(text.c_str()));

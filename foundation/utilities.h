@@ -34,9 +34,13 @@ float AbsF(float value);
 std::string FormatFloat(float value);
 // atof of the text (the "C" locale), as a float.
 float StringToFloat(const std::string& text);
-// The float written with "%8.5f": the form of every saved float of the entity, visual and
-// panel save forms.
-std::string FormatFloat(float value);
+// Truncation toward zero that stays defined for values outside the int range (a zero scale or a
+// damaged file gives infinities and huge values): NaN becomes 0, the rest is clamped.
+std::int32_t TruncToInt(float value);
+// Reads up to count numbers separated by white space, as "%f %f ..." does: the values before the
+// first text that is no number are written, the rest keep what they held. Answers how many were
+// read.
+int ReadFloats(const std::string& text, float* out, int count);
 // atof of the text truncated toward zero: "2.9" gives 2, a text that is no number gives 0, and
 // a value outside the int range (or not a number) gives -2147483648.
 std::int32_t StringToInt(const std::string& text);

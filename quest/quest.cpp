@@ -17,6 +17,8 @@
 #include "quest/script_commands.h"
 #include "quest/view.h"
 #include "scene/base_entity.h"
+#include "scene/entity.h"
+#include "scene/hog_item.h"
 #include "scene/visual.h"
 #include "ui/cursor_manager.h"
 #include "ui/view_fader.h"
@@ -485,7 +487,12 @@ void CQuest::AddItem(const std::string&) {}
 void CQuest::HogReplace(const std::string&) {}
 void CQuest::AddHogTool(const std::string&) {}
 void CQuest::AddHogTask(const std::string&) {}
-std::string CQuest::GetCurHog() { return std::string(); }
+// A view made from a HOG definition keeps "HOG" as its kind; its "curTask" is the current group.
+std::string CQuest::GetCurHog() {
+    IView* active = GetActiveView();
+    return active != nullptr && active->GetKind() == "HOG" ? active->GetValue("curTask") : std::string();
+}
+TVec2 CQuest::CollectAt(const std::string&) { return TVec2(); }
 
 // Models, animations, clips and effects.
 
@@ -503,7 +510,16 @@ void CQuest::CloseAnimation(const std::string&) {}
 void CQuest::LinkToAnim(const std::string&, const std::string&) {}
 std::string CQuest::RunEffect(const std::string&, const std::string&, const std::string&) { return "true"; }
 void CQuest::SetAnimator(const std::string&, const std::string&) {}
-void CQuest::SetAnimation(const std::string&, const std::string&) {}
+// The entity's visual plays the animation, which the entity also keeps as its value
+// "animation"; a hidden-object item is found by any animation it is given.
+void CQuest::SetAnimation(const std::string& entity, const std::string& animation) {
+    IView* view = nullptr;
+    CEntity* target = DynamicCast<CEntity>(FindEntityOrVisual(entity, view));
+    if (target == nullptr) return;
+    if (IVisual* visual = target->GetVisual()) visual->SetAnimation(animation);
+    target->SetValue("animation", animation);
+    if (CHogItem* item = DynamicCast<CHogItem>(target)) item->MarkFound();
+}
 void CQuest::Animate(const std::string&) {}
 void CQuest::NextAnim(const std::string&) {}
 void CQuest::Terminate(const std::string&, const std::string&) {}

@@ -346,6 +346,9 @@ public:
     void AddHogTool(const std::string& entity);
     void AddHogTask(const std::string& taskGroup);
     std::string GetCurHog();
+    // The point of the hidden-object panel where the named item's task waits, the end of the
+    // item's flight. No hidden-object panel exists yet: (0, 0).
+    virtual TVec2 CollectAt(const std::string& name);
 
     // Models, animations, clips and effects.
     void AttachController(const std::string& entity);

@@ -13,6 +13,7 @@
 #include "quest/script.h"
 #include "quest/view.h"
 #include "scene/entity.h"
+#include "scene/hog_item.h"
 #include "scene/visual.h"
 
 namespace {
@@ -45,6 +46,7 @@ std::unique_ptr<CEntity> CreateEntityOfKind(const std::string& elementName, TXml
     const auto found = Factories().find(elementName);
     if (found != Factories().end() && found->second != nullptr) return found->second(element, view, visual);
     if (elementName == "ENTITY") return std::make_unique<CEntity>(element, view, visual);
+    if (elementName == "HOG") return std::make_unique<CHogItem>(element, view, visual);
     return std::make_unique<CPlainKindEntity>(elementName, element, view, visual);
 }
 

@@ -3,7 +3,7 @@
 // SCROLLTEXT and CLIP elements, by element name. The loader reads the element's visual, script,
 // level and the values it acts on around the call; the kind reads the rest of the element.
 //
-// ENTITY makes a CEntity. A kind that has not registered its own class yet gets a plain entity
+// ENTITY makes a CEntity, HOG a CHogItem. A kind that has not registered its own class yet gets a plain entity
 // of its element's type, so that it stands, draws, answers clicks and saves back under its own
 // element name until its class exists.
 #pragma once

@@ -13,6 +13,7 @@
 #include "foundation/type_identity.h"
 #include "foundation/vector.h"
 #include "screens/panel.h"
+#include "screens/panel_mover.h"
 #include "screens/panel_task.h"
 
 class CBaseEntity;
@@ -112,55 +113,6 @@ private:
     TVec2 size_;
     float scale_ = 1.0f;
     bool awaitingFirstArrival_ = true;
-};
-
-// The mover of a strip place: owns the place and its position. Shifts land at once; a glide
-// also lands at once here, since nothing in the game glides a place.
-template <class T>
-class TPlaceMover : public TPanel::IPlaceMover {
-    ENGINE_TYPE(TPlaceMover, TPanel::IPlaceMover)
-    explicit TPlaceMover(std::unique_ptr<T> place) : place_(std::move(place)) {
-        name_ = place_->GetName();
-        size_ = place_->GetSize();
-        const TPoint p = place_->GetPosition();
-        from_ = to_ = TVec2(static_cast<float>(p.x), static_cast<float>(p.y));
-    }
-
-    void Update(float dt) override {
-        if (place_ != nullptr) place_->Update(dt);
-    }
-    void Draw() override {
-        if (place_ != nullptr) place_->Draw();
-    }
-    void MoveBy(float dx, float dy) override { ShiftBy(dx, dy); }
-    void ShiftBy(float dx, float dy) override {
-        const TPoint p = GetPosition();
-        SetPositionNow(static_cast<float>(p.x) + dx, static_cast<float>(p.y) + dy);
-    }
-    void SetPositionNow(float x, float y) override {
-        to_ = from_ = TVec2(x, y);
-        SetPosition(static_cast<int>(x), static_cast<int>(y));
-    }
-    TPoint GetPosition() const override { return place_ != nullptr ? place_->GetPosition() : TPoint(0, 0); }
-    void SetPosition(int x, int y) override {
-        if (place_ != nullptr) place_->SetPosition(x, y);
-    }
-    void Release() override {
-        if (place_ == nullptr) return;
-        place_->ClearEntity();
-        place_.reset();
-    }
-    bool Matches(const std::string& name) const override { return place_ != nullptr && place_->HasTarget(name); }
-    bool OnMouseDown(const TPoint& point) override { return place_ != nullptr && place_->OnMouseDown(point); }
-    bool OnMouseUp(const TPoint& point) override { return place_ != nullptr && place_->OnMouseUp(point); }
-    bool OnMouseMove(const TPoint& point) override { return place_ != nullptr && place_->OnMouseMove(point); }
-    bool HitTest(const TPoint& point) const override { return place_ != nullptr && place_->HitTest(point); }
-    bool IsTaken() const override { return place_ == nullptr || place_->IsTaken(); }
-
-    T* GetTarget() const { return place_.get(); }
-
-private:
-    std::unique_ptr<T> place_;
 };
 
 class CActivePanel : public ICollectPanel {

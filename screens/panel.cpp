@@ -10,10 +10,23 @@
 #include "quest/quest.h"
 #include "scene/base_entity.h"
 #include "screens/collect_panel.h"
+#include "screens/panel_mover.h"
 #include "screens/panel_button.h"
 #include "ui/cursor_manager.h"
 
 // ---- TPanel ----
+
+TPanel::TPanel() {
+    // The strip's mover holds the strip as its target; the destructor takes it back before the
+    // mover goes, so the strip is never deleted through it.
+    stripMover_ = std::make_unique<TSimpleMover<TPanel>>(std::unique_ptr<TPanel>(this));
+}
+
+TPanel::~TPanel() {
+    if (auto* mover = DynamicCast<TSimpleMover<TPanel>>(stripMover_.get())) mover->ClearTarget();
+    stripMover_.reset();
+    places_.clear();
+}
 
 void TPanel::AddPlace(std::unique_ptr<IPlaceMover> mover) {
     if (mover == nullptr) return;
@@ -54,6 +67,7 @@ void TPanel::RemovePlace(const std::string& name) {
 }
 
 void TPanel::Scroll(int direction) {
+    scrolling_ = true;
     const float step = static_cast<float>(GetStep());
     if (direction == -1 && hiddenRight_ > 0) {
         --hiddenRight_;
@@ -74,8 +88,9 @@ void TPanel::ScrollToEnd() {
 }
 
 TPanel::IPlaceMover* TPanel::PlaceAt(const TPoint& point) const {
+    const TPoint local(point.x - offset_.x, point.y - offset_.y);
     for (const auto& mover : places_) {
-        if (mover->HitTest(point)) return mover.get();
+        if (mover->HitTest(local)) return mover.get();
     }
     return nullptr;
 }
@@ -89,7 +104,16 @@ bool TPanel::OnMouseMove(const TPoint& point) {
 }
 
 void TPanel::Draw() {
-    for (const auto& mover : places_) mover->Draw();
+    for (const auto& mover : places_) {
+        if (offset_.x == 0 && offset_.y == 0) {
+            mover->Draw();
+            continue;
+        }
+        const TPoint p = mover->GetPosition();
+        mover->SetPosition(p.x + offset_.x, p.y + offset_.y);
+        mover->Draw();
+        mover->SetPosition(p.x, p.y);
+    }
 }
 
 void TPanel::Update(float dt) {
@@ -98,10 +122,11 @@ void TPanel::Update(float dt) {
         if (mover->IsMarkedForRemoval() && !mover->IsMoving()) {
             mover->Release();
             places_.erase(places_.begin() + static_cast<std::ptrdiff_t>(i));
-            return;
+            break;
         }
         mover->Update(dt);
     }
+    if (stripMover_ != nullptr) stripMover_->Update(dt);
 }
 
 void TPanel::MoveAll(float dx, float dy) {

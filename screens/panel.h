@@ -14,9 +14,11 @@
 //   CStaticPanel::FindTask);
 // - an entry (IPanelTask): GetSize, Restore, IsTaken (a strip place: it holds no item),
 //   IsAnimating, Show, Hide, IsOpen, Collect and HasTarget (a strip place: its name matches);
-// - a mover: MoveBy (glide), ShiftBy (at once), Release (the place lets its item go and is
-//   deleted), SetPositionNow, GetSize, GetFrom, GetTo, Matches, IsTaken; the strip's own lookups
-//   are FindPlace (by name), PlaceAt (by point) and MoveAll (shift every place).
+// - a mover (TPanel::IPlaceMover, TSimpleMover, TPlaceMover in screens/panel_mover.h): MoveBy
+//   (glide), ShiftBy (at once), Release (the place lets its item go and is deleted),
+//   SetPositionNow, GetSize, GetFrom, GetTo, GetTarget (the place or strip it owns), Matches,
+//   IsTaken; the strip's own lookups are FindPlace (by name), PlaceAt (by point) and MoveAll
+//   (shift every place).
 #pragma once
 
 #include <memory>
@@ -81,8 +83,9 @@ public:
 
     static constexpr int kVisiblePlaces = 7;
 
-    TPanel() = default;
-    virtual ~TPanel() = default;
+    // The strip starts empty, with its own mover over its scroll offset.
+    TPanel();
+    virtual ~TPanel();
     TPanel(const TPanel&) = delete;
     TPanel& operator=(const TPanel&) = delete;
 
@@ -100,12 +103,15 @@ public:
     // is hidden on that side.
     void Scroll(int direction);
     void ScrollToEnd();
+    // The first place under the point less the scroll offset.
     IPlaceMover* PlaceAt(const TPoint& point) const;
     // Every place gets the move; true when all answered true.
     bool OnMouseMove(const TPoint& point);
+    // Every place, first to last, drawn moved by the scroll offset.
     void Draw();
     // Updates every place, except that the first marked place that has stopped moving is
-    // released, deleted and taken out of the strip, which ends the walk for this frame.
+    // released, deleted and taken out of the strip, which ends the walk for this frame; then
+    // the strip's own mover.
     void Update(float dt);
     void MoveAll(float dx, float dy);
     // The x offset, from the strip's left edge, of a place about to be added.
@@ -117,6 +123,12 @@ public:
     unsigned GetCount() const { return count_; }
     int GetHiddenLeft() const { return hiddenLeft_; }
     int GetHiddenRight() const { return hiddenRight_; }
+    TPoint GetOffset() const { return offset_; }
+    // The scroll offset changes only once a scroll has been asked for.
+    void SetOffsetIfScrolling(int x, int y) {
+        if (scrolling_) offset_ = TPoint(x, y);
+    }
+    IPlaceMover* GetStripMover() const { return stripMover_.get(); }
 
 private:
     int placeWidth_ = 90;
@@ -126,6 +138,10 @@ private:
     int hiddenRight_ = 0;
     int hiddenLeft_ = 0;
     std::vector<std::unique_ptr<IPlaceMover>> places_;
+    TPoint offset_{0, 0};
+    bool scrolling_ = false;
+    // Its target is this strip, which it forgets before it is deleted.
+    std::unique_ptr<IPlaceMover> stripMover_;
 };
 
 class IPanel : public TWindow {

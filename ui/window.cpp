@@ -8,6 +8,7 @@
 #include "foundation/matrix.h"
 #include "foundation/quad.h"
 #include "foundation/renderer.h"
+#include "foundation/utilities.h"
 #include "ui/input_event.h"
 #include "ui/window_manager.h"
 
@@ -16,15 +17,6 @@ namespace {
 TWindow* drawingWindow = nullptr;
 TPoint mousePosition;
 
-// Truncation toward zero that stays defined for values outside the int range (a camera with a
-// zero scale gives infinities): NaN becomes 0, the rest is clamped.
-std::int32_t TruncToInt(float value) {
-    if (std::isnan(value)) return 0;
-    constexpr float kMax = 2147483520.0f;  // the largest float below 2^31
-    if (value >= kMax) return std::numeric_limits<std::int32_t>::max();
-    if (value <= -kMax) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(value);
-}
 
 TVec2 Transform(const TMatrix& matrix, const TVec2& point) {
     const TVec4 r = matrix.Transform(TVec4(point.x, point.y, 0.0f, 1.0f));

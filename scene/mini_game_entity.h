@@ -1,0 +1,18 @@
+// CMiniGameEntity: the common base of the pieces of the built-in mini-games. It is an entity in
+// all but its save form: a saved piece keeps its values and script but not its picture state,
+// since the mini-game rebuilds its pieces' pictures from its own definition.
+#pragma once
+
+#include "scene/entity.h"
+
+class CMiniGameEntity : public CEntity {
+public:
+    // Exactly the entity's element constructor; the type stays "ENTITY", and a piece answers
+    // type questions as an entity (mini-games tell their pieces apart by the piece classes).
+    CMiniGameEntity(TXmlNode& element, IView* view, IVisual* visual) : CEntity(element, view, visual) {}
+    ~CMiniGameEntity() override;
+
+    // "id", one attribute per value in key order, and a SCRIPT child with the whole script
+    // text when there is one; no VISUAL child.
+    void Save(TXmlNode& element) override;
+};
