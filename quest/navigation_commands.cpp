@@ -219,11 +219,9 @@ void CQuest::OpenFilmWindow(const std::string& film, const std::string& second, 
     // the film ends.
     auto* window = new TVideoWindow(this, film, second, third, fourth);
     if (GetTopOpenWindow() == this) {
-        // The film takes the quest's place; the quest stays alive behind it. (There is no fading
-        // film transition yet: the switch happens at once.)
-        StopMusic();
-        SwitchTopWindow(this, window, false);
-        window->StartFilm();
+        // The film transition takes the quest's place (the quest stays alive behind it), silences
+        // the music and starts the film once the film window is on screen.
+        StartVideoTransition(this, window);
         return;
     }
     ShowTopWindow(window);

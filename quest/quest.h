@@ -339,7 +339,7 @@ public:
     void CatchObj(const std::string& entity);
     void DeleteObj(const std::string& name);
     void PutObj(const std::string& entity, const std::string& view, const std::string& layer);
-    void AcquireItem(const std::string& item, const std::string& second);
+    virtual void AcquireItem(const std::string& item, const std::string& second);
     void Collect(const std::string& name);
     void AddItem(const std::string& entity);
     void HogReplace(const std::string& entity);

@@ -19,6 +19,7 @@
 #include "video/story_window.h"
 #include "video/video_decoder.h"
 #include "video/video_model.h"
+#include "video/video_transition.h"
 
 namespace {
 
@@ -52,34 +53,24 @@ std::string FollowingView(const std::string& returnView) {
     return view != nullptr ? view->GetName() : std::string();
 }
 
-void ArriveAfterTransition(TWindow* to) {
-    if (TVideoWindow* film = DynamicCast<TVideoWindow>(to)) {
-        film->OnSwitchedIn();
-        film->StartFilm();
-        return;
-    }
-    if (TStoryWindow* story = DynamicCast<TStoryWindow>(to)) {
-        story->OnSwitchedIn();
-        return;
-    }
-    if (CQuest* quest = DynamicCast<CQuest>(to)) quest->OnReturnToQuest();
-}
-
 }  // namespace
 
-void StartVideoTransition(TWindow* from, TWindow* to) {
-    // The film that is left counts as seen, before the next window arrives.
-    const std::string film = DynamicCast<TVideoWindow>(from) != nullptr ? from->GetName() : std::string();
-    SwitchTopWindow(from, to, true);
-    if (!film.empty()) {
-        if (CQuest* game = CQuest::GetCurrent()) game->RunGlobal("OnCloseVideo", film, "");
-    }
-    ArriveAfterTransition(to);
-}
+// The switchers put themselves on the screen; the window manager deletes them after the
+// hand-over, so they are made with a plain new.
+void StartVideoTransition(TWindow* from, TWindow* to) { new CVideoSwitcher(from, to); }
 
 void StartWindowTransition(TWindow* from, TWindow* to) {
-    SwitchTopWindow(from, to, true);
-    ArriveAfterTransition(to);
+    if (auto* film = DynamicCast<TVideoWindow>(from)) {
+        if (auto* page = DynamicCast<TStoryWindow>(to)) {
+            new CFilmToStorySwitcher(film, page, true);
+            return;
+        }
+        if (auto* menu = DynamicCast<Menu>(to)) {
+            new CFilmToMenuSwitcher(film, menu, true);
+            return;
+        }
+    }
+    new CAnyWindowSwitcher(from, to, true);
 }
 
 // ---- TVideoWindow ------------------------------------------------------------------------------

@@ -109,12 +109,11 @@ private:
     TVideoDecoder* testDecoder_ = nullptr;
 };
 
-// The hand-overs a film window or a story page starts when it is done. StartVideoTransition is
-// the film transition (from a film window or story page to a film window, or from a film window
-// back to its quest); StartWindowTransition the plain window switch (to a story page or to the
-// main menu). Both delete the window they leave. Until the animated switchers exist the hand-over
-// happens at once: the new window becomes the top window and then arrives as it would after the
-// animation (a film window starts its film; a quest runs OnCloseVideo for the film that was left
-// and drains its openers).
+// The hand-overs a film window or a story page starts when it is done; both delete the window
+// they leave and give the screen to the new one at the end of an animation.
+// StartVideoTransition is the film transition (from a film window or story page to a film
+// window, or from a film window back to its quest: OnCloseVideo runs for the film that was left,
+// a film starts only once it is on screen). StartWindowTransition is the plain window switch of
+// "view_switcher.xml" (to a story page, or to the main menu after the final film).
 void StartVideoTransition(TWindow* from, TWindow* to);
 void StartWindowTransition(TWindow* from, TWindow* to);

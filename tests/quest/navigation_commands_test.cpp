@@ -365,6 +365,8 @@ TEST_F(NavigationTest, AShotWaitsForTheMenuToHideAndClosesOneThatNeverWill) {
 
 TEST_F(NavigationTest, AFilmTakesTheQuestsPlaceOrOpensOverAMenu) {
     Run("ShowFilm('intro', 'x', 'study')");
+    EXPECT_TRUE(Music().IsSilent());
+    Frames(1);  // the film transition (this data set has no animation for it) hands over at once
     auto* film = DynamicCast<TVideoWindow>(GetTopOpenWindow());
     ASSERT_NE(film, nullptr);
     EXPECT_EQ(film->GetName(), "intro");
@@ -389,6 +391,7 @@ TEST_F(NavigationTest, AFilmTakesTheQuestsPlaceOrOpensOverAMenu) {
     Frames(1);
     // Back at the quest, the held film of the pair plays with its follow-ups.
     quest_->OnReturnToQuest();
+    Frames(1);
     film = DynamicCast<TVideoWindow>(GetTopOpenWindow());
     ASSERT_NE(film, nullptr);
     EXPECT_EQ(film->GetName(), "first");

@@ -1,7 +1,7 @@
 // Film and story windows on a real device: the dialog fixture (fonts, string table, window
 // manager), the film folder with a generated 20-frame film "intro" and "second" at one frame per
-// second, the subtitle list, the subtitle and story layouts, the film window's dialog folder and
-// the text style "questtalk".
+// second, the subtitle list, the subtitle and story layouts, the two transitions (each one second
+// long), the film window's dialog folder and the text style "questtalk".
 #pragma once
 
 #include <chrono>
@@ -15,6 +15,7 @@
 #include "video/story_window.h"
 #include "video/video_decoder.h"
 #include "video/video_model.h"
+#include "video/video_transition.h"
 #include "video/video_window.h"
 
 class FilmWindowTest : public DialogTest {
@@ -35,6 +36,8 @@ protected:
         Write("assets/video/framerate.xml", ReadFile(TestDataPath("video/framerate.xml")));
         Write("assets/effects/subtitles.xml", ReadFile(TestDataPath("video/subtitle_text.xml")));
         Write("assets/effects/story_text.xml", ReadFile(TestDataPath("video/story_text.xml")));
+        Write("assets/effects/video_switcher.xml", ReadFile(TestDataPath("video/video_switcher.xml")));
+        Write("assets/effects/view_switcher.xml", ReadFile(TestDataPath("ui/switcher/view_switcher.xml")));
         Write("assets/dialogs/video_back/layers.xml", ReadFile(TestDataPath("video/video_back/layers.xml")));
         Write("assets/dialogs/video_back/batch.xml", ReadFile(TestDataPath("video/video_back/batch.xml")));
         Write("assets/dialogs/video_back/back.png", Blocks({kBack}, 1280, 768));
@@ -80,15 +83,20 @@ protected:
         return open.empty() ? nullptr : open.back();
     }
 
+    static bool IsSwitcher(const TWindow* window) {
+        return DynamicCast<CVideoSwitcher>(window) != nullptr || DynamicCast<CFilmToStorySwitcher>(window) != nullptr ||
+               DynamicCast<CFilmToMenuSwitcher>(window) != nullptr || DynamicCast<CAnyWindowSwitcher>(window) != nullptr;
+    }
+
     // Runs the window manager (which updates the top windows and deletes closed ones) with dt
-    // until the top window is no longer `window` (bounded); true when it changed.
+    // until the top window is neither `window` nor a transition (bounded); true when it changed.
     bool RunUntilLeft(TWindow* window, float dt) {
         for (int i = 0; i < 4000; ++i) {
-            if (Top() != window) return true;
+            if (Top() != window && !IsSwitcher(Top())) return true;
             GetWindowManager()->Update(dt);
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
-        return Top() != window;
+        return Top() != window && !IsSwitcher(Top());
     }
 
     // A game quest whose script records the films OnCloseVideo was run for, in order.

@@ -28,16 +28,21 @@ TEST_F(StoryWindowTest, TheStoryPageHandsOverOnceAfterTwelveSeconds) {
 
     page->Update(0.25f);
     EXPECT_TRUE(page->IsFired());
-    auto* film = DynamicCast<TVideoWindow>(Top());
+    auto* switcher = DynamicCast<CVideoSwitcher>(Top());
+    ASSERT_NE(switcher, nullptr);
+    page->Update(0.25f);  // fires once only
+    EXPECT_EQ(Top(), switcher);
+    auto* film = DynamicCast<TVideoWindow>(switcher->GetNewWindow());
     ASSERT_NE(film, nullptr);
     EXPECT_EQ(film->GetName(), "second");
     EXPECT_EQ(film->GetReturnView(), "hall");
     EXPECT_TRUE(film->GetNextFilm().empty());
+
+    ASSERT_TRUE(RunUntilLeft(page, 0.05f));
+    EXPECT_EQ(Top(), film);
     EXPECT_TRUE(film->IsFilmStarted());
     EXPECT_EQ(ClosedFilms(quest), "");  // leaving a page runs no OnCloseVideo
-
-    page->Update(0.25f);  // fires once only
-    EXPECT_EQ(Top(), film);
+    GetWindowManager()->Update(0.0f);   // the switcher is deleted now
     EXPECT_EQ(GetWindowManager()->OpenWindows().size(), 2u);  // the quest and the film
 }
 

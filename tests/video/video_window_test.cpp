@@ -206,8 +206,10 @@ TEST_F(FilmWindowTest, OkEndsTheFilmOnceAndStopsIt) {
     window->OnCommand("ok");
     EXPECT_TRUE(window->IsFilmEnded());
     EXPECT_TRUE(window->GetDecoder()->StopRequestedNow());
-    EXPECT_EQ(Top(), quest);
+    EXPECT_NE(DynamicCast<CVideoSwitcher>(Top()), nullptr);
     for (int i = 0; i < 5; ++i) window->Update(0.5f);  // still alive until the manager's update
+    ASSERT_TRUE(RunUntilLeft(window, 0.05f));
+    EXPECT_EQ(Top(), quest);
     EXPECT_EQ(ClosedFilms(quest), "intro;");
 }
 
