@@ -2,7 +2,9 @@
 
 #include "animation/animator.h"
 #include "animation/handle.h"
+#include "foundation/color.h"
 #include "foundation/xml_node.h"
+#include "media/text_model.h"
 #include "quest/quest.h"
 
 IPanelTask::IPanelTask(bool visible) : visible_(visible) {}
@@ -70,6 +72,15 @@ void IVisualTask::Check() {
         complete_ = true;
         Hide();
     }
+}
+
+bool IVisualTask::SetColor(const std::string& name) {
+    if (name.empty()) return false;
+    colorName_ = name;
+    CText* text = animator_ != nullptr ? DynamicCast<CText>(animator_->GetModel("text")) : nullptr;
+    TColor color;
+    if (text != nullptr && GetNamedColor(color, name) != nullptr) text->SetColor(color);
+    return true;
 }
 
 TVec2 IVisualTask::GetVector(const std::string& path) const {

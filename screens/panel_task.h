@@ -110,6 +110,10 @@ class IVisualTask : public IPanelTask {
     virtual void Check();
     virtual void Release() {}
 
+    // Stores the colour name and gives the text model "text" that colour; an unknown name is
+    // stored and leaves the text's colour as it was. False for an empty name.
+    bool SetColor(const std::string& name);
+    const std::string& GetColorName() const { return colorName_; }
     // The value of a vector handle of the task's animator; (0, 0) when it has none.
     TVec2 GetVector(const std::string& path) const;
     const TXmlNode& GetSourceElement() const { return *source_; }
@@ -122,6 +126,7 @@ protected:
     TVec2 size_;
     std::unique_ptr<IScript> script_;
     std::string scriptText_;
+    std::string colorName_;
     std::map<std::string, SNamedEntity> entities_;
     std::unique_ptr<TXmlNode> source_;
 };
