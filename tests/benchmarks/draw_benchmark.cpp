@@ -24,26 +24,7 @@
 #include "foundation/vertex_buffer.h"
 #include "media/texture.h"
 #include "platform/d3d9_test_hooks.h"
-
-namespace {
-
-std::atomic<std::int64_t> allocations{0};
-
-}  // namespace
-
-// Counting replacements of the global allocation functions; the aligned and sized forms of the
-// C++ library fall back on these. Kept out of line: inlined, GCC takes the malloc inside for a
-// mismatch with the free of operator delete.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
+#include "tests/benchmarks/allocation_counter.h"
 
 namespace {
 
@@ -260,9 +241,9 @@ void EngineAgainstSdl(benchmark::State& state) {
     std::vector<double> engineRates, sdlRates, ratios;
     std::int64_t engineAllocations = 0;
     for (auto _ : state) {
-        const std::int64_t before = allocations.load(std::memory_order_relaxed);
+        const std::int64_t before = AllocationCount();
         const double e = TimeRound(engine, frames);
-        engineAllocations += allocations.load(std::memory_order_relaxed) - before;
+        engineAllocations += AllocationCount() - before;
         const double s = TimeRound(sdl, frames);
         engineRates.push_back(e);
         sdlRates.push_back(s);

@@ -28,22 +28,8 @@
 #include "media/resource_manager.h"
 #include "media/texture.h"
 #include "platform/d3d9_test_hooks.h"
+#include "tests/benchmarks/allocation_counter.h"
 #include "platform/win32_files.h"
-
-namespace {
-std::atomic<std::int64_t> allocations{0};
-}  // namespace
-
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -175,14 +161,14 @@ void MeshModel(benchmark::State& state) {
     model->LoadDescriptor(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), "grid.dyn");
     std::int64_t frames = 0, counted = 0;
     for (auto _ : state) {
-        const std::int64_t before = allocations.load();
+        const std::int64_t before = AllocationCount();
         for (int i = 0; i < kFramesPerSecond; ++i) {
             scene.BeginFrame();
             model->Update(1.0f / kFramesPerSecond);
             model->Render();
             scene.EndFrame();
         }
-        counted += allocations.load() - before;
+        counted += AllocationCount() - before;
         frames += kFramesPerSecond;
     }
     state.counters["faces"] = kFaces;
@@ -216,7 +202,7 @@ void HandCopiedFrames(benchmark::State& state) {
     int frame = 0;
     std::int64_t drawn = 0, counted = 0;
     for (auto _ : state) {
-        const std::int64_t before = allocations.load();
+        const std::int64_t before = AllocationCount();
         for (int i = 0; i < kFramesPerSecond; ++i) {
             scene.BeginFrame();
             std::memcpy(buffer.GetVertices(), frames[frame].data(), sizeof(TVertex) * frames[frame].size());
@@ -227,7 +213,7 @@ void HandCopiedFrames(benchmark::State& state) {
             buffer.Draw(0, 0, kFaces);
             scene.EndFrame();
         }
-        counted += allocations.load() - before;
+        counted += AllocationCount() - before;
         drawn += kFramesPerSecond;
     }
     state.counters["allocs_per_frame"] = static_cast<double>(counted) / static_cast<double>(drawn);

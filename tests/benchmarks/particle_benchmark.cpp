@@ -30,26 +30,8 @@
 #include "media/resource_manager.h"
 #include "media/texture.h"
 #include "platform/d3d9_test_hooks.h"
+#include "tests/benchmarks/allocation_counter.h"
 #include "platform/win32_files.h"
-
-namespace {
-
-std::atomic<std::int64_t> allocations{0};
-
-}  // namespace
-
-// Counting replacements of the global allocation functions. Kept out of line: inlined, GCC
-// takes the malloc inside for a mismatch with the free of operator delete.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -206,12 +188,12 @@ struct SRound {
 };
 
 SRound Second(ParticleScene& scene, bool freshBuffers) {
-    const std::int64_t before = allocations.load();
+    const std::int64_t before = AllocationCount();
     const auto start = std::chrono::steady_clock::now();
     for (int f = 0; f < kFrames; ++f) scene.Frame(freshBuffers);
     const auto end = std::chrono::steady_clock::now();
     return {std::chrono::duration<double, std::milli>(end - start).count() / kFrames,
-            static_cast<double>(allocations.load() - before) / kFrames};
+            static_cast<double>(AllocationCount() - before) / kFrames};
 }
 
 double Median(std::vector<double> values) {
