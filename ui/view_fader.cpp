@@ -117,6 +117,8 @@ void TViewFader::ReleaseView() {
     const std::vector<TWindow*>& children = GetChildren();
     if (std::find(children.begin(), children.end(), view_) != children.end()) TWindow::RemoveChild(view_);
     if (view_->GetParent() == this) SetParentPointer(view_, nullptr);
+    // Released once: the view is the quest's, which may delete it before this fader goes.
+    view_ = nullptr;
 }
 
 bool TViewFader::IsEnclosed() const { return view_ != nullptr && view_->GetValue("enclosed") == "true"; }

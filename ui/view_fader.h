@@ -90,7 +90,7 @@ public:
     // The view's open sub-window, its busy state or its open popup hold the close back.
     bool IsViewBlocking() const;
     // Takes the view out of the fader's lists without deleting it or telling it (the quest's
-    // teardown, which deletes its views itself).
+    // teardown, which deletes its views itself), and forgets it.
     void ReleaseView();
 
 private:
