@@ -140,9 +140,10 @@ bool CDynMeshObject::LoadMeshBinary(SByteReader& reader) {
     if (!reader.Dword(frameCount) || !reader.Byte(shared)) return false;
     const std::size_t perVertex = shared != 0 ? 8 : 12;
     const std::size_t frameBytes = perVertex * base_.vertices.size();
-    if (static_cast<std::int32_t>(frameCount) < 0 ||
-        (frameBytes > 0 && frameCount > reader.Left() / frameBytes))
-        return false;
+    // An object without vertices has frames of no bytes, so the count alone bounds the work: no
+    // real object has more frames than the longest animation may have.
+    constexpr std::uint32_t kMaxFrames = 65536;
+    if (frameCount > kMaxFrames || (frameBytes > 0 && frameCount > reader.Left() / frameBytes)) return false;
     for (std::uint32_t k = 0; k < frameCount; ++k) {
         auto frame = std::make_unique<SDynFrame>();
         frame->number = static_cast<int>(k);
