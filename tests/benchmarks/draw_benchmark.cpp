@@ -25,6 +25,7 @@
 #include "media/texture.h"
 #include "platform/d3d9_test_hooks.h"
 #include "tests/benchmarks/allocation_counter.h"
+#include "tests/benchmarks/benchmark_device.h"
 
 namespace {
 
@@ -66,16 +67,9 @@ public:
     EngineScene(int quads, int textures) {
         window_ = SDL_CreateWindow("engine", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (window_ == nullptr) return;
-        CreateRenderer();
-        SDL_Window* window = window_;
-        SetDeviceFactoryForTesting([window](IDirect3D9* direct3d, D3DPRESENT_PARAMETERS* parameters,
-                                            IDirect3DDevice9** device) {
-            // Presenting without waiting for the retrace, as the SDL renderer below does.
-            parameters->PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-            return D3D9CreateDeviceOnWindow(direct3d, window, parameters, device);
-        });
+        const bool created = CreateBenchmarkRenderer(window_);
         renderer_ = GetRenderer();
-        if (!renderer_->CreateDevice()) return;
+        if (!created) return;
         device_ = GetDevice();
         for (int i = 0; i < textures; ++i) {
             auto texture = std::make_unique<TTexture>(kSize, kSize, TTexture::kManaged);

@@ -29,6 +29,7 @@
 #include "media/texture.h"
 #include "platform/d3d9_test_hooks.h"
 #include "tests/benchmarks/allocation_counter.h"
+#include "tests/benchmarks/benchmark_device.h"
 #include "platform/win32_files.h"
 
 namespace {
@@ -111,14 +112,7 @@ public:
             .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
         ClearNativePathCache();
         window_ = SDL_CreateWindow("mesh", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        CreateRenderer();
-        SDL_Window* window = window_;
-        SetDeviceFactoryForTesting([window](IDirect3D9* direct3d, D3DPRESENT_PARAMETERS* parameters,
-                                            IDirect3DDevice9** device) {
-            parameters->PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-            return D3D9CreateDeviceOnWindow(direct3d, window, parameters, device);
-        });
-        ok_ = GetRenderer()->CreateDevice();
+        ok_ = CreateBenchmarkRenderer(window_);
         CreateResourceManager();
     }
     ~Scene() {

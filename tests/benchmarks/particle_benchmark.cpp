@@ -31,6 +31,7 @@
 #include "media/texture.h"
 #include "platform/d3d9_test_hooks.h"
 #include "tests/benchmarks/allocation_counter.h"
+#include "tests/benchmarks/benchmark_device.h"
 #include "platform/win32_files.h"
 
 namespace {
@@ -47,15 +48,9 @@ public:
     explicit ParticleScene(const std::filesystem::path& folder) {
         window_ = SDL_CreateWindow("particles", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (window_ == nullptr) return;
-        CreateRenderer();
-        SDL_Window* window = window_;
-        SetDeviceFactoryForTesting([window](IDirect3D9* direct3d, D3DPRESENT_PARAMETERS* parameters,
-                                            IDirect3DDevice9** device) {
-            parameters->PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-            return D3D9CreateDeviceOnWindow(direct3d, window, parameters, device);
-        });
+        const bool created = CreateBenchmarkRenderer(window_);
         renderer_ = GetRenderer();
-        if (!renderer_->CreateDevice()) return;
+        if (!created) return;
         device_ = GetDevice();
         std::filesystem::current_path(folder);
         ClearNativePathCache();
