@@ -7,7 +7,13 @@
 // A "picture" line starts a canvas that the following drawing lines paint, until the next
 // "picture" or "sound" line or the end of the file:
 //
-//   picture <path.png> <width> <height>     a transparent canvas written to <out>/<path.png>
+//   picture <path.png> <width> <height> [background]
+//                                           a transparent canvas written to <out>/<path.png>;
+//                                           a 1280 x 768 "background" is written as a view's
+//                                           background pair: its left 1024 x 768 as <path.png>
+//                                           and its right 256 columns, turned into 768 x 256
+//                                           (the top row of the turned picture runs up the
+//                                           strip's left edge), as <path+.png>
 //   fill <colour>                           the whole canvas
 //   gradient <top colour> <bottom colour>   a vertical blend over the whole canvas
 //   rect <x> <y> <w> <h> <colour>
@@ -309,10 +315,29 @@ bool IsSafeRelative(const std::string& path) {
 struct SOutput {
     std::string path;
     bool isPicture = false;
+    bool background = false;
     std::vector<unsigned char> bytes;  // RGBA
     int width = 0, height = 0;
     std::vector<float> samples;
 };
+
+// The background pair of a 1280 x 768 picture (see the header).
+bool WriteBackground(const fs::path& target, const std::vector<unsigned char>& rgba) {
+    constexpr int kWidth = 1280, kHeight = 768, kFront = 1024, kStrip = kWidth - kFront;
+    std::vector<unsigned char> front(static_cast<std::size_t>(kFront) * kHeight * 4);
+    for (int y = 0; y < kHeight; ++y)
+        std::copy_n(&rgba[(static_cast<std::size_t>(y) * kWidth) * 4], kFront * 4, &front[static_cast<std::size_t>(y) * kFront * 4]);
+    // The turned strip is kHeight wide and kStrip tall: its pixel (u, v) shows (kFront + v, kHeight - 1 - u).
+    std::vector<unsigned char> turned(static_cast<std::size_t>(kHeight) * kStrip * 4);
+    for (int v = 0; v < kStrip; ++v)
+        for (int u = 0; u < kHeight; ++u)
+            std::copy_n(&rgba[(static_cast<std::size_t>(kHeight - 1 - u) * kWidth + kFront + v) * 4], 4,
+                        &turned[(static_cast<std::size_t>(v) * kHeight + u) * 4]);
+    fs::path strip = target;
+    strip.replace_filename(target.stem().string() + "+" + target.extension().string());
+    return lodepng::encode(target.string(), front, kFront, kHeight) == 0 &&
+           lodepng::encode(strip.string(), turned, kHeight, kStrip) == 0;
+}
 
 int Fail(int line, const std::string& message) {
     std::fprintf(stderr, "demo_art: line %d: %s\n", line, message.c_str());
@@ -358,6 +383,12 @@ int main(int argc, char** argv) {
                 height > 4096)
                 return Fail(lineNumber, "picture needs a path and a size of 1 to 4096 pixels");
             if (!IsSafeRelative(output.path)) return Fail(lineNumber, "the path must stay inside the out folder");
+            std::string flag;
+            if (in >> flag) {
+                if (flag != "background" || width != 1280 || height != 768)
+                    return Fail(lineNumber, "only a 1280 x 768 picture can be a background");
+                output.background = true;
+            }
             output.isPicture = true;
             outputs.push_back(std::move(output));
             canvas = std::make_unique<Canvas>(width, height);
@@ -383,7 +414,12 @@ int main(int argc, char** argv) {
         const fs::path target = out / output.path;
         std::error_code error;
         fs::create_directories(target.parent_path(), error);
-        if (output.isPicture) {
+        if (output.background) {
+            if (!WriteBackground(target, output.bytes)) {
+                std::fprintf(stderr, "demo_art: cannot write %s\n", target.string().c_str());
+                return 1;
+            }
+        } else if (output.isPicture) {
             if (lodepng::encode(target.string(), output.bytes, output.width, output.height) != 0) {
                 std::fprintf(stderr, "demo_art: cannot write %s\n", target.string().c_str());
                 return 1;

@@ -81,6 +81,27 @@ TEST(DemoArt, DrawsTheRecipeShapesOverEachOtherAndWritesTheSound) {
     EXPECT_NEAR(crossings / (static_cast<double>(to - from) / sound.rate), 880.0, 20.0);
 }
 
+TEST(DemoArt, ABackgroundIsWrittenAsTheFrontPictureAndTheTurnedRightStrip) {
+    TempDir dir;
+    WriteFile(dir.Path() / "art.txt",
+              "picture scenes/hall/back.png 1280 768 background\n"
+              "  fill #000000\n"
+              "  rect 1000 10 4 4 #00ff00\n"
+              "  rect 1100 10 4 4 #ff0000\n");
+    const auto result = RunTool("demo_art", {(dir.Path() / "art.txt").string(), (dir.Path() / "out").string()});
+    ASSERT_EQ(result.exitCode, 0) << result.errors;
+    const SPicture front = ReadPicture(dir.Path() / "out/scenes/hall/back.png");
+    ASSERT_EQ(front.width, 1024u);
+    ASSERT_EQ(front.height, 768u);
+    EXPECT_EQ(front.At(1001, 11)[1], 255);
+    const SPicture strip = ReadPicture(dir.Path() / "out/scenes/hall/back+.png");
+    ASSERT_EQ(strip.width, 768u);
+    ASSERT_EQ(strip.height, 256u);
+    // Screen (1101, 11) lies at u = 767 - 11, v = 1101 - 1024 in the turned strip.
+    EXPECT_EQ(strip.At(756, 77)[0], 255);
+    EXPECT_EQ(strip.At(11, 77)[0], 0);
+}
+
 TEST(DemoArt, ARecipeThatDoesNotReadWritesNothing) {
     const char* const bad[] = {
         "picture a.png 10 10\n  rect 1 1 #ff0000\n",           // a missing number
@@ -91,6 +112,7 @@ TEST(DemoArt, ARecipeThatDoesNotReadWritesNothing) {
         "picture a.png 0 10\n",                                // no size
         "picture a.png 4 4\nsound b.ogg 1 whistle 3\n",        // an unknown sound kind
         "picture a.png 4 4\n  polygon #ffffff 1 1 2 2\n",      // a polygon of two points
+        "picture a.png 640 480 background\n",                  // a background of another size
     };
     for (const char* recipe : bad) {
         TempDir dir;
