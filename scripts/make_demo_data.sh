@@ -26,11 +26,16 @@ cp -r "$source_dir/assets/." "$assets.new/"
 "$tools/demo_art" "$source_dir/art.txt" "$stage"
 if [ -d "$stage/loose" ]; then cp -r "$stage/loose/." "$assets.new/"; fi
 
-# atlases.txt: "<pictures folder under the stage> <asset folder> [<layout list>]" a line.
-while read -r pictures folder layers; do
+# atlases.txt: "<pictures folder under the stage> <asset folder> [<layout list>] [--options]" a line.
+while read -r pictures folder rest; do
   case "$pictures" in ''|'#'*) continue ;; esac
   args=("$stage/$pictures" "$assets.new/$folder")
-  if [ -n "${layers:-}" ]; then args+=(--layers "$source_dir/$layers"); fi
+  for word in $rest; do
+    case "$word" in
+      --*) args+=("$word") ;;
+      *) args+=(--layers "$source_dir/$word") ;;
+    esac
+  done
   "$tools/atlas_builder" "${args[@]}"
 done < "$source_dir/atlases.txt"
 
