@@ -20,6 +20,7 @@
 #include "scene/entity.h"
 #include "scene/hog_item.h"
 #include "scene/visual.h"
+#include "screens/hidden_panel.h"
 #include "screens/item_popup.h"
 #include "ui/cursor_manager.h"
 #include "ui/view_fader.h"
@@ -67,6 +68,7 @@ CQuest::CQuest() : CQuest(NotRegistered{}) {
     registered_ = true;
     currentQuest = this;
     ViewOpeningFlag = 0;
+    hiddenPanel_ = std::make_unique<CHiddenPanel>(this);
 }
 
 CQuest::CQuest(NotRegistered) {
@@ -410,17 +412,7 @@ void CQuest::PickObj(const std::string&, const std::string&, const std::string&)
 void CQuest::CatchObj(const std::string&) {}
 void CQuest::DeleteObj(const std::string& name) { DeleteObject(name); }
 void CQuest::PutObj(const std::string&, const std::string&, const std::string&) {}
-void CQuest::Collect(const std::string&) {}
 void CQuest::AddItem(const std::string&) {}
-void CQuest::HogReplace(const std::string&) {}
-void CQuest::AddHogTool(const std::string&) {}
-void CQuest::AddHogTask(const std::string&) {}
-// A view made from a HOG definition keeps "HOG" as its kind; its "curTask" is the current group.
-std::string CQuest::GetCurHog() {
-    IView* active = GetActiveView();
-    return active != nullptr && active->GetKind() == "HOG" ? active->GetValue("curTask") : std::string();
-}
-TVec2 CQuest::CollectAt(const std::string&) { return TVec2(); }
 
 // Models, animations, clips and effects.
 

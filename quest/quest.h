@@ -34,6 +34,7 @@
 #include "scene/effect_list.h"
 #include "ui/window.h"
 
+class CHiddenPanel;
 class CVisual;
 class IView;
 class IVisual;
@@ -364,7 +365,7 @@ public:
     void AddHogTask(const std::string& taskGroup);
     std::string GetCurHog();
     // The point of the hidden-object panel where the named item's task waits, the end of the
-    // item's flight. No hidden-object panel exists yet: (0, 0).
+    // item's flight; nothing is collected. (0, 0) without the panel.
     virtual TVec2 CollectAt(const std::string& name);
 
     // Models, animations, clips and effects.
@@ -411,6 +412,11 @@ public:
     std::string GetSoulCount();
     void AcquireMedalion(const std::string& entity);
     void CatchSoul();
+
+    // ---- The hidden-object panel ----
+    // The panel of hidden-object scenes, made with the game quest (none for the main menu); a
+    // hidden-object view attaches its task list to it while the view is open.
+    CHiddenPanel* GetHiddenPanel() const { return hiddenPanel_.get(); }
 
 protected:
     // The main-menu quest is never registered as the current game quest.
@@ -476,4 +482,6 @@ private:
     std::string catchMarker_;
     std::string acquireMarker_;
     TSafePointer<CBaseEntity*> scriptEntity_;
+    // Last, so that it goes first: the views have let go of it by then.
+    std::unique_ptr<CHiddenPanel> hiddenPanel_;
 };
