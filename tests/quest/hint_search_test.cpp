@@ -318,6 +318,19 @@ TEST_F(HintSearchTest, TheActivityRulesAnswerForDefinitionsAndLoadedViewsWithThe
     EXPECT_TRUE(quest_->IsNodeActive("laser"));
     EXPECT_TRUE(IsMiniDefinitionPlayable(quest_.get(), quest_->GetDefinition("laser")));
     EXPECT_FALSE(IsMiniDefinitionPlayable(quest_.get(), quest_->GetDefinition("pantry")));
+
+    // A loaded mini-game answers from its values: playable once started and until solved, and
+    // the view says so itself.
+    IView* stones = View("stones");
+    ASSERT_NE(stones, nullptr);
+    EXPECT_FALSE(quest_->IsNodeActive("stones"));
+    stones->SetValue("is_init", "true");
+    EXPECT_TRUE(quest_->IsNodeActive("stones"));
+    EXPECT_TRUE(static_cast<CView*>(stones)->HasHintTarget());
+    EXPECT_EQ(HintSubject, "minigame stones:");
+    EXPECT_EQ(HintReason, "IsInit");
+    stones->SetValue("is_done", "true");
+    EXPECT_FALSE(quest_->IsNodeActive("stones"));
 }
 
 TEST_F(HintSearchTest, ALoadedCloseUpIsActiveWhileItHasSomethingToPick) {
@@ -331,6 +344,17 @@ TEST_F(HintSearchTest, ALoadedCloseUpIsActiveWhileItHasSomethingToPick) {
     quest_->SetDryRun();
     EXPECT_FALSE(quest_->IsNodeActive("cabinet"));
     quest_->ClearDryRun();
+}
+
+TEST_F(HintSearchTest, CloseUpsThatLeadToEachOtherEndTheQuestionInsteadOfAskingForEver) {
+    Start("cycle.xml");
+    quest_->SetDryRun();
+    EXPECT_FALSE(quest_->IsNodeActive("box_a"));
+    quest_->ClearDryRun();
+    EXPECT_FALSE(HintDefinitionHasWork(quest_.get(), quest_->GetDefinition("chest_a")));
+    EXPECT_FALSE(HintDefinitionAcceptsItem(quest_.get(), quest_->GetDefinition("chest_a"), "key"));
+    EXPECT_FALSE(Search());
+    EXPECT_EQ(HintTarget(), "none");
 }
 
 TEST_F(HintSearchTest, AFlightIntoAViewNotOnScreenOpensItForRealAndTheDryRunGoesOn) {
