@@ -13,6 +13,7 @@
 #include "quest/script.h"
 #include "scene/entity.h"
 #include "scene/hint_effects.h"
+#include "scene/hog_effects.h"
 #include "scene/visual.h"
 #include "tests/quest/quest_fixture.h"
 #include "ui/window_manager.h"
@@ -409,8 +410,12 @@ TEST_F(HintSearchTest, RelaxModeMarksEachTargetInTurnAndANewEntityOfTheSameNameI
     EXPECT_EQ(stars(), 3);
 }
 
-TEST_F(HintSearchTest, HintPointsAndTheRandomUtility) {
+TEST_F(HintSearchTest, HintPointsTheFlightOfAFoundObjectAndTheRandomUtility) {
     Start("pick.xml");
+    EXPECT_FALSE(quest_->HasHogFlyEffect());
+    quest_->AddEffect(std::make_unique<CHogFlyEffect>(nullptr, 0.0f, 0.0f, 10.0f, 10.0f));
+    EXPECT_TRUE(quest_->HasHogFlyEffect());
+
     EXPECT_EQ(Str(quest_->GetHintPoint("kp_cross:close")), "1010,110");
     EXPECT_EQ(Str(quest_->GetHintPoint("no_such_point")), "0,0");
     // The skull's point is where the piece "ch00" is; without it (0, 0).
