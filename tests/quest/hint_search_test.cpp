@@ -187,6 +187,14 @@ TEST_F(HintSearchTest, AnItemIsHintedWhereItAppliesHereOrAtTheDoorOfTheViewThatW
     }
     EXPECT_EQ(Entity("lock")->GetValue("open"), "");
 
+    // Marking every place of an item: one flight per place that takes it.
+    quest_->SetDryRun();
+    EXPECT_TRUE(View("hall")->ApplyHand("key", true));
+    EXPECT_FALSE(View("hall")->ApplyHand("rope", true));
+    quest_->ClearDryRun();
+    EXPECT_EQ(HintTarget(), "455,355");
+    ClearHints();
+
     // Only the rope: wanted in the vault, a close-up that is not loaded; its door is the hint.
     quest->items = {"rope"};
     EXPECT_FALSE(Search());
@@ -250,10 +258,10 @@ TEST_F(HintSearchTest, AnOpenCloseUpWithNothingLeftSaysBoringAndPointsAtItsClose
     IView* cabinet = View("cabinet");
     ASSERT_EQ(quest_->GetCurrentView(), cabinet);
 
-    // The coin inside is the hint while it is there.
+    // The coin inside is the hint while it is there, on screen where the frame shows it.
     EXPECT_TRUE(Search());
-    ASSERT_NE(quest_->FindHintEffect(), nullptr);
-    EXPECT_NE(HintTarget(), "1010,110");
+    const TPoint coin = cabinet->LocalToParent(TPoint(50, 60));
+    EXPECT_EQ(HintTarget(), Str(TVec2(static_cast<float>(coin.x), static_cast<float>(coin.y))));
     ClearHints();
 
     // Taken: the scene under it has work only in the gallery, not in the close-up.
