@@ -464,11 +464,7 @@ std::string CQuest::IsTutorSkipped() {
                                                                                          : "false";
 }
 
-void CQuest::ShowTutorConfirm() {}
-
-// View navigation, films, sounds and music: quest/navigation_commands.cpp, but for PlaySound.
-
-void CQuest::PlaySound(const std::string&) {}
+// ShowTutorConfirm and PlaySound: quest/menu_commands.cpp.
 
 // Entities, the hand, the inventory and hidden objects.
 
