@@ -16,6 +16,7 @@
 #include "platform/win32_window.h"
 #include "quest/script_commands.h"
 #include "quest/view.h"
+#include "screens/quest_menu.h"
 #include "scene/base_entity.h"
 #include "scene/entity.h"
 #include "scene/hog_item.h"
@@ -177,7 +178,11 @@ bool CQuest::OnMouseMove(const TPoint&) { return true; }
 
 bool CQuest::OnKeyDown(int key) {
     if (key == kKeyF7) return CheatsEnabled();  // the developer fill belongs to the HUD
-    if (key == kKeyEscape) return true;         // the in-game menu belongs to the HUD
+    if (key == kKeyEscape) {
+        // The in-game menu of the game quest; the main-menu scene has none.
+        if (currentQuest == this) OpenQuestMenu(this);
+        return true;
+    }
     if (key == kKeyF12) {
         const TWindowManager* manager = GetWindowManager();
         if (manager != nullptr && manager->IsShiftDown() && manager->IsCtrlDown()) ToggleDeveloperMode();
@@ -185,7 +190,10 @@ bool CQuest::OnKeyDown(int key) {
     return false;
 }
 
-bool CQuest::OnChar(int key) { return key == kKeyEscape || key == 'p'; }
+bool CQuest::OnChar(int key) {
+    if (key == kKeyEscape && currentQuest == this) OpenQuestMenu(this);
+    return key == kKeyEscape || key == 'p';
+}
 
 bool CQuest::AddEffect(std::unique_ptr<CBaseEffect> effect) {
     if (effect == nullptr) return false;
@@ -361,7 +369,7 @@ void CQuest::OnEvent(const SQuestEvent& event) {
             events_->Post(later, 0);
         }
     }
-    // "open_questmenu" opens the in-game menu through the HUD, which is not built yet.
+    if (event.type == "open_questmenu" && currentQuest == this) OpenQuestMenu(this);
 }
 
 void CQuest::OnReturnToQuest() { events_->Drain(0); }
