@@ -46,7 +46,7 @@ CConfirmMenu::~CConfirmMenu() {
     if (answerOnClose_ && callback != nullptr && GetWindowManager() != nullptr) callback->Invoke(answer_);
 }
 
-bool CConfirmMenu::OnMouseDown(const TPoint& point) { return HitTest(LocalToScreen(point)); }
+bool CConfirmMenu::OnMouseDown(const TPoint& point) { return HitTest(point); }
 
 bool CConfirmMenu::OnKeyDown(int key) {
     if (key == kKeyEnter) OnCommand("yes");

@@ -29,6 +29,8 @@ public:
     ~CConfirmMenu() override;
 
     // A press inside the dialog is taken without reaching the buttons; they answer the release.
+    // The point is tested on the screen: the fader hands on its own points, which are screen
+    // points, for every press the window tree did not take.
     bool OnMouseDown(const TPoint& point) override;
     // Enter answers "yes", Esc "no"; every key is taken.
     bool OnKeyDown(int key) override;

@@ -66,7 +66,7 @@ void CCredits::AddLine(const std::string& text, bool heading) {
     ++lines_;
 }
 
-bool CCredits::OnMouseDown(const TPoint& point) { return HitTest(LocalToScreen(point)); }
+bool CCredits::OnMouseDown(const TPoint& point) { return HitTest(point); }
 
 bool CCredits::OnKeyDown(int key) {
     if (key == kKeyEscape && GetOwner() != nullptr) GetOwner()->RequestHide();

@@ -53,4 +53,4 @@ bool CChooseMode::OnKeyDown(int key) {
     return true;
 }
 
-bool CChooseMode::OnMouseDown(const TPoint& point) { return HitTest(LocalToScreen(point)); }
+bool CChooseMode::OnMouseDown(const TPoint& point) { return HitTest(point); }
