@@ -20,24 +20,10 @@
 #include "ui/window_manager.h"
 #include "video/video_window.h"
 
-// The dialogs of the game-mode, options, confirmation, information and credits screens are
-// built on their own branch; each opener below makes its one call once its header is there.
-#if __has_include("screens/confirm_menu.h")
 #include "screens/confirm_menu.h"
-#define VELMORA_HAS_CONFIRM_MENU 1
-#endif
-#if __has_include("screens/game_mode.h")
-#include "screens/game_mode.h"
-#define VELMORA_HAS_GAME_MODE 1
-#endif
-#if __has_include("screens/options.h")
-#include "screens/options.h"
-#define VELMORA_HAS_OPTIONS 1
-#endif
-#if __has_include("screens/credits.h")
 #include "screens/credits.h"
-#define VELMORA_HAS_CREDITS 1
-#endif
+#include "screens/game_mode.h"
+#include "screens/options.h"
 
 namespace {
 
@@ -260,52 +246,34 @@ bool TMainMenu::OnNameEntered(const std::string& name) {
 // ---- The front-end dialogs -------------------------------------------------------------------
 
 void OpenConfirmMenu(const std::string& page, IActionCallBack* answer, bool answerOnClose) {
-#ifdef VELMORA_HAS_CONFIRM_MENU
     TDialogFader* fader = NewMenuFader();
     auto* confirm = new CConfirmMenu(fader, page, answer);
     if (answerOnClose) confirm->SetAnswerOnClose();
     fader->Show();
-#else
-    (void)page;
-    (void)answerOnClose;
-    delete answer;
-#endif
 }
 
 void OpenInfo(const std::string& textId) {
-#ifdef VELMORA_HAS_CONFIRM_MENU
     TDialogFader* fader = NewMenuFader();
     new CInfo(fader, textId);
     fader->Show();
-#else
-    (void)textId;
-#endif
 }
 
 void OpenChooseMode(TMainMenu* menu) {
-#ifdef VELMORA_HAS_GAME_MODE
     TDialogFader* fader = NewMenuFader();
     new CChooseMode(fader, menu);
     fader->Show();
-#else
-    (void)menu;
-#endif
 }
 
 void OpenOptions() {
-#ifdef VELMORA_HAS_OPTIONS
     TDialogFader* fader = NewMenuFader();
     new COptions(fader);
     fader->Show();
-#endif
 }
 
 void OpenCredits() {
-#ifdef VELMORA_HAS_CREDITS
     TDialogFader* fader = NewMenuFader();
     new CCredits(fader);
     fader->Show();
-#endif
 }
 
 void OpenChoosePlayer() {

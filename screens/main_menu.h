@@ -80,7 +80,8 @@ private:
     bool startRequested_ = false;
 };
 
-// The front-end dialogs, each opened in a new dialog fader of "window_menu.xml" (shown at once).
+// The front-end dialogs, each opened in a new dialog fader of "window_menu.xml" (shown at once);
+// these are the one place each of them is made.
 // The yes/no question of a page; the callback (owned by the question, may be null) gets the
 // answer, at once on "yes" or, with answerOnClose, once the question has closed.
 void OpenConfirmMenu(const std::string& page, IActionCallBack* answer, bool answerOnClose);

@@ -12,6 +12,7 @@
 #include "quest/view.h"
 #include "scene/base_effect.h"
 #include "screens/choose_player.h"
+#include "screens/confirm_menu.h"
 #include "screens/enter_name.h"
 #include "screens/logo.h"
 #include "screens/main_menu.h"
@@ -203,6 +204,9 @@ TEST_F(FrontEndTest, PlayStartsAtOnceWithAStoredModeAndWaitsForAModeOtherwise) {
     Click(kPlay.x, kPlay.y);
     EXPECT_EQ(GetSettings()->GetString("game_mode_anna@0", "x"), "");
     EXPECT_EQ(CQuest::GetCurrent(), nullptr);
+    auto* question = DynamicCast<TDialogFader>(GetTopWindowFader());
+    ASSERT_NE(question, nullptr);
+    EXPECT_NE(DynamicCast<CConfirmMenu>(question->GetDialog()), nullptr);
 
     // No mode: the mode is asked for first; the game does not start.
     FindMenu()->GetMainMenu()->StartGame("yes");
@@ -358,7 +362,13 @@ TEST_F(FrontEndTest, TheMenuSceneEventsAndTheTutorialQuestion) {
     menu->ClearDryRun();
     EXPECT_EQ(menu->GetEffects().size(), settled);
 
-    // In expert mode the question is never asked.
+    // In the default mode the question is asked; in expert mode never.
+    menu->ShowTutorConfirm();
+    auto* question = DynamicCast<TDialogFader>(GetTopWindowFader());
+    ASSERT_NE(question, nullptr);
+    EXPECT_NE(DynamicCast<CConfirmMenu>(question->GetDialog()), nullptr);
+    question->Close();
+    Step();
     GetSettings()->SetString("game_mode_anna@0", "expert");
     menu->ShowTutorConfirm();
     EXPECT_EQ(GetTopWindowFader(), nullptr);
