@@ -401,11 +401,7 @@ void CQuest::DeleteObject(const std::string&) {}
 
 // Values, scripts, messages and the mini-game handshake: quest/value_commands.cpp.
 
-void CQuest::ShowTutorConfirm() {}
-
-// View navigation, films, sounds and music: quest/navigation_commands.cpp, but for PlaySound.
-
-void CQuest::PlaySound(const std::string&) {}
+// ShowTutorConfirm and PlaySound: quest/menu_commands.cpp.
 
 // Entities, the hand, the inventory and hidden objects.
 

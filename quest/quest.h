@@ -432,6 +432,11 @@ public:
     void AcquireMedalion(const std::string& entity);
     void CatchSoul();
 
+    // ---- The main-menu scene and the tutorial question ----
+    // The answer to the tutorial question: "yes" runs the quest script's OnTutorStart, any other
+    // answer stores "disable_tutor" = "true" for the current player. Always true.
+    bool OnTutorAnswer(const std::string& answer);
+
     // ---- The hidden-object panel ----
     // The panel of hidden-object scenes, made with the game quest (none for the main menu); a
     // hidden-object view attaches its task list to it while the view is open.
@@ -441,6 +446,12 @@ protected:
     // The main-menu quest is never registered as the current game quest.
     struct NotRegistered {};
     explicit CQuest(NotRegistered);
+    // The main-menu form: not registered, no automatic hint, and the view-opening flag raised
+    // until the menu's load has ended.
+    struct CQuestMenuFlavour {};
+    explicit CQuest(CQuestMenuFlavour);
+    // The menu scene reads its own quest file into the definitions.
+    friend class Menu;
 
 private:
     // Raises and lowers the inside-MINI flag while the view loader descends into a MINI block.

@@ -32,6 +32,7 @@
 #include "ui/cursor_manager.h"
 #include "ui/dialog.h"
 #include "ui/input_event.h"
+#include "ui/window_fader.h"
 #include "ui/window_manager.h"
 #include "video/video_decoder.h"
 #include "video/video_window.h"
@@ -257,8 +258,10 @@ TEST_F(GameHooksTest, StartPreparesAliasesAtlasesTheBufferAndTheFirstScreen) {
 
     RunFrame();  // the logo's sequence ends
     RunFrame();  // and the closed window is deleted
-    ASSERT_EQ(GetWindowManager()->OpenWindows().size(), 1u);
+    // With no player yet the menu asks for a name at once, in a dialog fader above it.
+    ASSERT_EQ(GetWindowManager()->OpenWindows().size(), 2u);
     EXPECT_NE(DynamicCast<Menu>(GetTopOpenWindow()), nullptr);
+    EXPECT_NE(DynamicCast<TDialogFader>(GetWindowManager()->OpenWindows()[1]), nullptr);
     EXPECT_TRUE(GetSettings()->TryLock());
     GetSettings()->Unlock();
 }
