@@ -20,6 +20,8 @@
 #include "scene/entity.h"
 #include "scene/hog_item.h"
 #include "scene/visual.h"
+#include "screens/collect_panel.h"
+#include "screens/quest_panel.h"
 #include "ui/cursor_manager.h"
 #include "ui/view_fader.h"
 #include "ui/window_fader.h"
@@ -66,6 +68,15 @@ CQuest::CQuest() : CQuest(NotRegistered{}) {
     registered_ = true;
     currentQuest = this;
     ViewOpeningFlag = 0;
+    // The inventory panel is a child window and the current panel; the HUD, made next, places
+    // itself over it.
+    questPanel_ = std::make_unique<CQuestPanel>(this);
+    AddChild(questPanel_.get());
+    currentPanel_ = questPanel_.get();
+    // The scroll buttons, from the buttons folder's atlas.
+    GetAtlas("assets/buttons/");
+    questPanel_->AddButton("button_left", "_button_left", "panel_left", "", {});
+    questPanel_->AddButton("button_right", "_button_right", "panel_right", "", {});
 }
 
 CQuest::CQuest(NotRegistered) {
@@ -84,6 +95,11 @@ CQuest::~CQuest() {
     }
     // The effects first: they may refer to the views and their entities.
     effects_.clear();
+    // A panel that another window holds now is that window's to delete.
+    currentPanel_ = nullptr;
+    if (questPanel_ != nullptr && questPanel_->GetParent() != nullptr && questPanel_->GetParent() != this)
+        static_cast<void>(questPanel_.release());
+    questPanel_.reset();
     // A close-up's frame lets go of its view, which the quest deletes with the others.
     for (TWindow* child : GetChildren()) {
         if (auto* fader = DynamicCast<TViewFader>(child)) fader->ReleaseView();
@@ -103,6 +119,10 @@ CQuest::~CQuest() {
 }
 
 CQuest* CQuest::GetCurrent() { return currentQuest; }
+
+TWindow* CQuest::GetPanel() const { return currentPanel_; }
+
+TWindow* CQuest::GetQuestPanel() const { return questPanel_.get(); }
 
 IView* CQuest::GetCurrentView() const {
     const std::vector<TWindow*>& children = GetChildren();
@@ -304,6 +324,8 @@ CBaseEntity* CQuest::FindEntityOrVisual(const std::string& name, IView*& view) c
     }
     if (IView* building = constructing_.Get())
         if (CBaseEntity* found = building->FindEntity(name)) return found;
+    if (currentPanel_ != nullptr && currentPanel_->GetContent() != nullptr)
+        return currentPanel_->GetContent()->GetEntity(name);
     return nullptr;
 }
 

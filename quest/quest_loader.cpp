@@ -13,6 +13,7 @@
 #include "quest/quest.h"
 #include "quest/view.h"
 #include "screens/menu.h"
+#include "screens/quest_panel.h"
 #include "ui/window_manager.h"
 
 namespace {
@@ -176,7 +177,10 @@ void CQuest::Load(const std::string& name) {
     if (activeView_.Get() == nullptr && !views_.empty()) SetCurrentView(views_.front().get());
     if (CMusicPlayer* music = GetMusicPlayer())
         music->PlayMusic(settings != nullptr ? settings->GetString("cur_music", "main", user) : "main");
-    // The inventory (saved items and the command line's item words) waits for the panels.
+    RestorePanel(user);
+    std::vector<std::string> items = CommandWords();
+    if (!items.empty()) items.erase(items.begin());
+    AddCommandLineItems(items);
     RestoreActivationsAndEvents(user);
     if (TWindow* panel = GetPanel()) panel->BringToFront();
     events_->Drain(0);
@@ -330,6 +334,11 @@ void CQuest::SetCurrentView(IView* view) {
         AddChild(view);
         if (settings != nullptr) settings->SetString("curView", name, "default");
     }
+    // The current panel follows the view kind: the inventory panel for every view but a
+    // hidden-object view.
+    if (questPanel_ != nullptr) currentPanel_ = questPanel_.get();
+    // Hidden-object panel: if (DynamicCast<CHogView>(view) != nullptr) currentPanel_ = the hidden panel;
+    panel = GetPanel();
     if (panel != nullptr) {
         AddChild(panel);
         panel->BringToFront();
