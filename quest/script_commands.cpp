@@ -80,7 +80,8 @@ const SScriptCommand kCommands[] = {
     // Reaches the virtual DeleteObject through its forwarder, so a derived quest's override runs.
     {"DeleteObj", &CQuest::DeleteObj, G::Gated},
     {"PutObj", &CQuest::PutObj, G::Gated},
-    {"AcquireItem", &CQuest::AcquireItem, G::Gated},
+    // Acts in a dry run: sets the acquire marker for the hint search, and nothing else.
+    {"AcquireItem", &CQuest::AcquireItem, G::Acts},
     {"Collect", &CQuest::Collect, G::Gated},
     {"AddItem", &CQuest::AddItem, G::Acts},
     {"HogReplace", &CQuest::HogReplace, G::Gated},

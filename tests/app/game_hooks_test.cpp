@@ -24,6 +24,7 @@
 #include "platform/sdl_bridge.h"
 #include "platform/win32_files.h"
 #include "platform/win32_window.h"
+#include "screens/confirm_menu.h"
 #include "screens/logo.h"
 #include "screens/menu.h"
 #include "tests/foundation/renderer_fixture.h"
@@ -377,7 +378,8 @@ TEST_F(GameHooksTest, TheFilterHoldsTheFrameLockAndReleasesItOnEveryPath) {
         {"alt+enter", Record(SInputEvent::KeyDown, 13, SInputEvent::AltEnter), false, false},
         {"alt flag on another key", Record(SInputEvent::KeyDown, 'A', SInputEvent::AltEnter), true, false},
         {"quit", Record(SInputEvent::Quit, 0, 0), false, false},
-        {"close", Record(SInputEvent::Close, 0, 0), false, true},
+        // A close asks first (the quit question opens above the windows).
+        {"close", Record(SInputEvent::Close, 0, 0), false, false},
     };
     for (Case c : cases) {
         SCOPED_TRACE(c.name);
@@ -387,6 +389,7 @@ TEST_F(GameHooksTest, TheFilterHoldsTheFrameLockAndReleasesItOnEveryPath) {
         EXPECT_EQ(QuitWasPosted(), c.quits);
         EXPECT_FALSE(IsFrameLockBusy());
     }
+    EXPECT_NE(GetOpenQuitConfirm(), nullptr);
     VurnEvent(nullptr);
     EXPECT_FALSE(IsFrameLockBusy());
 }
