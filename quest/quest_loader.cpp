@@ -10,9 +10,12 @@
 #include "media/atlas.h"
 #include "media/music_player.h"
 #include "media/resource_manager.h"
+#include "quest/hog_view.h"
 #include "quest/quest.h"
 #include "quest/view.h"
+#include "screens/hidden_panel.h"
 #include "screens/menu.h"
+#include "screens/quest_panel.h"
 #include "ui/window_manager.h"
 
 namespace {
@@ -49,8 +52,7 @@ std::vector<std::string> CommandWords() {
     return words;
 }
 
-// The stand-in for the view classes not built yet (hidden-object, close-up and mini-game
-// views): a scene view that keeps its definition's tag as its kind.
+// The stand-in for the view classes not built yet (the mini-game views): a scene view that keeps its definition's tag as its kind.
 class CTaggedView : public CView {
 public:
     CTaggedView(TXmlNode& definition, CQuest* quest, TAtlas* atlas) : CView(definition, quest, atlas) {
@@ -176,7 +178,10 @@ void CQuest::Load(const std::string& name) {
     if (activeView_.Get() == nullptr && !views_.empty()) SetCurrentView(views_.front().get());
     if (CMusicPlayer* music = GetMusicPlayer())
         music->PlayMusic(settings != nullptr ? settings->GetString("cur_music", "main", user) : "main");
-    // The inventory (saved items and the command line's item words) waits for the panels.
+    RestorePanel(user);
+    std::vector<std::string> items = CommandWords();
+    if (!items.empty()) items.erase(items.begin());
+    AddCommandLineItems(items);
     RestoreActivationsAndEvents(user);
     if (TWindow* panel = GetPanel()) panel->BringToFront();
     events_->Drain(0);
@@ -185,10 +190,12 @@ void CQuest::Load(const std::string& name) {
 }
 
 std::unique_ptr<IView> CQuest::MakeView(TXmlNode& definition, TAtlas* atlas) {
-    // Every view tag makes a plain scene view until the hidden-object and mini-game views are
-    // built; the view keeps its tag as its kind, so it saves back in the same form.
+    // A mini-game tag makes a plain scene view until the mini-game views are built; the view
+    // keeps its tag as its kind, so it saves back in the same form.
     if (!IsViewTag(definition)) return nullptr;
     if (definition.IsName("VIEW")) return std::make_unique<CView>(definition, this, atlas);
+    if (definition.IsName("HOG")) return std::make_unique<CHogView>(definition, this, atlas);
+    if (definition.IsName("HOGCHILD")) return std::make_unique<CHogChildView>(definition, this, atlas);
     return std::make_unique<CTaggedView>(definition, this, atlas);
 }
 
@@ -330,6 +337,11 @@ void CQuest::SetCurrentView(IView* view) {
         AddChild(view);
         if (settings != nullptr) settings->SetString("curView", name, "default");
     }
+    // The current panel follows the view kind: the hidden-object panel for a hidden-object view
+    // (a hidden-object close-up is not one), the inventory panel for every other view.
+    if (questPanel_ != nullptr) currentPanel_ = questPanel_.get();
+    if (hiddenPanel_ != nullptr && DynamicCast<CHogView>(view) != nullptr) currentPanel_ = hiddenPanel_.get();
+    panel = GetPanel();
     if (panel != nullptr) {
         AddChild(panel);
         panel->BringToFront();
