@@ -24,6 +24,9 @@
 //   line <x0> <y0> <x1> <y1> <thickness> <colour>
 //   polygon <colour> <x> <y> <x> <y> <x> <y> ...
 //   speckle <colour> <count> <seed>         single pixels scattered by a fixed generator
+//   text <cx> <cy> <pixel size> <colour> <font file> <words...>
+//                                           one line of UTF-8 text centred on (cx, cy), rendered
+//                                           from a TrueType font
 //
 //   sound <path.ogg> <seconds> <kind> ...   a mono 22050 Hz sound written to <out>/<path.ogg>
 //     kinds: tone <hertz> | chirp <from hertz> <to hertz> | chord <hertz>... | noise <seed>
@@ -32,6 +35,9 @@
 // Colours are "#rrggbb" or "#rrggbbaa". Shapes are antialiased (4 x 4 samples a pixel) and
 // painted over what is there. Nothing is written unless the whole recipe reads; a line that
 // does not read stops the tool with its line number.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <lodepng.h>
 
 #include <cmath>
@@ -156,6 +162,63 @@ struct Generator {
     float Unit() { return (Next() & 0xFFFF) / 65535.0f; }
 };
 
+// The code points of a UTF-8 text; false when it is not UTF-8.
+bool DecodeUtf8(const std::string& text, std::vector<char32_t>& codes) {
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        const int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+        for (int k = 1; k < length; ++k) {
+            const unsigned char next = static_cast<unsigned char>(text[i + k]);
+            if ((next >> 6) != 2) return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        codes.push_back(code);
+        i += length;
+    }
+    return true;
+}
+
+// Paints one line of text centred on (cx, cy) with the glyphs' coverage as alpha.
+bool DrawText(Canvas& canvas, float cx, float cy, int size, const SColour& colour, const std::string& fontFile,
+              const std::string& text) {
+    std::vector<char32_t> codes;
+    if (size <= 0 || size > 512 || !DecodeUtf8(text, codes)) return false;
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) return false;
+    FT_Face face = nullptr;
+    bool ok = FT_New_Face(library, fontFile.c_str(), 0, &face) == 0 && FT_Set_Pixel_Sizes(face, 0, size) == 0;
+    // Two passes: the width first, then the glyphs.
+    long width = 0;
+    for (int pass = 0; ok && pass < 2; ++pass) {
+        const float ascender = face->size->metrics.ascender / 64.0f;
+        const float descender = face->size->metrics.descender / 64.0f;
+        float penX = cx - width / 2.0f;
+        const float baseline = cy + (ascender + descender) / 2.0f;
+        long advance = 0;
+        for (char32_t code : codes) {
+            if (FT_Load_Char(face, code, FT_LOAD_RENDER) != 0) continue;
+            const FT_GlyphSlot glyph = face->glyph;
+            if (pass == 1) {
+                const FT_Bitmap& bitmap = glyph->bitmap;
+                const int left = static_cast<int>(std::lround(penX)) + glyph->bitmap_left;
+                const int top = static_cast<int>(std::lround(baseline)) - glyph->bitmap_top;
+                for (unsigned row = 0; row < bitmap.rows; ++row)
+                    for (unsigned column = 0; column < bitmap.width; ++column)
+                        canvas.Blend(left + static_cast<int>(column), top + static_cast<int>(row), colour,
+                                     bitmap.buffer[row * bitmap.pitch + column] / 255.0f);
+            }
+            penX += glyph->advance.x / 64.0f;
+            advance += glyph->advance.x / 64;
+        }
+        width = advance;
+    }
+    if (face != nullptr) FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return ok;
+}
+
 // Applies one drawing line; false when it does not read.
 bool Draw(Canvas& canvas, const std::string& command, std::istringstream& in) {
     SColour colour;
@@ -239,6 +302,14 @@ bool Draw(Canvas& canvas, const std::string& command, std::istringstream& in) {
         canvas.Shape(left, top, right, bottom, colour,
                      [&points](float px, float py) { return InsidePolygon(points, px, py); });
         return true;
+    }
+    if (command == "text") {
+        float cx, cy;
+        int size;
+        std::string font, word, text;
+        if (!(in >> cx >> cy >> size >> colourText >> font) || !ParseColour(colourText, colour)) return false;
+        while (in >> word) text += (text.empty() ? "" : " ") + word;
+        return !text.empty() && DrawText(canvas, cx, cy, size, colour, font, text);
     }
     if (command == "speckle") {
         int count;

@@ -5,6 +5,7 @@
 
 #include <lodepng.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -44,6 +45,8 @@ TEST(DemoArt, DrawsTheRecipeShapesOverEachOtherAndWritesTheSound) {
               "  circle 30 10 5 #0000ff80\n"
               "picture loose/cursors/dot.png 8 8\n"
               "  frame 0 0 8 8 1 #ffffff\n"
+              "picture words.png 120 40\n"
+              "  text 60 20 24 #ffffff /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf Play now\n"
               "sound sounds/beep.ogg 0.5 tone 440\n");
     const auto result = RunTool("demo_art", {(dir.Path() / "art.txt").string(), (dir.Path() / "out").string()});
     ASSERT_EQ(result.exitCode, 0) << result.errors;
@@ -67,6 +70,20 @@ TEST(DemoArt, DrawsTheRecipeShapesOverEachOtherAndWritesTheSound) {
     const SPicture dot = ReadPicture(dir.Path() / "out/loose/cursors/dot.png");
     EXPECT_EQ(dot.At(0, 4)[3], 255);
     EXPECT_EQ(dot.At(4, 4)[3], 0);
+
+    // The words are inked around the centre and nowhere near the corners.
+    const SPicture words = ReadPicture(dir.Path() / "out/words.png");
+    int inked = 0, leftmost = 120, rightmost = 0;
+    for (unsigned y = 0; y < words.height; ++y)
+        for (unsigned x = 0; x < words.width; ++x)
+            if (words.At(x, y)[3] > 128) {
+                ++inked;
+                leftmost = std::min(leftmost, static_cast<int>(x));
+                rightmost = std::max(rightmost, static_cast<int>(x));
+            }
+    EXPECT_GT(inked, 100);
+    EXPECT_NEAR((leftmost + rightmost) / 2.0, 60.0, 3.0);
+    EXPECT_EQ(words.At(0, 0)[3], 0);
 
     testing_support::SOggContents sound;
     ASSERT_TRUE(testing_support::ReadOggFile(dir.Path() / "out/sounds/beep.ogg", sound));
@@ -113,6 +130,7 @@ TEST(DemoArt, ARecipeThatDoesNotReadWritesNothing) {
         "picture a.png 4 4\nsound b.ogg 1 whistle 3\n",        // an unknown sound kind
         "picture a.png 4 4\n  polygon #ffffff 1 1 2 2\n",      // a polygon of two points
         "picture a.png 640 480 background\n",                  // a background of another size
+        "picture a.png 40 40\n  text 20 20 12 #ffffff /nonexistent.ttf Hi\n",  // no such font
     };
     for (const char* recipe : bad) {
         TempDir dir;
