@@ -17,6 +17,7 @@
 #include "quest/script_commands.h"
 #include "quest/view.h"
 #include "scene/base_entity.h"
+#include "screens/quest_hud.h"
 #include "scene/entity.h"
 #include "scene/hog_item.h"
 #include "scene/visual.h"
@@ -66,6 +67,7 @@ CQuest::CQuest() : CQuest(NotRegistered{}) {
     registered_ = true;
     currentQuest = this;
     ViewOpeningFlag = 0;
+    CreateHud();
 }
 
 CQuest::CQuest(NotRegistered) {
@@ -82,6 +84,8 @@ CQuest::~CQuest() {
         currentQuest = nullptr;
         if (CMusicPlayer* music = GetMusicPlayer()) music->ClearLine();
     }
+    // After the save; its diary goes with it unless a fader still holds the diary.
+    hud_.reset();
     // The effects first: they may refer to the views and their entities.
     effects_.clear();
     // A close-up's frame lets go of its view, which the quest deletes with the others.
@@ -135,6 +139,7 @@ void CQuest::Update(float seconds) {
     updatingEffects_ = false;
     if (CBaseEntity* held = hand_.Get()) held->Update(seconds);
     if (!toTexture) events_->Drain(2);
+    if (hud_ != nullptr) hud_->Update(seconds);
 
     // The relax-mode automatic hint: the clock always runs, the hint only fires while this
     // quest is on top.
@@ -165,6 +170,7 @@ void CQuest::Update(float seconds) {
 }
 
 void CQuest::DrawAfterChildren() {
+    if (hud_ != nullptr) hud_->Draw();
     DrawEffectList(effects_);
     // An item that shows itself in place of a cursor picture.
     if (CBaseEntity* held = hand_.Get(); held != nullptr && GetCursorName() == "apply" && held->GetValue("cursor") == "none")
@@ -176,8 +182,15 @@ bool CQuest::OnMouseUp(const TPoint&) { return true; }
 bool CQuest::OnMouseMove(const TPoint&) { return true; }
 
 bool CQuest::OnKeyDown(int key) {
-    if (key == kKeyF7) return CheatsEnabled();  // the developer fill belongs to the HUD
-    if (key == kKeyEscape) return true;         // the in-game menu belongs to the HUD
+    if (key == kKeyF7) {
+        if (!CheatsEnabled()) return false;
+        if (hud_ != nullptr) hud_->CheatFillAll();
+        return true;
+    }
+    if (key == kKeyEscape) {
+        OnHudCommand("menu");
+        return true;
+    }
     if (key == kKeyF12) {
         const TWindowManager* manager = GetWindowManager();
         if (manager != nullptr && manager->IsShiftDown() && manager->IsCtrlDown()) ToggleDeveloperMode();
@@ -360,8 +373,9 @@ void CQuest::OnEvent(const SQuestEvent& event) {
             later.type = "video_event";
             events_->Post(later, 0);
         }
+    } else if (event.type == "open_questmenu") {
+        OnHudCommand("menu");
     }
-    // "open_questmenu" opens the in-game menu through the HUD, which is not built yet.
 }
 
 void CQuest::OnReturnToQuest() { events_->Drain(0); }
@@ -539,10 +553,6 @@ void CQuest::QuestTalk(const std::string&, const std::string&) {}
 void CQuest::QuestTalkDialog(const std::string&, const std::string&) {}
 void CQuest::AddProfFrase(const std::string&) {}
 void CQuest::ShowProf(const std::string&, const std::string&, const std::string&) {}
-void CQuest::ShowDiary() {}
-void CQuest::AddPage(const std::string&, const std::string&) {}
-void CQuest::ClearDiary() {}
-void CQuest::AcquireDiary(const std::string&) {}
 void CQuest::SetHogTextTaskColor(const std::string&, const std::string&) {}
 std::string CQuest::GetSoulCount() { return "0"; }
 void CQuest::AcquireMedalion(const std::string&) {}

@@ -10,8 +10,8 @@
 // Loading a location and its view set lives in quest/quest_loader.cpp, the saved state in
 // quest/quest_state.cpp, the navigation, film, sound and music commands in
 // quest/navigation_commands.cpp, the other script command handlers in quest/quest.cpp.
-// The HUD and the panels are not built yet: the quest has none, and the calls it would make to
-// them are skipped.
+// The HUD's commands live in quest/hud_commands.cpp. The panels are not built yet: the quest has
+// none, and the calls it would make to them are skipped.
 #pragma once
 
 #include <array>
@@ -32,6 +32,7 @@
 #include "scene/effect_list.h"
 #include "ui/window.h"
 
+class CQuestHud;
 class CVisual;
 class IView;
 class IVisual;
@@ -260,6 +261,23 @@ public:
 
     TWindow* GetQuestPanel() const { return nullptr; }
 
+    // ---- The HUD (quest/hud_commands.cpp) ----
+    // The HUD of the game quest; null for the main-menu quest.
+    CQuestHud* GetHud() const { return hud_.get(); }
+    // The HUD buttons' commands "book", "medalion", "hint" and "menu"; also the Escape key.
+    void OnHudCommand(const std::string& name);
+    // Set by a talk line, cleared by the next press the HUD handles.
+    bool IsTalkShown() const { return talkShown_; }
+    void SetTalkShown() { talkShown_ = true; }
+    void ClearTalkShown() { talkShown_ = false; }
+    // The end of the diary book's flight onto the HUD: the book shows, the diary is acquired.
+    void OnDiaryAcquired();
+    // Presses, releases and moves reach the HUD before the views, unless a dialog fader of the
+    // quest lies over them; moves go on to the views.
+    bool PreMouseDown(const TPoint& point) override;
+    bool PreMouseUp(const TPoint& point) override;
+    bool PreMouseMove(const TPoint& point) override;
+
     // Registers the script commands into the pool, bound to the quest the manager belongs to
     // (always a CQuest), and makes that quest the pool's registration hook.
     void RegisterCommands(CLuaStatePool* pool, ILuaManager* manager) override;
@@ -424,6 +442,8 @@ private:
     void RestoreMessages(const std::string& user);
     void RestoreActivationsAndEvents(const std::string& user);
     void UnloadView(IView* view);
+    // The HUD with its buttons, placed over the bottom of the screen.
+    void CreateHud();
 
     bool registered_ = false;
     bool closeRequested_ = false;
@@ -459,4 +479,6 @@ private:
     std::string catchMarker_;
     std::string acquireMarker_;
     TSafePointer<CBaseEntity*> scriptEntity_;
+    std::unique_ptr<CQuestHud> hud_;
+    bool talkShown_ = false;
 };

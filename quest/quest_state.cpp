@@ -8,6 +8,7 @@
 #include "media/music_player.h"
 #include "quest/quest.h"
 #include "quest/view.h"
+#include "screens/quest_hud.h"
 
 namespace {
 
@@ -90,6 +91,7 @@ void CQuest::SaveState() {
     events_->Save(events);
     WriteNode(*settings, "events", events, user);
 
+    if (hud_ != nullptr) hud_->Save();
     if (CMusicPlayer* music = GetMusicPlayer()) music->SaveState();
     lock_.Leave();
     settings->Unlock();
