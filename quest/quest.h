@@ -248,7 +248,7 @@ public:
 
     // ---- Hints ----
     // The hint search is not built yet: it finds nothing and answers false.
-    bool RequestHint();
+    virtual bool RequestHint();
     bool IsAutoHint() const { return autoHint_; }
     void AddHintedTarget(const std::string& name) { hintedTargets_.push_back(name); }
     const std::vector<std::string>& GetHintedTargets() const { return hintedTargets_; }

@@ -123,7 +123,9 @@ void CHintButton::Render() {
         const float w = static_cast<float>(sprite->GetWidth());
         const float h = static_cast<float>(sprite->GetHeight());
         const TVec2 p = GetPos().GetValue();
-        const float x = p.x + (charge - 0.5f) * w;
+        // Clip space has the pixel centres on whole numbers: half a pixel to the left puts the
+        // line on the edge between two columns, so a charge of 0.5 shows exactly half.
+        const float x = p.x + (charge - 0.5f) * w - 0.5f;
         renderer->PushState();
         renderer->SetClipLine(x, p.y - h / 2.0f, x, p.y + h / 2.0f, p.x - w / 2.0f, p.y);
         CSpriteAnimModel::Render();
