@@ -63,20 +63,29 @@ CDiarySheet::CDiarySheet(Diary* diary, const SDiaryPage& page, int number)
 Diary::Diary(CQuest* quest) : TDialog(std::string(kFolder) + "back/"), quest_(quest) {
     sheetAtlas_ = ::GetAtlas(kFolder);
 
-    TXmlNode root;
-    root.Load(std::string(kFolder) + "pages.xml");
-    TXmlNode* page = nullptr;
-    while (root.HasRecord() && root.NextChild(page)) {
-        if (!page->IsName("PAGE")) continue;
-        const std::string name = page->GetAttribute("name");
+    // The PAGE elements stand under the file's root element (or at its top).
+    TXmlNode document;
+    document.Load(std::string(kFolder) + "pages.xml");
+    auto readPage = [this](TXmlNode& page) {
+        const std::string name = page.GetAttribute("name");
         SDiaryPage& entry = pages_[name];
         entry.name = name;
         TXmlNode* layer = nullptr;
-        while (page->NextChild(layer)) {
+        while (page.NextChild(layer)) {
             if (!layer->IsName("LAYER")) continue;
             TAtlasLayer* found = sheetAtlas_ != nullptr ? sheetAtlas_->FindLayer(layer->GetAttribute("id")) : nullptr;
             if (found != nullptr) entry.layers.push_back(found);
         }
+    };
+    TXmlNode* top = nullptr;
+    while (document.NextChild(top)) {
+        if (top->IsName("PAGE")) {
+            readPage(*top);
+            continue;
+        }
+        TXmlNode* page = nullptr;
+        while (top->NextChild(page))
+            if (page->IsName("PAGE")) readPage(*page);
     }
 
     const TRect local = GetLocalRect();
@@ -187,9 +196,10 @@ void Diary::OnCommand(const std::string& name) {
 }
 
 bool Diary::OnMouseDown(const TPoint& point) {
-    // The book button lies on the HUD, in screen space.
+    // The book lies outside the diary: a press on it arrives through the full-screen fader, in
+    // screen space.
     CQuestHud* hud = CurrentHud();
-    if (hud != nullptr && hud->HitTestBookButton(LocalToScreen(point))) {
+    if (hud != nullptr && hud->HitTestBookButton(point)) {
         hud->CloseDiary();
         hud->CloseTopDialog();
     }

@@ -29,11 +29,13 @@ CTalkDialogPlayer::CTalkDialogPlayer(CQuest* quest, CQuestTalk* talk, const std:
 }
 
 void CTalkDialogPlayer::LoadDialogs(const std::string& path) {
-    TXmlNode root;
-    root.Load(path);
-    if (!root.IsName("DIALOGS")) return;
+    TXmlNode document;
+    document.Load(path);
+    TXmlNode* root = nullptr;
+    // The document's first element must be "DIALOGS".
+    if (!document.NextChild(root) || !root->IsName("DIALOGS")) return;
     TXmlNode* dialog = nullptr;
-    while (root.NextChild(dialog)) {
+    while (root->NextChild(dialog)) {
         if (!dialog->IsName("QUESTTALKDIALOG")) continue;
         SQuestTalkDialog record;
         record.id = dialog->GetAttribute("id");
