@@ -1,5 +1,6 @@
 #include "screens/quest_hud.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -106,9 +107,13 @@ CQuestHud::~CQuestHud() {
     talkPlayer_.reset();
     talk_.reset();
     soulCatcher_.reset();
-    // A window that a fader or the quest holds goes with its holder.
+    // A window that a fader or the quest holds goes with its holder; a fader holds the diary as
+    // its child, or in its pending list while it opens or closes.
     if (diary_ != nullptr) {
-        if (diary_->GetParent() == nullptr) {
+        TWindowFader* fader = FindDiaryFader();
+        const bool pending = fader != nullptr && std::find(fader->GetPending().begin(), fader->GetPending().end(),
+                                                           diary_) != fader->GetPending().end();
+        if (diary_->GetParent() == nullptr && !pending) {
             delete diary_;
         } else {
             diary_->SetOwnerSlot(nullptr);

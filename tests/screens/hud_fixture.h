@@ -17,6 +17,7 @@
 #include "screens/hint_button.h"
 #include "screens/quest_hud.h"
 #include "tests/media/text_fixture.h"
+#include "tests/quest/quest_fixture.h"
 #include "tests/support/test_environment.h"
 #include "ui/input_event.h"
 #include "ui/window_manager.h"
@@ -40,6 +41,7 @@ public:
     static constexpr DWORD kMedal = 0xFFFFFF00u;
     static constexpr DWORD kMenu = 0xFF808080u;
 
+    // Blocks of ARGB colours side by side (alpha from the colour).
     static std::string Blocks(const std::vector<std::pair<DWORD, int>>& blocks, int height) {
         int width = 0;
         for (const auto& block : blocks) width += block.second;
@@ -48,7 +50,7 @@ public:
             for (const auto& [color, w] : blocks)
                 for (int x = 0; x < w; ++x)
                     rgba.insert(rgba.end(), {static_cast<unsigned char>(color >> 16), static_cast<unsigned char>(color >> 8),
-                                             static_cast<unsigned char>(color), 255});
+                                             static_cast<unsigned char>(color), static_cast<unsigned char>(color >> 24)});
         return EncodePng(rgba, width, height);
     }
 
@@ -67,7 +69,8 @@ protected:
             copy(std::string("screens/hud/") + name, std::string("assets/effects/") + name);
         copy("ui/fade_menu.xml", "assets/effects/fade_menu.xml");
         Write("assets/images/dark.png", Blocks({{0xFF000000u, 4}}, 4));
-        Write("assets/dialogs/panel/back.png", Blocks({{kPanel, 1280}}, 232));
+        // The panel picture leaves the bottom-right corner clear, where the hint button lies.
+        Write("assets/dialogs/panel/back.png", Blocks({{kPanel, 1100}, {0x00000000u, 180}}, 232));
         Write("assets/dialogs/panel/sheet.png",
               Blocks({{kHint, 100}, {kSkip, 100}, {kBook, 60}, {kMedal, 40}, {kMenu, 60}}, 60));
         copy("screens/diary/back_batch.xml", "assets/diary/back/batch.xml");
@@ -126,6 +129,8 @@ protected:
     }
     static void Step(float seconds) { GetWindowManager()->Update(seconds); }
 
+    // Before the settings: every test starts with fresh player files.
+    PrivateDataHome home_;
     TApplication application_;
     TStringTable strings_;
     CountingQuest* quest_ = nullptr;
