@@ -9,6 +9,7 @@
 #include "scene/entity.h"
 #include "scene/tutorial.h"
 #include "screens/diary.h"
+#include "screens/quest_menu.h"
 #include "screens/quest_hud.h"
 #include "screens/soul_catcher.h"
 #include "ui/window_manager.h"
@@ -19,18 +20,6 @@ const std::vector<std::string> kMenuSounds = {"button_over", "button_click"};
 
 // A view made from a HOG definition: a hidden-object scene.
 bool IsHiddenObjectView(const IView* view) { return view != nullptr && view->GetKind() == "HOG"; }
-
-// ---- In-game menu hook ----
-// The in-game menu (CQuestMenu, built as (TDialogFader*, CQuest*)) comes with the menu screens.
-// It keeps a pointer to its one open instance; this is the one place that opens it:
-//     if (no in-game menu is open) {
-//         auto* fader = new TPauseFader(FaderFilePath("window_menu.xml"), nullptr);
-//         new CQuestMenu(fader, quest);
-//         fader->Show();
-//         fader->SetFlags(TWindow::kModal);
-//     }
-// Until the menu exists there is nothing to open.
-void OpenInGameMenu(CQuest*) {}
 
 }  // namespace
 
@@ -82,7 +71,8 @@ void CQuest::OnHudCommand(const std::string& name) {
             RequestHint();
         }
     } else if (name == "menu") {
-        OpenInGameMenu(this);
+        // The in-game menu opens unless one is open already.
+        OpenQuestMenu(this);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "foundation/xml_node.h"
 #include "media/atlas.h"
 #include "media/sprite.h"
+#include "quest/quest.h"
 
 namespace {
 
@@ -155,9 +156,10 @@ void CHintButton::SetSkipMode(int mode) {
 }
 
 bool CHintButton::IsReady() const {
-    // The mini-game win effect and the quest's running hint effects would also refuse here; the
-    // win effect does not exist yet, and the hint effects answer through the hint request.
-    return mode_ == 0 ? hintCharge_ >= 1.0f : skipCharge_ >= 1.0f;
+    // A running mini-game win effect would refuse here too; it does not exist yet.
+    if (mode_ != 0) return skipCharge_ >= 1.0f;
+    const CQuest* quest = CQuest::GetCurrent();
+    return hintCharge_ >= 1.0f && (quest == nullptr || !quest->IsHintEffectRunning());
 }
 
 bool CHintButton::UpdateHover(TPoint point) {
