@@ -18,6 +18,7 @@
 #include "quest/view.h"
 #include "screens/quest_menu.h"
 #include "scene/base_entity.h"
+#include "screens/quest_hud.h"
 #include "scene/entity.h"
 #include "scene/hog_item.h"
 #include "scene/visual.h"
@@ -81,6 +82,7 @@ CQuest::CQuest() : CQuest(NotRegistered{}) {
     GetAtlas("assets/buttons/");
     questPanel_->AddButton("button_left", "_button_left", "panel_left", "", {});
     questPanel_->AddButton("button_right", "_button_right", "panel_right", "", {});
+    CreateHud();
 }
 
 CQuest::CQuest(NotRegistered) {
@@ -101,6 +103,8 @@ CQuest::~CQuest() {
         currentQuest = nullptr;
         if (CMusicPlayer* music = GetMusicPlayer()) music->ClearLine();
     }
+    // After the save; its diary goes with it unless a fader still holds the diary.
+    hud_.reset();
     // The effects first: they may refer to the views and their entities.
     effects_.clear();
     // A panel that another window holds now is that window's to delete.
@@ -163,6 +167,7 @@ void CQuest::Update(float seconds) {
     updatingEffects_ = false;
     if (CBaseEntity* held = hand_.Get()) held->Update(seconds);
     if (!toTexture) events_->Drain(2);
+    if (hud_ != nullptr) hud_->Update(seconds);
 
     // The relax-mode automatic hint: the clock always runs, the hint only fires while this
     // quest is on top.
@@ -193,6 +198,7 @@ void CQuest::Update(float seconds) {
 }
 
 void CQuest::DrawAfterChildren() {
+    if (hud_ != nullptr) hud_->Draw();
     DrawEffectList(effects_);
     // An item that shows itself in place of a cursor picture.
     if (CBaseEntity* held = hand_.Get(); held != nullptr && GetCursorName() == "apply" && held->GetValue("cursor") == "none")
@@ -204,10 +210,13 @@ bool CQuest::OnMouseUp(const TPoint&) { return true; }
 bool CQuest::OnMouseMove(const TPoint&) { return true; }
 
 bool CQuest::OnKeyDown(int key) {
-    if (key == kKeyF7) return CheatsEnabled();  // the developer fill belongs to the HUD
+    if (key == kKeyF7) {
+        if (!CheatsEnabled()) return false;
+        if (hud_ != nullptr) hud_->CheatFillAll();
+        return true;
+    }
     if (key == kKeyEscape) {
-        // The in-game menu of the game quest; the main-menu scene has none.
-        if (currentQuest == this) OpenQuestMenu(this);
+        OnHudCommand("menu");
         return true;
     }
     if (key == kKeyF12) {
@@ -397,8 +406,9 @@ void CQuest::OnEvent(const SQuestEvent& event) {
             later.type = "video_event";
             events_->Post(later, 0);
         }
+    } else if (event.type == "open_questmenu") {
+        OnHudCommand("menu");
     }
-    if (event.type == "open_questmenu" && currentQuest == this) OpenQuestMenu(this);
 }
 
 void CQuest::OnReturnToQuest() { events_->Drain(0); }
@@ -483,10 +493,6 @@ void CQuest::QuestTalk(const std::string&, const std::string&) {}
 void CQuest::QuestTalkDialog(const std::string&, const std::string&) {}
 void CQuest::AddProfFrase(const std::string&) {}
 void CQuest::ShowProf(const std::string&, const std::string&, const std::string&) {}
-void CQuest::ShowDiary() {}
-void CQuest::AddPage(const std::string&, const std::string&) {}
-void CQuest::ClearDiary() {}
-void CQuest::AcquireDiary(const std::string&) {}
 void CQuest::SetHogTextTaskColor(const std::string&, const std::string&) {}
 std::string CQuest::GetSoulCount() { return "0"; }
 void CQuest::AcquireMedalion(const std::string&) {}
