@@ -1,8 +1,8 @@
 // The script commands that change how scene entities look and move: their animator file, their
 // picture, their animations and clips, the shines, the camera effect of a view, and the
 // controller that draws two characters inside a mesh. Every command that changes something does
-// nothing during a dry run, except CloseAnimation; a name that finds nothing, or an entity of
-// another kind, makes a command do nothing.
+// nothing during a dry run (a hover, a save or a hint search never closes an animation either);
+// a name that finds nothing, or an entity of another kind, makes a command do nothing.
 #include <memory>
 #include <string>
 
@@ -196,8 +196,8 @@ void CQuest::ShowAnimItem(const std::string& entity, const std::string& item, co
     if (CAnimEntity* anim = FindAnim(*this, entity)) anim->ShowItem(item, flag);
 }
 
-// Acts during a dry run too: the hint search settles animations with it.
 void CQuest::CloseAnimation(const std::string& entity) {
+    if (IsDryRun()) return;
     if (auto* anim = DynamicCast<CComplexAnimEntity>(FindAnim(*this, entity))) anim->CloseAnimation();
 }
 

@@ -16,11 +16,15 @@
 #include "platform/win32_window.h"
 #include "quest/script_commands.h"
 #include "quest/view.h"
+#include "screens/quest_menu.h"
 #include "scene/base_entity.h"
 #include "scene/entity.h"
 #include "scene/hog_item.h"
 #include "scene/visual.h"
+#include "screens/collect_panel.h"
 #include "screens/hidden_panel.h"
+#include "screens/item_popup.h"
+#include "screens/quest_panel.h"
 #include "ui/cursor_manager.h"
 #include "ui/view_fader.h"
 #include "ui/window_fader.h"
@@ -67,7 +71,16 @@ CQuest::CQuest() : CQuest(NotRegistered{}) {
     registered_ = true;
     currentQuest = this;
     ViewOpeningFlag = 0;
+    // The inventory panel is a child window and the current panel; the hidden-object panel waits
+    // for a hidden-object view; the HUD, made next, places itself over them.
+    questPanel_ = std::make_unique<CQuestPanel>(this);
+    AddChild(questPanel_.get());
+    currentPanel_ = questPanel_.get();
     hiddenPanel_ = std::make_unique<CHiddenPanel>(this);
+    // The scroll buttons, from the buttons folder's atlas.
+    GetAtlas("assets/buttons/");
+    questPanel_->AddButton("button_left", "_button_left", "panel_left", "", {});
+    questPanel_->AddButton("button_right", "_button_right", "panel_right", "", {});
 }
 
 CQuest::CQuest(NotRegistered) {
@@ -78,6 +91,10 @@ CQuest::CQuest(NotRegistered) {
 }
 
 CQuest::~CQuest() {
+    // An item popup still waiting for its click records its item, to be saved with the quest.
+    if (TDialogFader* fader = GetTopDialogFader()) {
+        if (auto* popup = DynamicCast<CGetItem>(fader->GetDialog())) popup->PostPendingAcquire();
+    }
     if (registered_ && currentQuest == this) {
         SaveState();
         if (TSettings* settings = GetSettings()) settings->Save(false);
@@ -86,6 +103,11 @@ CQuest::~CQuest() {
     }
     // The effects first: they may refer to the views and their entities.
     effects_.clear();
+    // A panel that another window holds now is that window's to delete.
+    currentPanel_ = nullptr;
+    if (questPanel_ != nullptr && questPanel_->GetParent() != nullptr && questPanel_->GetParent() != this)
+        static_cast<void>(questPanel_.release());
+    questPanel_.reset();
     // A close-up's frame lets go of its view, which the quest deletes with the others.
     for (TWindow* child : GetChildren()) {
         if (auto* fader = DynamicCast<TViewFader>(child)) fader->ReleaseView();
@@ -105,6 +127,10 @@ CQuest::~CQuest() {
 }
 
 CQuest* CQuest::GetCurrent() { return currentQuest; }
+
+TWindow* CQuest::GetPanel() const { return currentPanel_; }
+
+TWindow* CQuest::GetQuestPanel() const { return questPanel_.get(); }
 
 IView* CQuest::GetCurrentView() const {
     const std::vector<TWindow*>& children = GetChildren();
@@ -179,7 +205,11 @@ bool CQuest::OnMouseMove(const TPoint&) { return true; }
 
 bool CQuest::OnKeyDown(int key) {
     if (key == kKeyF7) return CheatsEnabled();  // the developer fill belongs to the HUD
-    if (key == kKeyEscape) return true;         // the in-game menu belongs to the HUD
+    if (key == kKeyEscape) {
+        // The in-game menu of the game quest; the main-menu scene has none.
+        if (currentQuest == this) OpenQuestMenu(this);
+        return true;
+    }
     if (key == kKeyF12) {
         const TWindowManager* manager = GetWindowManager();
         if (manager != nullptr && manager->IsShiftDown() && manager->IsCtrlDown()) ToggleDeveloperMode();
@@ -187,7 +217,10 @@ bool CQuest::OnKeyDown(int key) {
     return false;
 }
 
-bool CQuest::OnChar(int key) { return key == kKeyEscape || key == 'p'; }
+bool CQuest::OnChar(int key) {
+    if (key == kKeyEscape && currentQuest == this) OpenQuestMenu(this);
+    return key == kKeyEscape || key == 'p';
+}
 
 bool CQuest::AddEffect(std::unique_ptr<CBaseEffect> effect) {
     if (effect == nullptr) return false;
@@ -306,6 +339,8 @@ CBaseEntity* CQuest::FindEntityOrVisual(const std::string& name, IView*& view) c
     }
     if (IView* building = constructing_.Get())
         if (CBaseEntity* found = building->FindEntity(name)) return found;
+    if (currentPanel_ != nullptr && currentPanel_->GetContent() != nullptr)
+        return currentPanel_->GetContent()->GetEntity(name);
     return nullptr;
 }
 
@@ -363,7 +398,7 @@ void CQuest::OnEvent(const SQuestEvent& event) {
             events_->Post(later, 0);
         }
     }
-    // "open_questmenu" opens the in-game menu through the HUD, which is not built yet.
+    if (event.type == "open_questmenu" && currentQuest == this) OpenQuestMenu(this);
 }
 
 void CQuest::OnReturnToQuest() { events_->Drain(0); }
@@ -374,16 +409,8 @@ void CQuest::OnSoundCallBack(TSoundChannel* channel) {
 
 void CQuest::OnCallBack(std::intptr_t value) { OnSoundCallBack(reinterpret_cast<TSoundChannel*>(value)); }
 
-bool CQuest::RequestHint() { return false; }
-
 void CQuest::RegisterCommands(CLuaStatePool* pool, ILuaManager* manager) {
     RegisterScriptCommands(pool, static_cast<CQuest*>(manager));
-}
-
-void CQuest::CreateScript(const std::string& text) {
-    CLuaStatePool pool(1);
-    RegisterCommands(&pool, this);
-    pool.RunInitChunk(text);
 }
 
 void CQuest::SetScriptText(const std::string& text) {
@@ -394,83 +421,9 @@ void CQuest::SetScriptText(const std::string& text) {
 
 void CQuest::DeleteObject(const std::string&) {}
 
-// Values, scripts, messages and the mini-game handshake.
+// Values, scripts, messages and the mini-game handshake: quest/value_commands.cpp.
 
-void CQuest::DelayAction(const std::string&, const std::string&) {}
-void CQuest::SetValue(const std::string& entity, const std::string& key, const std::string& value) {
-    if (CBaseEntity* found = FindEntity(entity)) found->SetValue(key, value);
-}
-
-std::string CQuest::GetValue(const std::string& entity, const std::string& key) {
-    const CBaseEntity* found = FindEntity(entity);
-    return found != nullptr ? found->GetValue(key) : std::string();
-}
-void CQuest::SetViewValue(const std::string& view, const std::string& key, const std::string& value) {
-    if (IView* found = FindView(view)) found->SetValue(key, value);
-}
-
-std::string CQuest::GetViewValue(const std::string& view, const std::string& key) {
-    if (IView* found = FindView(view)) return found->GetValue(key);
-    // A deleted view's values stay readable from the profile.
-    TSettings* settings = GetSettings();
-    if (settings == nullptr) return std::string();
-    std::uint32_t size = 0;
-    std::unique_ptr<std::uint8_t, decltype(&std::free)> bytes(
-        settings->GetBinary(view + "_values", size, settings->GetCurrentUser()), &std::free);
-    if (bytes == nullptr) return std::string();
-    TXmlNode values;
-    values.Attach(bytes.get(), size);
-    return values.HasRecord() ? values.GetAttribute(key) : std::string();
-}
-void CQuest::Activise(const std::string& view) {
-    if (IView* loaded = FindView(view)) {
-        if (loaded->GetValue("active") == "false") loaded->SetValue("active", "true");
-        return;
-    }
-    if (std::find(activations_.begin(), activations_.end(), view) == activations_.end()) activations_.push_back(view);
-}
-
-void CQuest::ApplyPendingActivation(const std::string& view) {
-    const auto found = std::find(activations_.begin(), activations_.end(), view);
-    if (found == activations_.end()) return;
-    if (IView* loaded = FindView(view); loaded != nullptr && loaded->GetValue("active") == "false")
-        loaded->SetValue("active", "true");
-    activations_.erase(found);
-}
-
-std::string CQuest::RunGlobal(const std::string& function, const std::string& argument1,
-                              const std::string& argument2) {
-    if (IsDryRun() || scriptText_.empty() || !ScriptDefinesFunction(script_.get(), function))
-        return "false";
-    CLuaStatePool* pool = script_->GetState();
-    if (!argument1.empty()) pool->PushArgument(argument1);
-    if (!argument2.empty()) pool->PushArgument(argument2);
-    return pool->CallFunction(function, true);
-}
-
-std::string CQuest::RunGlobalView(const std::string&, const std::string&, const std::string&,
-                                  const std::string&) {
-    return "false";
-}
-
-void CQuest::PushMessage(const std::string& view, const std::string& luaText) {
-    messages_.emplace_back(view, luaText);
-}
-void CQuest::InitMiniGame(const std::string&) {}
-void CQuest::OnMiniFinish(const std::string&) {}
-
-std::string CQuest::IsTutorSkipped() {
-    TSettings* settings = GetSettings();
-    if (settings == nullptr) return "false";
-    return settings->GetString("disable_tutor", "", settings->GetCurrentUser()) == "true" ? "true"
-                                                                                         : "false";
-}
-
-void CQuest::ShowTutorConfirm() {}
-
-// View navigation, films, sounds and music: quest/navigation_commands.cpp, but for PlaySound.
-
-void CQuest::PlaySound(const std::string&) {}
+// ShowTutorConfirm and PlaySound: quest/menu_commands.cpp.
 
 // Entities, the hand, the inventory and hidden objects.
 
@@ -483,7 +436,6 @@ void CQuest::PickObj(const std::string&, const std::string&, const std::string&)
 void CQuest::CatchObj(const std::string&) {}
 void CQuest::DeleteObj(const std::string& name) { DeleteObject(name); }
 void CQuest::PutObj(const std::string&, const std::string&, const std::string&) {}
-void CQuest::AcquireItem(const std::string&, const std::string&) {}
 void CQuest::AddItem(const std::string&) {}
 
 // Models, animations, clips and effects: quest/model_commands.cpp.

@@ -9,10 +9,11 @@
 //
 // Loading a location and its view set lives in quest/quest_loader.cpp, the saved state in
 // quest/quest_state.cpp, the navigation, film, sound and music commands in
-// quest/navigation_commands.cpp, the model, animation, clip and effect commands in
-// quest/model_commands.cpp, the other script command handlers in quest/quest.cpp.
-// The HUD and the panels are not built yet: the quest has none, and the calls it would make to
-// them are skipped.
+// quest/navigation_commands.cpp, the value, script, message and mini-game handshake commands
+// (and AcquireItem) in quest/value_commands.cpp, the model, animation, clip and effect commands
+// in quest/model_commands.cpp, the other script command handlers in quest/quest.cpp.
+// The game quest owns its inventory panel and its hidden-object panel; the current one is a
+// child window. The HUD is not built yet, and the calls the quest would make to it are skipped.
 #pragma once
 
 #include <array>
@@ -34,7 +35,10 @@
 #include "ui/window.h"
 
 class CHiddenPanel;
+class CHintEffect;
+class CQuestPanel;
 class CVisual;
+class IPanel;
 class IView;
 class IVisual;
 class TAssetMap;
@@ -126,8 +130,6 @@ public:
     // False without a view fader child; else true when the topmost one holds no window of its
     // own (its view is not attached while the frame opens or closes).
     bool IsFaderIdle() const;
-    // Marks the first hint effect of the effect list finished; no hint effects exist yet.
-    void FinishHintEffect() {}
     // The topmost dialog fader (a menu) among the quest's children, or null.
     TDialogFader* GetTopDialogFader() const;
     // The child window of that name, searched from the top, or null.
@@ -147,8 +149,6 @@ public:
     void AttachLinkedEntity(const std::string& reference, CVisual* visual, const std::string& model);
     // The cursor an entity asks for; so far only its value "cursor_over".
     std::string GetEntityCursor(CBaseEntity* entity);
-    // Whether the named view has something to do now; every view does until the hint rules exist.
-    bool IsNodeActive(const std::string&) { return true; }
     virtual CBaseEntity* FindEntity(const std::string& name) const;
     // The same search; view is set to the active or loaded view the entity was found in, and to
     // null for the held entity, one of the view under construction, or none found.
@@ -159,8 +159,14 @@ public:
     // With check set: true when the topmost fader among the quest's children that is not a view
     // fader blocks (any fader but a dialog fader). False with check clear.
     bool HasBlockingFader(bool check) const;
-    // The inventory panels are not built yet: null.
-    virtual TWindow* GetPanel() const { return nullptr; }
+    // ---- Panels ----
+    // The current panel: the one that suits the current view's kind (null in the main menu).
+    virtual TWindow* GetPanel() const;
+    // The same as a panel.
+    IPanel* GetCurrentPanel() const { return currentPanel_; }
+    // The inventory panel, or null (the main menu has none).
+    TWindow* GetQuestPanel() const;
+    CQuestPanel* GetInventoryPanel() const { return questPanel_.get(); }
     // The messages queued for views: pairs of view name and Lua text.
     const std::vector<std::pair<std::string, std::string>>& GetMessages() const { return messages_; }
 
@@ -256,20 +262,40 @@ public:
     // Applies and removes the pending activation of that view.
     void ApplyPendingActivation(const std::string& view);
 
-    // ---- Hints ----
-    // The hint search is not built yet: it finds nothing and answers false.
+    // ---- Hints (quest/hint_search.cpp) ----
+    // The hint search: simulates the scripts in a dry run to find the next useful action and
+    // points at it. True when a quick path (item in hand, quick apply or pick) answered.
     bool RequestHint();
+    // The searched view's hint pick, under the dry run.
+    bool TryHintPick();
+    // The inventory items tried on the searched view in random order, under the dry run.
+    bool TryHintApplyItems(std::vector<std::string> itemNames);
+    // Whether the named view has something to do now (loaded or from its definition).
+    bool IsNodeActive(const std::string& view);
+    TXmlNode* GetDefinition(const std::string& view) const { return FindDefinition(view); }
+    bool IsActivationPending(const std::string& view) const;
+    // The targets the automatic hint marked, as weak pointers: an entity that dies drops out,
+    // and a new entity at its address is not taken for it.
+    void AddHintedTarget(CBaseEntity* entity);
+    bool IsNotYetHinted(CBaseEntity* entity) const;
+    std::size_t GetHintedTargetCount() const { return hintedTargets_.size(); }
     bool IsAutoHint() const { return autoHint_; }
-    void AddHintedTarget(const std::string& name) { hintedTargets_.push_back(name); }
-    const std::vector<std::string>& GetHintedTargets() const { return hintedTargets_; }
+    // A point of hint.xml by name, (0, 0) when there is none.
+    TVec2 GetHintPoint(const std::string& name) const;
+    // The first hint flight of the effect list, whether it runs, and its end on a view change.
+    CHintEffect* FindHintEffect() const;
+    bool IsHintEffectRunning() const;
+    void FinishHintEffect();
+    // Whether a found hidden object is flying to its task (the HUD waits for it).
+    bool HasHogFlyEffect() const;
+    // The names of the items in the inventory strip.
+    virtual std::vector<std::string> GetInventoryItemNames() const;
     float GetHintInterval() const { return hintInterval_; }
     float GetHintClock() const { return hintClock_; }
 
     // Marks a close request; the update posts WM_CLOSE once no script call is running.
     void RequestClose() { closeRequested_ = true; }
     bool IsCloseRequested() const { return closeRequested_; }
-
-    TWindow* GetQuestPanel() const { return nullptr; }
 
     // Registers the script commands into the pool, bound to the quest the manager belongs to
     // (always a CQuest), and makes that quest the pool's registration hook.
@@ -299,25 +325,38 @@ public:
     // result answers the value a missing object gives ("", "false", "0"), which keeps a
     // calling script running until the quest engine gives it its effect.
 
-    // Values, scripts, messages and the mini-game handshake.
+    // Values, scripts, messages and the mini-game handshake (quest/value_commands.cpp).
+    // A CDelay with the text and the seconds (atof: a text that is no number gives 0), appended
+    // to the effect list directly, so it is taken also while the location loads or a view opens.
     void DelayAction(const std::string& seconds, const std::string& luaText);
     // The value of the entity found by FindEntity; nothing, or "", when none is found.
     void SetValue(const std::string& entity, const std::string& key, const std::string& value);
     std::string GetValue(const std::string& entity, const std::string& key);
+    // Only a loaded view (or the view under construction) is changed.
     void SetViewValue(const std::string& view, const std::string& key, const std::string& value);
+    // A loaded view's value; else a deleted view's value from the profile's view + "_values";
+    // else the value in the view's saved definition; else "".
     std::string GetViewValue(const std::string& view, const std::string& key);
+    // A loaded view whose "active" is "false" becomes "true"; a view that is not loaded joins the
+    // activation list once.
     void Activise(const std::string& view);
     // Calls the quest script's function with the non-empty arguments (an empty first argument
     // lets the second arrive first) and answers its result text; "false" during a dry run, with
     // no quest script, or when the script does not define the function.
     std::string RunGlobal(const std::string& function, const std::string& argument1,
                           const std::string& argument2);
-    // Answers "false" (no view is loaded yet).
+    // Calls the loaded view's script function with the non-empty arguments: "true" when it
+    // answered the string "true", else "false" (also during a dry run, for a view that is not
+    // loaded, and for a function the view's script does not define).
     std::string RunGlobalView(const std::string& view, const std::string& function,
                               const std::string& argument1, const std::string& argument2);
-    // Appends the pair to the message list.
+    // Appends the pair to the message list; the text runs when a view of that name is next
+    // created.
     void PushMessage(const std::string& view, const std::string& luaText);
+    // A loaded mini-game view is initialised.
     void InitMiniGame(const std::string& view);
+    // A loaded mini-game view whose finish hook does not take the finish is completed and its
+    // script's OnClose runs.
     void OnMiniFinish(const std::string& view);
     // "true" when the current player's profile string "disable_tutor" is "true", else "false".
     std::string IsTutorSkipped();
@@ -350,6 +389,8 @@ public:
     void CatchObj(const std::string& entity);
     void DeleteObj(const std::string& name);
     void PutObj(const std::string& entity, const std::string& view, const std::string& layer);
+    // Sets the acquire marker, also during a dry run; otherwise opens the item popup for the
+    // item (the second argument is the popup's collector name) in a dialog fader of the quest.
     virtual void AcquireItem(const std::string& item, const std::string& second);
     void Collect(const std::string& name);
     void AddItem(const std::string& entity);
@@ -406,6 +447,11 @@ public:
     void AcquireMedalion(const std::string& entity);
     void CatchSoul();
 
+    // ---- The main-menu scene and the tutorial question ----
+    // The answer to the tutorial question: "yes" runs the quest script's OnTutorStart, any other
+    // answer stores "disable_tutor" = "true" for the current player. Always true.
+    bool OnTutorAnswer(const std::string& answer);
+
     // ---- The hidden-object panel ----
     // The panel of hidden-object scenes, made with the game quest (none for the main menu); a
     // hidden-object view attaches its task list to it while the view is open.
@@ -415,6 +461,12 @@ protected:
     // The main-menu quest is never registered as the current game quest.
     struct NotRegistered {};
     explicit CQuest(NotRegistered);
+    // The main-menu form: not registered, no automatic hint, and the view-opening flag raised
+    // until the menu's load has ended.
+    struct CQuestMenuFlavour {};
+    explicit CQuest(CQuestMenuFlavour);
+    // The menu scene reads its own quest file into the definitions.
+    friend class Menu;
 
 private:
     // Raises and lowers the inside-MINI flag while the view loader descends into a MINI block.
@@ -439,6 +491,14 @@ private:
     void ReadHintPoints();
     void RestoreMessages(const std::string& user);
     void RestoreActivationsAndEvents(const std::string& user);
+    // The saved inventory "panel": each item comes back into the inventory panel.
+    void RestorePanel(const std::string& user);
+    // One ENTITY element per command-line item word, each put into the inventory as a saved
+    // item is (without the icon search).
+    void AddCommandLineItems(const std::vector<std::string>& words);
+    // Loads the element as an entity in a scratch view and puts it into the inventory; with
+    // searchIcon, an entity without a picture gets one from the icons atlas.
+    void RestoreInventoryItem(TXmlNode& element, bool searchIcon);
     void UnloadView(IView* view);
 
     bool registered_ = false;
@@ -447,7 +507,7 @@ private:
     bool autoHint_ = false;
     float hintClock_ = 0.0f;
     float hintInterval_ = 0.0f;
-    std::vector<std::string> hintedTargets_;
+    std::vector<TSafePointer<CBaseEntity*>> hintedTargets_;
     std::string questName_;
     std::string scriptText_;
     std::unique_ptr<TMScript<CQuest>> script_;
@@ -475,6 +535,10 @@ private:
     std::string catchMarker_;
     std::string acquireMarker_;
     TSafePointer<CBaseEntity*> scriptEntity_;
+    // The inventory panel, a child window of the game quest while it is the current panel; the
+    // current panel is one of the quest's panels, or null.
+    std::unique_ptr<CQuestPanel> questPanel_;
+    IPanel* currentPanel_ = nullptr;
     // Last, so that it goes first: the views have let go of it by then.
     std::unique_ptr<CHiddenPanel> hiddenPanel_;
 };

@@ -52,7 +52,7 @@ const SScriptCommand kCommands[] = {
     {"SetMusic", &CQuest::SetMusic, G::Gated},
     {"PlaySound", &CQuest::PlaySound, G::Gated},
     {"ShowAnimItem", &CQuest::ShowAnimItem, G::Gated},
-    {"CloseAnimation", &CQuest::CloseAnimation, G::Acts},
+    {"CloseAnimation", &CQuest::CloseAnimation, G::Gated},
     {"LinkToAnim", &CQuest::LinkToAnim, G::Gated},
     {"Activise", &CQuest::Activise, G::Gated},
     {"RunEffect", &CQuest::RunEffect, G::Empty},
@@ -80,7 +80,8 @@ const SScriptCommand kCommands[] = {
     // Reaches the virtual DeleteObject through its forwarder, so a derived quest's override runs.
     {"DeleteObj", &CQuest::DeleteObj, G::Gated},
     {"PutObj", &CQuest::PutObj, G::Gated},
-    {"AcquireItem", &CQuest::AcquireItem, G::Gated},
+    // Acts in a dry run: sets the acquire marker for the hint search, and nothing else.
+    {"AcquireItem", &CQuest::AcquireItem, G::Acts},
     {"Collect", &CQuest::Collect, G::Gated},
     {"AddItem", &CQuest::AddItem, G::Acts},
     {"HogReplace", &CQuest::HogReplace, G::Gated},

@@ -133,14 +133,18 @@ TEST_F(ModelCommandsTest, NextAnimStopsAtTheLastStateAndTerminateWaitsForTheLoop
     EXPECT_TRUE(Anim("fan")->IsAnimationRunning());
 }
 
-TEST_F(ModelCommandsTest, CloseAnimationSettlesTheCrossFadeEvenInADryRun) {
+TEST_F(ModelCommandsTest, CloseAnimationSettlesTheCrossFadeButNotInADryRun) {
     Call("Animate('door')");
     Run(0.3f);
     CComplexAnimEntity* door = Anim("door");
-    ASSERT_LT(Handle(door, "entity.trans"), 1.0f);
+    const float fading = Handle(door, "entity.trans");
+    ASSERT_LT(fading, 1.0f);
     quest_->SetDryRun();
     Call("CloseAnimation('door')");
     quest_->ClearDryRun();
+    EXPECT_FLOAT_EQ(Handle(door, "entity.trans"), fading);
+
+    Call("CloseAnimation('door')");
     EXPECT_FLOAT_EQ(Handle(door, "entity.trans"), 1.0f);
     EXPECT_FLOAT_EQ(Handle(door, "finish.trans"), 0.0f);
     // The fade has let go of both pictures.
