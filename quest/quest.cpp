@@ -448,41 +448,7 @@ void CQuest::DeleteObj(const std::string& name) { DeleteObject(name); }
 void CQuest::PutObj(const std::string&, const std::string&, const std::string&) {}
 void CQuest::AddItem(const std::string&) {}
 
-// Models, animations, clips and effects.
-
-void CQuest::AttachController(const std::string&) {}
-void CQuest::MoveLift(const std::string&, const std::string&) {}
-void CQuest::SetModel(const std::string&, const std::string&) {}
-void CQuest::SetModelRender(const std::string&, const std::string&, const std::string&) {}
-void CQuest::PlaceTo(const std::string&, const std::string&) {}
-void CQuest::SetEffect(const std::string&, const std::string&) {}
-void CQuest::Show(const std::string&, const std::string&) {}
-void CQuest::SetCenter(const std::string&, const std::string&, const std::string&) {}
-void CQuest::GlueOn(const std::string&, const std::string&) {}
-void CQuest::ShowAnimItem(const std::string&, const std::string&, const std::string&) {}
-void CQuest::CloseAnimation(const std::string&) {}
-void CQuest::LinkToAnim(const std::string&, const std::string&) {}
-std::string CQuest::RunEffect(const std::string&, const std::string&, const std::string&) { return "true"; }
-void CQuest::SetAnimator(const std::string&, const std::string&) {}
-// The entity's visual plays the animation, which the entity also keeps as its value
-// "animation"; a hidden-object item is found by any animation it is given.
-void CQuest::SetAnimation(const std::string& entity, const std::string& animation) {
-    IView* view = nullptr;
-    CEntity* target = DynamicCast<CEntity>(FindEntityOrVisual(entity, view));
-    if (target == nullptr) return;
-    if (IVisual* visual = target->GetVisual()) visual->SetAnimation(animation);
-    target->SetValue("animation", animation);
-    if (CHogItem* item = DynamicCast<CHogItem>(target)) item->MarkFound();
-}
-void CQuest::Animate(const std::string&) {}
-void CQuest::NextAnim(const std::string&) {}
-void CQuest::Terminate(const std::string&, const std::string&) {}
-void CQuest::Revert(const std::string&, const std::string&) {}
-void CQuest::SetViewEffect(const std::string&, const std::string&, const std::string&) {}
-void CQuest::PlayClip(const std::string&) {}
-void CQuest::StopClip(const std::string&) {}
-void CQuest::PlayClipFB(const std::string&) {}
-void CQuest::ShowLastClipFrame(const std::string&) {}
+// Models, animations, clips and effects: quest/model_commands.cpp.
 
 // The HUD, the diary, the Professor, talk and text.
 

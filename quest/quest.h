@@ -10,8 +10,8 @@
 // Loading a location and its view set lives in quest/quest_loader.cpp, the saved state in
 // quest/quest_state.cpp, the navigation, film, sound and music commands in
 // quest/navigation_commands.cpp, the value, script, message and mini-game handshake commands
-// (and AcquireItem) in quest/value_commands.cpp, the other script command handlers in
-// quest/quest.cpp.
+// (and AcquireItem) in quest/value_commands.cpp, the model, animation, clip and effect commands
+// in quest/model_commands.cpp, the other script command handlers in quest/quest.cpp.
 // The game quest owns its inventory panel and its hidden-object panel; the current one is a
 // child window. The HUD's commands live in quest/hud_commands.cpp.
 #pragma once
@@ -183,6 +183,15 @@ public:
         catchMarker_.clear();
         acquireMarker_.clear();
     }
+    // ---- Animated entities ----
+    // The script-call context an animated entity's script call resets: all but the acquire
+    // marker.
+    void ClearScriptCallContextKeepingAcquire() {
+        ClearOpenViewContext();
+        pickMarker_.clear();
+        catchMarker_.clear();
+    }
+
     const std::string& GetLastOpenedView() const { return lastOpenedView_; }
     const std::string& GetLastRefusedView() const { return lastRefusedView_; }
     const std::string& GetPickMarker() const { return pickMarker_; }

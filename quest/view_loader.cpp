@@ -12,6 +12,7 @@
 #include "quest/quest.h"
 #include "quest/script.h"
 #include "quest/view.h"
+#include "scene/anim_entity.h"
 #include "scene/entity.h"
 #include "scene/hog_item.h"
 #include "scene/visual.h"
@@ -216,7 +217,7 @@ void CView::Load(TXmlNode& element) {
             visual->LoadAnimator(std::string(kEffectsFolder) +
                                  (element.GetAttribute("instant") == "true" ? "cross_fade_instant.xml" : "cross_fade.xml"));
         }
-        std::unique_ptr<CEntity> entity = CreateEntityOfKind(tag, element, this, visual);
+        std::unique_ptr<CEntity> entity = std::make_unique<CComplexAnimEntity>(element, this, visual);
         TXmlNode* child = nullptr;
         while (element.NextChild(child)) {
             if (!child->IsName("SCRIPT")) continue;
