@@ -379,8 +379,6 @@ void CQuest::OnSoundCallBack(TSoundChannel* channel) {
 
 void CQuest::OnCallBack(std::intptr_t value) { OnSoundCallBack(reinterpret_cast<TSoundChannel*>(value)); }
 
-bool CQuest::RequestHint() { return false; }
-
 void CQuest::RegisterCommands(CLuaStatePool* pool, ILuaManager* manager) {
     RegisterScriptCommands(pool, static_cast<CQuest*>(manager));
 }
