@@ -30,8 +30,17 @@ void CClipEntity::PlayClip() {
     if (playing_) return;
     playing_ = true;
     CEntity::SetValue("oncomplete_done", "false");
-    if (CountsClips())
-        if (IView* view = GetView()) view->BeginClip();
+    if (!CountsClips() || counted_) return;
+    if (IView* view = GetView()) {
+        view->BeginClip();
+        counted_ = true;
+    }
+}
+
+void CClipEntity::ReleaseCount() {
+    if (!counted_) return;
+    counted_ = false;
+    if (IView* view = GetView()) view->EndClip();
 }
 
 void CClipEntity::PlayClipFB() {
@@ -42,8 +51,7 @@ void CClipEntity::PlayClipFB() {
 void CClipEntity::StopClip() {
     if (!playing_) return;
     playing_ = false;
-    if (CountsClips())
-        if (IView* view = GetView()) view->EndClip();
+    ReleaseCount();
 }
 
 void CClipEntity::OnClipEnd() {
@@ -55,8 +63,7 @@ void CClipEntity::OnClipEnd() {
         CEntity::SetValue("oncomplete_done", "true");
         RunScript("OnComplete", std::string(), std::string());
     }
-    if (CountsClips())
-        if (IView* view = GetView()) view->EndClip();
+    ReleaseCount();
     CEntity::SetValue("finished", "true");
     playing_ = false;
     if (GetValue("continue") == "true") continue_ = true;

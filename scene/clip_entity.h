@@ -25,7 +25,8 @@ class CClipEntity : public CEntity, public ICallBack {
     void PlayClip();
     // The clip restarts from its beginning, then PlayClip.
     void PlayClipFB();
-    // Nothing unless playing; else stopped, and the view's count goes down.
+    // Nothing unless playing; else stopped, and the view's count goes down (only a run that
+    // raised it lowers it, so a clip that never played cannot release another clip's count).
     void StopClip();
     // The clip's end: a "looped" clip restarts; otherwise OnComplete (once per run), the count
     // down, "finished" := "true", stopped, and continuing when "continue" is "true".
@@ -53,7 +54,12 @@ class CClipEntity : public CEntity, public ICallBack {
 private:
     bool CountsClips() const { return GetValue("scene_animation") != "true"; }
 
+    // Lowers the view's count when this run raised it, once.
+    void ReleaseCount();
+
     std::unique_ptr<TClip> clip_;
     bool playing_ = false;
+    // This run raised the view's playing-clip count and has not lowered it yet.
+    bool counted_ = false;
     bool continue_ = false;
 };
