@@ -9,6 +9,7 @@
 #include "quest/view.h"
 #include "scene/base_entity.h"
 #include "scene/hint_effects.h"
+#include "scene/hog_effects.h"
 #include "scene/tutorial.h"
 #include "scene/visual.h"
 #include "screens/collect_panel.h"
@@ -304,6 +305,12 @@ bool CQuest::IsHintEffectRunning() const {
 
 void CQuest::FinishHintEffect() {
     if (CHintEffect* hint = FindHintEffect()) hint->SetFinished(true);
+}
+
+bool CQuest::HasHogFlyEffect() const {
+    for (const auto& effect : effects_)
+        if (DynamicCast<CHogFlyEffect>(effect.get()) != nullptr) return true;
+    return false;
 }
 
 std::vector<std::string> CQuest::GetInventoryItemNames() const {

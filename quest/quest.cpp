@@ -16,12 +16,15 @@
 #include "platform/win32_window.h"
 #include "quest/script_commands.h"
 #include "quest/view.h"
+#include "screens/quest_menu.h"
 #include "scene/base_entity.h"
 #include "scene/entity.h"
 #include "scene/hog_item.h"
 #include "scene/visual.h"
+#include "screens/collect_panel.h"
 #include "screens/hidden_panel.h"
 #include "screens/item_popup.h"
+#include "screens/quest_panel.h"
 #include "ui/cursor_manager.h"
 #include "ui/view_fader.h"
 #include "ui/window_fader.h"
@@ -68,7 +71,16 @@ CQuest::CQuest() : CQuest(NotRegistered{}) {
     registered_ = true;
     currentQuest = this;
     ViewOpeningFlag = 0;
+    // The inventory panel is a child window and the current panel; the hidden-object panel waits
+    // for a hidden-object view; the HUD, made next, places itself over them.
+    questPanel_ = std::make_unique<CQuestPanel>(this);
+    AddChild(questPanel_.get());
+    currentPanel_ = questPanel_.get();
     hiddenPanel_ = std::make_unique<CHiddenPanel>(this);
+    // The scroll buttons, from the buttons folder's atlas.
+    GetAtlas("assets/buttons/");
+    questPanel_->AddButton("button_left", "_button_left", "panel_left", "", {});
+    questPanel_->AddButton("button_right", "_button_right", "panel_right", "", {});
 }
 
 CQuest::CQuest(NotRegistered) {
@@ -91,6 +103,11 @@ CQuest::~CQuest() {
     }
     // The effects first: they may refer to the views and their entities.
     effects_.clear();
+    // A panel that another window holds now is that window's to delete.
+    currentPanel_ = nullptr;
+    if (questPanel_ != nullptr && questPanel_->GetParent() != nullptr && questPanel_->GetParent() != this)
+        static_cast<void>(questPanel_.release());
+    questPanel_.reset();
     // A close-up's frame lets go of its view, which the quest deletes with the others.
     for (TWindow* child : GetChildren()) {
         if (auto* fader = DynamicCast<TViewFader>(child)) fader->ReleaseView();
@@ -110,6 +127,10 @@ CQuest::~CQuest() {
 }
 
 CQuest* CQuest::GetCurrent() { return currentQuest; }
+
+TWindow* CQuest::GetPanel() const { return currentPanel_; }
+
+TWindow* CQuest::GetQuestPanel() const { return questPanel_.get(); }
 
 IView* CQuest::GetCurrentView() const {
     const std::vector<TWindow*>& children = GetChildren();
@@ -184,7 +205,11 @@ bool CQuest::OnMouseMove(const TPoint&) { return true; }
 
 bool CQuest::OnKeyDown(int key) {
     if (key == kKeyF7) return CheatsEnabled();  // the developer fill belongs to the HUD
-    if (key == kKeyEscape) return true;         // the in-game menu belongs to the HUD
+    if (key == kKeyEscape) {
+        // The in-game menu of the game quest; the main-menu scene has none.
+        if (currentQuest == this) OpenQuestMenu(this);
+        return true;
+    }
     if (key == kKeyF12) {
         const TWindowManager* manager = GetWindowManager();
         if (manager != nullptr && manager->IsShiftDown() && manager->IsCtrlDown()) ToggleDeveloperMode();
@@ -192,7 +217,10 @@ bool CQuest::OnKeyDown(int key) {
     return false;
 }
 
-bool CQuest::OnChar(int key) { return key == kKeyEscape || key == 'p'; }
+bool CQuest::OnChar(int key) {
+    if (key == kKeyEscape && currentQuest == this) OpenQuestMenu(this);
+    return key == kKeyEscape || key == 'p';
+}
 
 bool CQuest::AddEffect(std::unique_ptr<CBaseEffect> effect) {
     if (effect == nullptr) return false;
@@ -307,6 +335,8 @@ CBaseEntity* CQuest::FindEntityOrVisual(const std::string& name, IView*& view) c
     }
     if (IView* building = constructing_.Get())
         if (CBaseEntity* found = building->FindEntity(name)) return found;
+    if (currentPanel_ != nullptr && currentPanel_->GetContent() != nullptr)
+        return currentPanel_->GetContent()->GetEntity(name);
     return nullptr;
 }
 
@@ -364,7 +394,7 @@ void CQuest::OnEvent(const SQuestEvent& event) {
             events_->Post(later, 0);
         }
     }
-    // "open_questmenu" opens the in-game menu through the HUD, which is not built yet.
+    if (event.type == "open_questmenu" && currentQuest == this) OpenQuestMenu(this);
 }
 
 void CQuest::OnReturnToQuest() { events_->Drain(0); }
@@ -389,11 +419,7 @@ void CQuest::DeleteObject(const std::string&) {}
 
 // Values, scripts, messages and the mini-game handshake: quest/value_commands.cpp.
 
-void CQuest::ShowTutorConfirm() {}
-
-// View navigation, films, sounds and music: quest/navigation_commands.cpp, but for PlaySound.
-
-void CQuest::PlaySound(const std::string&) {}
+// ShowTutorConfirm and PlaySound: quest/menu_commands.cpp.
 
 // Entities, the hand, the inventory and hidden objects.
 

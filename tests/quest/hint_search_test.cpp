@@ -13,6 +13,7 @@
 #include "quest/script.h"
 #include "scene/entity.h"
 #include "scene/hint_effects.h"
+#include "scene/hog_effects.h"
 #include "scene/visual.h"
 #include "tests/quest/quest_fixture.h"
 #include "ui/window_manager.h"
@@ -186,6 +187,14 @@ TEST_F(HintSearchTest, AnItemIsHintedWhereItAppliesHereOrAtTheDoorOfTheViewThatW
     }
     EXPECT_EQ(Entity("lock")->GetValue("open"), "");
 
+    // Marking every place of an item: one flight per place that takes it.
+    quest_->SetDryRun();
+    EXPECT_TRUE(View("hall")->ApplyHand("key", true));
+    EXPECT_FALSE(View("hall")->ApplyHand("rope", true));
+    quest_->ClearDryRun();
+    EXPECT_EQ(HintTarget(), "455,355");
+    ClearHints();
+
     // Only the rope: wanted in the vault, a close-up that is not loaded; its door is the hint.
     quest->items = {"rope"};
     EXPECT_FALSE(Search());
@@ -249,10 +258,10 @@ TEST_F(HintSearchTest, AnOpenCloseUpWithNothingLeftSaysBoringAndPointsAtItsClose
     IView* cabinet = View("cabinet");
     ASSERT_EQ(quest_->GetCurrentView(), cabinet);
 
-    // The coin inside is the hint while it is there.
+    // The coin inside is the hint while it is there, on screen where the frame shows it.
     EXPECT_TRUE(Search());
-    ASSERT_NE(quest_->FindHintEffect(), nullptr);
-    EXPECT_NE(HintTarget(), "1010,110");
+    const TPoint coin = cabinet->LocalToParent(TPoint(50, 60));
+    EXPECT_EQ(HintTarget(), Str(TVec2(static_cast<float>(coin.x), static_cast<float>(coin.y))));
     ClearHints();
 
     // Taken: the scene under it has work only in the gallery, not in the close-up.
@@ -409,8 +418,12 @@ TEST_F(HintSearchTest, RelaxModeMarksEachTargetInTurnAndANewEntityOfTheSameNameI
     EXPECT_EQ(stars(), 3);
 }
 
-TEST_F(HintSearchTest, HintPointsAndTheRandomUtility) {
+TEST_F(HintSearchTest, HintPointsTheFlightOfAFoundObjectAndTheRandomUtility) {
     Start("pick.xml");
+    EXPECT_FALSE(quest_->HasHogFlyEffect());
+    quest_->AddEffect(std::make_unique<CHogFlyEffect>(nullptr, 0.0f, 0.0f, 10.0f, 10.0f));
+    EXPECT_TRUE(quest_->HasHogFlyEffect());
+
     EXPECT_EQ(Str(quest_->GetHintPoint("kp_cross:close")), "1010,110");
     EXPECT_EQ(Str(quest_->GetHintPoint("no_such_point")), "0,0");
     // The skull's point is where the piece "ch00" is; without it (0, 0).

@@ -133,7 +133,9 @@ TEST_F(KindsTest, ASceneButtonClicksWhenReleasedOverItAndNotWhenReleasedOutside)
 <ITEM id="go_down" left="10" top="0" right="20" bottom="20"/><ITEM id="go_move" left="20" top="0" right="30" bottom="20"/></BATCH>)");
     Write("assets/buttons/layers.xml", "<?xml version=\"1.0\"?>\n<LAYER tex=\"go\" x=\"0\" y=\"0\" w=\"10\" h=\"20\"/>\n");
     WritePng("assets/buttons/go.png", 30, 20, [](int x, int) { return x < 10 ? kBlue : x < 20 ? kGreen : kRed; });
-    GetAtlas("assets/buttons/");  // the start-up preloads the buttons folder
+    // The start-up preloads the buttons folder; the quest's panels may have asked for it before
+    // the pictures were written, so it is read again.
+    GetAtlas("assets/buttons/")->Load("assets/buttons/");
     WriteLayout("hall", {{"go", 300, 300, 10, 20, kGrey}});
     BuildView(R"(<VIEW name="hall" type="base">
   <BUTTONMAIN id="go" tex="go">
