@@ -322,10 +322,6 @@ void CQuest::AttachLinkedEntity(const std::string& reference, CVisual* visual, c
         visual->SetVector("size", TVec2(static_cast<float>(layer->rect.Width()), static_cast<float>(layer->rect.Height())));
 }
 
-std::string CQuest::GetEntityCursor(CBaseEntity* entity) {
-    return entity != nullptr ? entity->GetValue("cursor_over") : std::string();
-}
-
 CBaseEntity* CQuest::FindEntity(const std::string& name) const {
     IView* view = nullptr;
     return FindEntityOrVisual(name, view);
@@ -452,9 +448,7 @@ void CQuest::AddItem(const std::string&) {}
 
 // The HUD, the diary, the Professor, talk and text.
 
-void CQuest::SetText(const std::string&, const std::string&) {}
-void CQuest::ScrollText(const std::string&) {}
-void CQuest::AddTextFrase(const std::string&, const std::string&) {}
+// SetText, ScrollText and AddTextFrase: quest/text_commands.cpp.
 void CQuest::QuestTalk(const std::string&, const std::string&) {}
 void CQuest::QuestTalkDialog(const std::string&, const std::string&) {}
 void CQuest::AddProfFrase(const std::string&) {}

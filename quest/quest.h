@@ -148,7 +148,9 @@ public:
     // "view!name": the picture and layout place of another view's layer, else of the item-icon
     // atlas's layer of that name.
     void AttachLinkedEntity(const std::string& reference, CVisual* visual, const std::string& model);
-    // The cursor an entity asks for; so far only its value "cursor_over".
+    // The cursor for a hovered entity: its "cursor_over", else what a dry run of its Pick
+    // would do ("lupa", "away", "hand"), else "six" when it asks for it, else "" (none). Lives
+    // in quest/entity_cursor.cpp.
     std::string GetEntityCursor(CBaseEntity* entity);
     virtual CBaseEntity* FindEntity(const std::string& name) const;
     // The same search; view is set to the active or loaded view the entity was found in, and to
