@@ -16,9 +16,11 @@
 #include "platform/win32_window.h"
 #include "quest/script_commands.h"
 #include "quest/view.h"
+#include "screens/collect_panel.h"
 #include "scene/base_entity.h"
 #include "scene/entity.h"
 #include "scene/hog_item.h"
+#include "scene/item_movers.h"
 #include "scene/visual.h"
 #include "ui/cursor_manager.h"
 #include "ui/view_fader.h"
@@ -129,6 +131,8 @@ void CQuest::CloseViewFaders() {
 }
 
 void CQuest::Update(float seconds) {
+    // Entities deleted by a script since the last frame: their scripts have returned by now.
+    disposedEntities_.clear();
     const bool toTexture = RenderingToTexture();
     updatingEffects_ = true;
     UpdateEffectList(effects_, seconds, toTexture);
@@ -283,27 +287,39 @@ std::string CQuest::GetEntityCursor(CBaseEntity* entity) {
 }
 
 CBaseEntity* CQuest::FindEntity(const std::string& name) const {
-    IView* view = nullptr;
-    return FindEntityOrVisual(name, view);
+    return SearchEntity(name, true, nullptr);
 }
 
 CBaseEntity* CQuest::FindEntityOrVisual(const std::string& name, IView*& view) const {
     view = nullptr;
+    return SearchEntity(name, false, &view);
+}
+
+CBaseEntity* CQuest::SearchEntity(const std::string& name, bool withMovers, IView** view) const {
     if (CBaseEntity* held = hand_.Get(); held != nullptr && held->GetName() == name) return held;
     if (IView* active = activeView_.Get()) {
         if (CBaseEntity* found = active->FindEntity(name)) {
-            view = active;
+            if (view != nullptr) *view = active;
             return found;
         }
     }
     for (const auto& loaded : views_) {
         if (CBaseEntity* found = loaded->FindEntity(name)) {
-            view = loaded.get();
+            if (view != nullptr) *view = loaded.get();
             return found;
+        }
+    }
+    // An item in flight.
+    if (withMovers) {
+        for (const auto& effect : effects_) {
+            const auto* mover = DynamicCast<CEntityMover>(effect.get());
+            CBaseEntity* carried = mover != nullptr ? mover->GetEntity() : nullptr;
+            if (carried != nullptr && carried->GetName() == name) return carried;
         }
     }
     if (IView* building = constructing_.Get())
         if (CBaseEntity* found = building->FindEntity(name)) return found;
+    if (ICollectPanel* content = GetCurrentContent()) return content->GetEntity(name);
     return nullptr;
 }
 
@@ -390,8 +406,6 @@ void CQuest::SetScriptText(const std::string& text) {
     script_ = std::make_unique<TMScript<CQuest>>(this, &scriptText_, 1);
 }
 
-void CQuest::DeleteObject(const std::string&) {}
-
 // Values, scripts, messages and the mini-game handshake.
 
 void CQuest::DelayAction(const std::string&, const std::string&) {}
@@ -472,18 +486,10 @@ void CQuest::PlaySound(const std::string&) {}
 
 // Entities, the hand, the inventory and hidden objects.
 
-void CQuest::PutToCont(const std::string&, const std::string&) {}
-std::string CQuest::Exist(const std::string&) { return "false"; }
-void CQuest::PushFromHand() {}
-std::string CQuest::GetHandName() { return std::string(); }
-void CQuest::ToDiary(const std::string&, const std::string&) {}
-void CQuest::PickObj(const std::string&, const std::string&, const std::string&) { pickMarker_ = "true"; }
-void CQuest::CatchObj(const std::string&) {}
-void CQuest::DeleteObj(const std::string& name) { DeleteObject(name); }
-void CQuest::PutObj(const std::string&, const std::string&, const std::string&) {}
+// PutToCont, Exist, PushFromHand, GetHandName, ToDiary, PickObj, CatchObj, DeleteObj, PutObj
+// and AddItem: quest/entity_commands.cpp.
 void CQuest::AcquireItem(const std::string&, const std::string&) {}
 void CQuest::Collect(const std::string&) {}
-void CQuest::AddItem(const std::string&) {}
 void CQuest::HogReplace(const std::string&) {}
 void CQuest::AddHogTool(const std::string&) {}
 void CQuest::AddHogTask(const std::string&) {}
