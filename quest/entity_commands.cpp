@@ -19,6 +19,7 @@
 #include "scene/item_movers.h"
 #include "scene/visual.h"
 #include "screens/collect_panel.h"
+#include "screens/hidden_panel.h"
 #include "screens/panel.h"
 #include "ui/cursor_manager.h"
 #include "ui/window.h"
@@ -62,8 +63,7 @@ ICollectPanel* CQuest::GetInventoryContent() const {
     return content != nullptr ? content : ContentOf(GetPanel());
 }
 ICollectPanel* CQuest::GetCurrentContent() const { return ContentOf(GetPanel()); }
-// The hidden-object panel joins the quest with the hidden-object views; until then it has none.
-ICollectPanel* CQuest::GetHiddenContent() const { return nullptr; }
+ICollectPanel* CQuest::GetHiddenContent() const { return ContentOf(GetHiddenPanel()); }
 
 // ---- Keeping ----
 

@@ -22,6 +22,8 @@
 #include "scene/hog_item.h"
 #include "scene/item_movers.h"
 #include "scene/visual.h"
+#include "screens/hidden_panel.h"
+#include "screens/item_popup.h"
 #include "ui/cursor_manager.h"
 #include "ui/view_fader.h"
 #include "ui/window_fader.h"
@@ -68,6 +70,7 @@ CQuest::CQuest() : CQuest(NotRegistered{}) {
     registered_ = true;
     currentQuest = this;
     ViewOpeningFlag = 0;
+    hiddenPanel_ = std::make_unique<CHiddenPanel>(this);
 }
 
 CQuest::CQuest(NotRegistered) {
@@ -78,6 +81,10 @@ CQuest::CQuest(NotRegistered) {
 }
 
 CQuest::~CQuest() {
+    // An item popup still waiting for its click records its item, to be saved with the quest.
+    if (TDialogFader* fader = GetTopDialogFader()) {
+        if (auto* popup = DynamicCast<CGetItem>(fader->GetDialog())) popup->PostPendingAcquire();
+    }
     if (registered_ && currentQuest == this) {
         SaveState();
         if (TSettings* settings = GetSettings()) settings->Save(false);
@@ -394,89 +401,13 @@ void CQuest::RegisterCommands(CLuaStatePool* pool, ILuaManager* manager) {
     RegisterScriptCommands(pool, static_cast<CQuest*>(manager));
 }
 
-void CQuest::CreateScript(const std::string& text) {
-    CLuaStatePool pool(1);
-    RegisterCommands(&pool, this);
-    pool.RunInitChunk(text);
-}
-
 void CQuest::SetScriptText(const std::string& text) {
     script_.reset();
     scriptText_ = text;
     script_ = std::make_unique<TMScript<CQuest>>(this, &scriptText_, 1);
 }
 
-// Values, scripts, messages and the mini-game handshake.
-
-void CQuest::DelayAction(const std::string&, const std::string&) {}
-void CQuest::SetValue(const std::string& entity, const std::string& key, const std::string& value) {
-    if (CBaseEntity* found = FindEntity(entity)) found->SetValue(key, value);
-}
-
-std::string CQuest::GetValue(const std::string& entity, const std::string& key) {
-    const CBaseEntity* found = FindEntity(entity);
-    return found != nullptr ? found->GetValue(key) : std::string();
-}
-void CQuest::SetViewValue(const std::string& view, const std::string& key, const std::string& value) {
-    if (IView* found = FindView(view)) found->SetValue(key, value);
-}
-
-std::string CQuest::GetViewValue(const std::string& view, const std::string& key) {
-    if (IView* found = FindView(view)) return found->GetValue(key);
-    // A deleted view's values stay readable from the profile.
-    TSettings* settings = GetSettings();
-    if (settings == nullptr) return std::string();
-    std::uint32_t size = 0;
-    std::unique_ptr<std::uint8_t, decltype(&std::free)> bytes(
-        settings->GetBinary(view + "_values", size, settings->GetCurrentUser()), &std::free);
-    if (bytes == nullptr) return std::string();
-    TXmlNode values;
-    values.Attach(bytes.get(), size);
-    return values.HasRecord() ? values.GetAttribute(key) : std::string();
-}
-void CQuest::Activise(const std::string& view) {
-    if (IView* loaded = FindView(view)) {
-        if (loaded->GetValue("active") == "false") loaded->SetValue("active", "true");
-        return;
-    }
-    if (std::find(activations_.begin(), activations_.end(), view) == activations_.end()) activations_.push_back(view);
-}
-
-void CQuest::ApplyPendingActivation(const std::string& view) {
-    const auto found = std::find(activations_.begin(), activations_.end(), view);
-    if (found == activations_.end()) return;
-    if (IView* loaded = FindView(view); loaded != nullptr && loaded->GetValue("active") == "false")
-        loaded->SetValue("active", "true");
-    activations_.erase(found);
-}
-
-std::string CQuest::RunGlobal(const std::string& function, const std::string& argument1,
-                              const std::string& argument2) {
-    if (IsDryRun() || scriptText_.empty() || !ScriptDefinesFunction(script_.get(), function))
-        return "false";
-    CLuaStatePool* pool = script_->GetState();
-    if (!argument1.empty()) pool->PushArgument(argument1);
-    if (!argument2.empty()) pool->PushArgument(argument2);
-    return pool->CallFunction(function, true);
-}
-
-std::string CQuest::RunGlobalView(const std::string&, const std::string&, const std::string&,
-                                  const std::string&) {
-    return "false";
-}
-
-void CQuest::PushMessage(const std::string& view, const std::string& luaText) {
-    messages_.emplace_back(view, luaText);
-}
-void CQuest::InitMiniGame(const std::string&) {}
-void CQuest::OnMiniFinish(const std::string&) {}
-
-std::string CQuest::IsTutorSkipped() {
-    TSettings* settings = GetSettings();
-    if (settings == nullptr) return "false";
-    return settings->GetString("disable_tutor", "", settings->GetCurrentUser()) == "true" ? "true"
-                                                                                         : "false";
-}
+// Values, scripts, messages and the mini-game handshake: quest/value_commands.cpp.
 
 void CQuest::ShowTutorConfirm() {}
 
@@ -488,17 +419,6 @@ void CQuest::PlaySound(const std::string&) {}
 
 // PutToCont, Exist, PushFromHand, GetHandName, ToDiary, PickObj, CatchObj, DeleteObj, PutObj
 // and AddItem: quest/entity_commands.cpp.
-void CQuest::AcquireItem(const std::string&, const std::string&) {}
-void CQuest::Collect(const std::string&) {}
-void CQuest::HogReplace(const std::string&) {}
-void CQuest::AddHogTool(const std::string&) {}
-void CQuest::AddHogTask(const std::string&) {}
-// A view made from a HOG definition keeps "HOG" as its kind; its "curTask" is the current group.
-std::string CQuest::GetCurHog() {
-    IView* active = GetActiveView();
-    return active != nullptr && active->GetKind() == "HOG" ? active->GetValue("curTask") : std::string();
-}
-TVec2 CQuest::CollectAt(const std::string&) { return TVec2(); }
 
 // Models, animations, clips and effects.
 

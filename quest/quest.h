@@ -9,7 +9,8 @@
 //
 // Loading a location and its view set lives in quest/quest_loader.cpp, the saved state in
 // quest/quest_state.cpp, the navigation, film, sound and music commands in
-// quest/navigation_commands.cpp, the entity, hand and inventory commands in
+// quest/navigation_commands.cpp, the value, script, message and mini-game handshake commands
+// (and AcquireItem) in quest/value_commands.cpp, the entity, hand and inventory commands in
 // quest/entity_commands.cpp, the other script command handlers in quest/quest.cpp.
 // The HUD and the panels are not built yet: the quest has none, and the calls it would make to
 // them are skipped.
@@ -34,6 +35,7 @@
 #include "ui/window.h"
 
 class CEntity;
+class CHiddenPanel;
 class CVisual;
 class ICollectPanel;
 class IView;
@@ -292,25 +294,38 @@ public:
     // result answers the value a missing object gives ("", "false", "0"), which keeps a
     // calling script running until the quest engine gives it its effect.
 
-    // Values, scripts, messages and the mini-game handshake.
+    // Values, scripts, messages and the mini-game handshake (quest/value_commands.cpp).
+    // A CDelay with the text and the seconds (atof: a text that is no number gives 0), appended
+    // to the effect list directly, so it is taken also while the location loads or a view opens.
     void DelayAction(const std::string& seconds, const std::string& luaText);
     // The value of the entity found by FindEntity; nothing, or "", when none is found.
     void SetValue(const std::string& entity, const std::string& key, const std::string& value);
     std::string GetValue(const std::string& entity, const std::string& key);
+    // Only a loaded view (or the view under construction) is changed.
     void SetViewValue(const std::string& view, const std::string& key, const std::string& value);
+    // A loaded view's value; else a deleted view's value from the profile's view + "_values";
+    // else the value in the view's saved definition; else "".
     std::string GetViewValue(const std::string& view, const std::string& key);
+    // A loaded view whose "active" is "false" becomes "true"; a view that is not loaded joins the
+    // activation list once.
     void Activise(const std::string& view);
     // Calls the quest script's function with the non-empty arguments (an empty first argument
     // lets the second arrive first) and answers its result text; "false" during a dry run, with
     // no quest script, or when the script does not define the function.
     std::string RunGlobal(const std::string& function, const std::string& argument1,
                           const std::string& argument2);
-    // Answers "false" (no view is loaded yet).
+    // Calls the loaded view's script function with the non-empty arguments: "true" when it
+    // answered the string "true", else "false" (also during a dry run, for a view that is not
+    // loaded, and for a function the view's script does not define).
     std::string RunGlobalView(const std::string& view, const std::string& function,
                               const std::string& argument1, const std::string& argument2);
-    // Appends the pair to the message list.
+    // Appends the pair to the message list; the text runs when a view of that name is next
+    // created.
     void PushMessage(const std::string& view, const std::string& luaText);
+    // A loaded mini-game view is initialised.
     void InitMiniGame(const std::string& view);
+    // A loaded mini-game view whose finish hook does not take the finish is completed and its
+    // script's OnClose runs.
     void OnMiniFinish(const std::string& view);
     // "true" when the current player's profile string "disable_tutor" is "true", else "false".
     std::string IsTutorSkipped();
@@ -342,6 +357,8 @@ public:
     void CatchObj(const std::string& entity);
     void DeleteObj(const std::string& name);
     void PutObj(const std::string& entity, const std::string& view, const std::string& layer);
+    // Sets the acquire marker, also during a dry run; otherwise opens the item popup for the
+    // item (the second argument is the popup's collector name) in a dialog fader of the quest.
     virtual void AcquireItem(const std::string& item, const std::string& second);
     void Collect(const std::string& name);
     void AddItem(const std::string& entity);
@@ -350,7 +367,7 @@ public:
     void AddHogTask(const std::string& taskGroup);
     std::string GetCurHog();
     // The point of the hidden-object panel where the named item's task waits, the end of the
-    // item's flight. No hidden-object panel exists yet: (0, 0).
+    // item's flight; nothing is collected. (0, 0) without the panel.
     virtual TVec2 CollectAt(const std::string& name);
 
     // Models, animations, clips and effects.
@@ -397,6 +414,11 @@ public:
     std::string GetSoulCount();
     void AcquireMedalion(const std::string& entity);
     void CatchSoul();
+
+    // ---- The hidden-object panel ----
+    // The panel of hidden-object scenes, made with the game quest (none for the main menu); a
+    // hidden-object view attaches its task list to it while the view is open.
+    CHiddenPanel* GetHiddenPanel() const { return hiddenPanel_.get(); }
 
     // ---- Entities, the hand and the inventory (quest/entity_commands.cpp) ----
     // The contents of the inventory panel, of the current panel (the one of the current view's
@@ -500,4 +522,6 @@ private:
     std::string catchMarker_;
     std::string acquireMarker_;
     TSafePointer<CBaseEntity*> scriptEntity_;
+    // Last, so that it goes first: the views have let go of it by then.
+    std::unique_ptr<CHiddenPanel> hiddenPanel_;
 };

@@ -10,6 +10,7 @@
 #include "media/atlas.h"
 #include "media/music_player.h"
 #include "media/resource_manager.h"
+#include "quest/hog_view.h"
 #include "quest/quest.h"
 #include "quest/view.h"
 #include "screens/menu.h"
@@ -49,8 +50,7 @@ std::vector<std::string> CommandWords() {
     return words;
 }
 
-// The stand-in for the view classes not built yet (hidden-object, close-up and mini-game
-// views): a scene view that keeps its definition's tag as its kind.
+// The stand-in for the view classes not built yet (the mini-game views): a scene view that keeps its definition's tag as its kind.
 class CTaggedView : public CView {
 public:
     CTaggedView(TXmlNode& definition, CQuest* quest, TAtlas* atlas) : CView(definition, quest, atlas) {
@@ -185,10 +185,12 @@ void CQuest::Load(const std::string& name) {
 }
 
 std::unique_ptr<IView> CQuest::MakeView(TXmlNode& definition, TAtlas* atlas) {
-    // Every view tag makes a plain scene view until the hidden-object and mini-game views are
-    // built; the view keeps its tag as its kind, so it saves back in the same form.
+    // A mini-game tag makes a plain scene view until the mini-game views are built; the view
+    // keeps its tag as its kind, so it saves back in the same form.
     if (!IsViewTag(definition)) return nullptr;
     if (definition.IsName("VIEW")) return std::make_unique<CView>(definition, this, atlas);
+    if (definition.IsName("HOG")) return std::make_unique<CHogView>(definition, this, atlas);
+    if (definition.IsName("HOGCHILD")) return std::make_unique<CHogChildView>(definition, this, atlas);
     return std::make_unique<CTaggedView>(definition, this, atlas);
 }
 

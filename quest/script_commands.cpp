@@ -83,7 +83,8 @@ const SScriptCommand kCommands[] = {
     // Reaches the virtual DeleteObject through its forwarder, so a derived quest's override runs.
     {"DeleteObj", &CQuest::DeleteObj, G::Gated},
     {"PutObj", &CQuest::PutObj, G::Gated},
-    {"AcquireItem", &CQuest::AcquireItem, G::Gated},
+    // Acts in a dry run: sets the acquire marker for the hint search, and nothing else.
+    {"AcquireItem", &CQuest::AcquireItem, G::Acts},
     {"Collect", &CQuest::Collect, G::Gated},
     // Gated: a hover, a save or a hint search never adds an item to the strip.
     {"AddItem", &CQuest::AddItem, G::Gated},

@@ -3,21 +3,19 @@
 #include "ambient/hog_sprite_model.h"
 #include "media/atlas.h"
 #include "media/sound_effect.h"
+#include "quest/hog_view.h"
 #include "quest/quest.h"
 #include "quest/script.h"
 #include "quest/view.h"
 #include "scene/base_effect.h"
+#include "scene/hog_effects.h"
 #include "scene/tutorial.h"
 #include "scene/visual.h"
+#include "screens/hog_task_list.h"
 
 namespace {
 
 const char kHogEffectFile[] = "assets/images/effects/hog.xml";
-
-SHogItemHooks& Hooks() {
-    static SHogItemHooks hooks;
-    return hooks;
-}
 
 // The quest that answers for the item: its view's, else the current one.
 CQuest* QuestOf(IView* view) {
@@ -28,9 +26,6 @@ CQuest* QuestOf(IView* view) {
 bool IsChildView(IView* view) { return view != nullptr && view->GetValue("type") == "child"; }
 
 }  // namespace
-
-void SetHogItemHooks(const SHogItemHooks& hooks) { Hooks() = hooks; }
-const SHogItemHooks& GetHogItemHooks() { return Hooks(); }
 
 CHogItem::CHogItem(TXmlNode& element, IView* view, IVisual* visual) : CEntity(element, view, visual) {
     type_ = "HOG";
@@ -135,19 +130,19 @@ void CHogItem::Update(float seconds) {
     }
     CQuest* quest = view != nullptr ? view->GetQuest() : nullptr;
     const TVec2 end = quest != nullptr ? quest->CollectAt(id_) : TVec2();
-    if (Hooks().makeFlyEffect == nullptr || view == nullptr) return;
-    view->AddEffect(Hooks().makeFlyEffect(this, start.x, start.y, end.x, end.y), false);
+    if (view == nullptr) return;
+    view->AddEffect(std::make_unique<CHogFlyEffect>(this, start.x, start.y, end.x, end.y), false);
 }
 
 void CHogItem::MarkFound() {
     found_ = true;
     CQuest* quest = CQuest::GetCurrent();
-    if (IView* active = quest != nullptr ? quest->GetActiveView() : nullptr)
-        if (Hooks().countFound != nullptr) Hooks().countFound(active);
+    if (auto* scene = DynamicCast<CHogView>(quest != nullptr ? quest->GetActiveView() : nullptr))
+        if (CHogContent* list = scene->GetHogContent()) list->AddFound();
     IView* view = GetView();
     if (view == nullptr) return;
     const bool ownList = IsChildView(view);
-    if (Hooks().makeDoneEffect != nullptr) view->AddEffect(Hooks().makeDoneEffect(this), ownList);
+    view->AddEffect(std::make_unique<CHogDoneEffect>(this), ownList);
     view->AddEffect(std::make_unique<CSoundEffect>("hog_click"), ownList);
 }
 

@@ -12,25 +12,7 @@
 #include "foundation/vector.h"
 #include "scene/entity.h"
 
-class CBaseEffect;
-class CHogItem;
 class TTexture;
-
-// The neighbours of a found item that come with the hidden-object scene: its task list, the
-// found effect and the flight to the list. The code that builds each of them sets its hook;
-// while a hook is unset the item does without it (no count, no found effect, no flight).
-struct SHogItemHooks {
-    // The task list of the view, when the view is a hidden-object scene, counts one more found
-    // item whose task is still listed; any other view is left alone.
-    void (*countFound)(IView* view) = nullptr;
-    // The effect that draws the item's sparkle models while it is being collected.
-    std::unique_ptr<CBaseEffect> (*makeDoneEffect)(CHogItem* item) = nullptr;
-    // The flight from the item (start, screen coordinates) to its task (end).
-    std::unique_ptr<CBaseEffect> (*makeFlyEffect)(CHogItem* item, float startX, float startY, float endX,
-                                                  float endY) = nullptr;
-};
-void SetHogItemHooks(const SHogItemHooks& hooks);
-const SHogItemHooks& GetHogItemHooks();
 
 class CHogItem : public CEntity {
     ENGINE_TYPE(CHogItem, CEntity)

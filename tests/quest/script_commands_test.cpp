@@ -60,7 +60,7 @@ const SExpectedCommand kExpected[] = {
     {"SetValue", 'D', 3, false, D::Gated},          {"GetValue", 'J', 2, true, D::Reads},
     {"PickObj", 'D', 3, false, D::Acts},            {"CatchObj", 'B', 1, false, D::Acts},
     {"DeleteObj", 'B', 1, false, D::Gated},         {"PutObj", 'D', 3, false, D::Gated},
-    {"AcquireItem", 'A', 2, false, D::Gated},       {"Collect", 'B', 1, false, D::Gated},
+    {"AcquireItem", 'A', 2, false, D::Acts},        {"Collect", 'B', 1, false, D::Gated},
     {"AddItem", 'B', 1, false, D::Gated},           {"HogReplace", 'B', 1, false, D::Gated},
     {"AddHogTool", 'B', 1, false, D::Gated},        {"AddHogTask", 'B', 1, false, D::Gated},
     {"GetCurHog", 'H', 0, true, D::Reads},          {"SetHogTextTaskColor", 'A', 2, false, D::Gated},

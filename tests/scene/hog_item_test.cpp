@@ -1,5 +1,5 @@
-// Hidden-object items in a stand-in hidden-object scene (a view of kind "HOG" built from
-// tests/data/scene/hog/attic.xml) with a stand-in panel target: the generated Pick and Apply
+// Hidden-object items in a hidden-object scene built from tests/data/scene/hog/attic.xml, with
+// a stand-in panel target: the generated Pick and Apply
 // scripts, the current-task and activity gates, a tool applied from the hand, being found (the
 // count, the found effect and the sound, in the right list), the flight once the "done"
 // animation has ended, drawing once found, the replacement picture, and the save forms of the
@@ -12,8 +12,11 @@
 #include "media/texture_ref.h"
 #include "quest/view_loader.h"
 #include "scene/base_effect.h"
+#include "scene/hog_effects.h"
+#include "quest/hog_view.h"
 #include "scene/hog_item.h"
 #include "scene/mini_game_entity.h"
+#include "screens/hog_task_list.h"
 #include "tests/scene/scene_fixture.h"
 
 namespace {
@@ -28,25 +31,10 @@ public:
     std::vector<std::string> collected;
 };
 
-// A hidden-object scene as far as the items see one: a view of kind "HOG".
-class CHogSceneView : public CView {
+// The attic as a hidden-object scene.
+class CHogSceneView : public CHogView {
 public:
-    CHogSceneView(TXmlNode& definition, CQuest* quest) : CView(definition, quest, nullptr) { SetKind("HOG"); }
-};
-
-// What the hooks saw.
-struct SRecord {
-    int counted = 0;
-    std::vector<CHogItem*> done;
-    std::vector<std::string> flights;  // "item:start->end"
-};
-SRecord* record = nullptr;
-
-class CMarkerEffect : public CBaseEffect {
-public:
-    explicit CMarkerEffect(std::string name) : name(std::move(name)) {}
-    void Update(float) override {}
-    std::string name;
+    CHogSceneView(TXmlNode& definition, CQuest* quest) : CHogView(definition, quest, nullptr) {}
 };
 
 class HogItemTest : public SceneTest {
@@ -54,24 +42,7 @@ protected:
     void SetUp() override {
         SceneTest::SetUp();
         NewQuest();
-        record = &record_;
-        SHogItemHooks hooks;
-        hooks.countFound = [](IView*) { ++record->counted; };
-        hooks.makeDoneEffect = [](CHogItem* item) -> std::unique_ptr<CBaseEffect> {
-            record->done.push_back(item);
-            return std::make_unique<CMarkerEffect>("done:" + item->GetName());
-        };
-        hooks.makeFlyEffect = [](CHogItem* item, float x0, float y0, float x1, float y1) -> std::unique_ptr<CBaseEffect> {
-            record->flights.push_back(item->GetName() + ":" + V(x0, y0) + "->" + V(x1, y1));
-            return std::make_unique<CMarkerEffect>("fly:" + item->GetName());
-        };
-        SetHogItemHooks(hooks);
         WriteSolidPng("assets/images/gem.png", 40, 20, kRed);
-    }
-    void TearDown() override {
-        SetHogItemHooks(SHogItemHooks());
-        record = nullptr;
-        SceneTest::TearDown();
     }
 
     // The attic, its type replaced when given, made the quest's current view with "vases" open.
@@ -101,19 +72,28 @@ protected:
         quest_.reset();
         quest_ = std::make_unique<CTargetQuest>();
     }
-    // The names of the effects in the list, comma-separated: markers by name, sounds as "sound".
+    // The effects in the list, comma-separated: "done:<item>", "sound", "fly:<item>".
     static std::string Names(TEffectList& effects) {
         std::string names;
         for (const auto& effect : effects) {
             std::string name = "?";
-            if (auto* marker = dynamic_cast<CMarkerEffect*>(effect.get())) name = marker->name;
+            if (auto* done = dynamic_cast<CHogDoneEffect*>(effect.get())) name = "done:" + done->GetItem()->GetName();
+            else if (auto* fly = DynamicCast<CHogFlyEffect>(effect.get())) name = "fly:" + fly->GetItem()->GetName();
             else if (DynamicCast<CSoundEffect>(effect.get()) != nullptr) name = "sound";
             names += (names.empty() ? "" : ",") + name;
         }
         return names;
     }
-
-    SRecord record_;
+    // The flights of the quest's list: "item:start->end".
+    std::vector<std::string> Flights() const {
+        std::vector<std::string> flights;
+        for (const auto& effect : quest_->GetEffects())
+            if (auto* fly = DynamicCast<CHogFlyEffect>(effect.get()))
+                flights.push_back(fly->GetItem()->GetName() + ":" + Str(fly->PathPoint(0.0f)) + "->" +
+                                  Str(fly->PathPoint(1.0f)));
+        return flights;
+    }
+    int Counted() const { return static_cast<CHogView*>(view_)->GetHogContent()->GetFoundCount(); }
 };
 
 }  // namespace
@@ -181,11 +161,13 @@ TEST_F(HogItemTest, ClicksAnswerOnlyForTheCurrentTaskWhileActive) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.task) + (c.active ? " active" : " inactive"));
         ASSERT_NE(LoadAttic(), nullptr);
+        // The attic lists no tasks, so an update would complete the group: the group is set
+        // after the frame's update.
+        view_->Update(0.0f);
         view_->SetValue("curTask", c.task);
         CHogItem* vase = Item("vase");
         vase->SetActive(c.active);
         // Through the view's press handling, as the platform's mouse reaches it.
-        view_->Update(0.0f);
         view_->OnMouseDown(TPoint(110, 110));
         EXPECT_EQ(vase->GetValue("go"), c.answers ? "true" : "");
         EXPECT_EQ(vase->IsFound(), c.answers);
@@ -244,21 +226,18 @@ TEST_F(HogItemTest, AToolItemIsFoundOnlyWithItsToolInTheHand) {
 TEST_F(HogItemTest, AFoundItemIsCountedAndGetsItsEffectsInTheRightList) {
     for (const std::string type : {"base", "child"}) {
         SCOPED_TRACE(type);
-        record_ = SRecord();
         ASSERT_NE(LoadAttic(type), nullptr);
         CHogItem* vase = Item("vase");
         vase->SetActive(true);
         ASSERT_TRUE(vase->RunScript("Pick", "", ""));
         EXPECT_TRUE(vase->IsFound());
-        EXPECT_EQ(record_.counted, 1);
-        ASSERT_EQ(record_.done.size(), 1u);
-        EXPECT_EQ(record_.done[0], vase);
+        EXPECT_EQ(Counted(), 1);
         const bool child = type == "child";
         EXPECT_EQ(Names(view_->GetEffects()), child ? "done:vase,sound" : "");
         EXPECT_EQ(Names(quest_->GetEffects()), child ? "" : "done:vase,sound");
         // No flight: the vase's picture is no hidden-object sprite.
         for (int i = 0; i < 3; ++i) vase->Update(0.1f);
-        EXPECT_TRUE(record_.flights.empty());
+        EXPECT_TRUE(Flights().empty());
         NewQuest();
     }
     // Any animation marks an item found; the flight waits for "done".
@@ -266,21 +245,20 @@ TEST_F(HogItemTest, AFoundItemIsCountedAndGetsItsEffectsInTheRightList) {
     quest_->SetAnimation("gem", "shake");
     EXPECT_TRUE(Item("gem")->IsFound());
     for (int i = 0; i < 5; ++i) Item("gem")->Update(0.1f);
-    EXPECT_TRUE(record_.flights.empty());
+    EXPECT_TRUE(Flights().empty());
 }
 
 TEST_F(HogItemTest, TheFlightStartsOnceWhenTheDoneAnimationHasEnded) {
     // In a close-up the start is shifted by the view's place: (640, 256) for a frame of no size.
     for (const std::string type : {"base", "child"}) {
         SCOPED_TRACE(type);
-        record_ = SRecord();
         ASSERT_NE(LoadAttic(type), nullptr);
         CHogItem* gem = Item("gem");
         gem->SetActive(true);
         ASSERT_TRUE(gem->RunScript("Pick", "", ""));
         ASSERT_EQ(gem->GetValue("animation"), "done");
         gem->Update(0.1f);
-        EXPECT_TRUE(record_.flights.empty());  // still playing
+        EXPECT_TRUE(Flights().empty());  // still playing
         for (int i = 0; i < 5; ++i) gem->Update(0.1f);
         // From the picture's anchor point, in screen coordinates.
         auto* sprite = DynamicCast<CHogSpriteModel>(gem->GetVisual()->GetHandle("entity"));
@@ -289,7 +267,7 @@ TEST_F(HogItemTest, TheFlightStartsOnceWhenTheDoneAnimationHasEnded) {
         const TVec2 anchor = sprite->GetAnchorPoint();
         EXPECT_NE(Str(anchor), V(0.0f, 0.0f));
         const std::string start = type == "child" ? V(anchor.x + 640.0f, anchor.y + 256.0f) : Str(anchor);
-        EXPECT_EQ(record_.flights, (std::vector<std::string>{"gem:" + start + "->" + V(1100.0f, 700.0f)}));
+        EXPECT_EQ(Flights(), (std::vector<std::string>{"gem:" + start + "->" + V(1100.0f, 700.0f)}));
         EXPECT_EQ(Quest().collected, (std::vector<std::string>{"gem"}));
         EXPECT_EQ(Names(quest_->GetEffects()), type == "child" ? "fly:gem" : "done:gem,sound,fly:gem");
         NewQuest();
