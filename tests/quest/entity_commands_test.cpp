@@ -7,10 +7,23 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+
+#include "app/application.h"
+#include "app/engine.h"
+#include "app/shell.h"
+#include "foundation/settings.h"
 #include "media/atlas.h"
+#include "platform/crt.h"
+#include "platform/sdl_bridge.h"
+#include "platform/win32_files.h"
+#include "platform/win32_window.h"
 #include "quest/lua_state_pool.h"
 #include "scene/item_movers.h"
+#include "tests/quest/quest_fixture.h"
 #include "tests/scene/item_fixture.h"
+#include "tests/support/test_environment.h"
+#include "ui/window_manager.h"
 
 namespace {
 
@@ -227,6 +240,192 @@ TEST_F(EntityCommandsTest, DeletingRemovesFromTheStripTheHandAndTheViewAndAScrip
     EXPECT_EQ(door.Get(), nullptr);
     EXPECT_EQ(ringAlive.Get(), nullptr);
     EXPECT_EQ(Answer("Exist('door')"), "false");
+}
+
+// The inventory puzzle of tests/data/quest/items_play/ played through the platform's input
+// path: clicks travel SDL, the message queue, the window procedure and the window manager.
+class ItemsPlayTest : public testing::Test {
+protected:
+    // The game quest with an inventory strip on screen: its own panel when it has one, else a
+    // strip panel of the test's at the bottom of the screen.
+    class StripQuest : public CQuest {
+    public:
+        StripQuest() {
+            if (CQuest::GetPanel() != nullptr) return;
+            strip_ = std::make_unique<IPanel>(this);
+            strip_->SetPosition(0, 668);
+            strip_->SetSize(1280, 100);
+            strip_->SetPanelRect(TRect(0, 668, 1280, 768));
+            auto content = std::make_unique<CActivePanel>(strip_.get());
+            content->SetRect(TRect(200, 10, 1100, 90));
+            strip_->SetContent(std::move(content));
+        }
+        ~StripQuest() override {
+            if (strip_ != nullptr) RemoveChild(strip_.get());
+        }
+        TWindow* GetPanel() const override {
+            TWindow* own = CQuest::GetPanel();
+            return own != nullptr ? own : strip_.get();
+        }
+        // The strip above the scene, as the panel stands over the views.
+        void RaiseStrip() {
+            if (strip_ == nullptr) return;
+            RemoveChild(strip_.get());
+            AddChild(strip_.get());
+        }
+
+    private:
+        std::unique_ptr<IPanel> strip_;
+    };
+
+    void SetUp() override {
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_.Path());
+        for (const char* name : {"loc.xml", "quest.xml"})
+            testing_support::WriteFile(dir_.Path() / "assets/images/scenes" / name,
+                                       testing_support::ReadFile(testing_support::TestDataPath(std::string("quest/items_play/") + name)));
+        const std::filesystem::path play = testing_support::TestDataPath("quest/play/effects");
+        for (const char* name : {"view_switcher.xml", "shot_switcher.xml", "mini_view.xml", "view_fader.xml", "fade.xml"})
+            testing_support::WriteFile(dir_.Path() / "assets/effects" / name, testing_support::ReadFile(play / name));
+        const std::filesystem::path items = testing_support::TestDataPath("quest/items_effects");
+        for (const char* name : {"entity_fly.xml", "hog_fly.xml", "diary_fly.xml"})
+            testing_support::WriteFile(dir_.Path() / "assets/effects" / name, testing_support::ReadFile(items / name));
+        for (const char* name : {"batch.xml", "layers.xml"})
+            testing_support::WriteFile(dir_.Path() / "assets/images/scenes/hall" / name,
+                                       testing_support::ReadFile(testing_support::TestDataPath(std::string("quest/items_play/hall/") + name)));
+        testing_support::WriteFile(dir_.Path() / "assets/images/scenes/hall/items.png",
+                                   TextureTest::EncodePng(TextureTest::Pattern(64, 128), 64, 128));
+        ClearNativePathCache();
+        SetProcessClockForTesting([this] { return now_; });
+        DEVMODEA mode{};
+        mode.dmBitsPerPel = 32;
+        mode.dmPelsWidth = 1280;
+        mode.dmPelsHeight = 768;
+        SetDisplayModesForTesting(mode, {mode});
+    }
+    void TearDown() override {
+        ClearDisplayModesForTesting();
+        SetProcessClockForTesting({});
+        std::filesystem::current_path(previous_);
+        ClearNativePathCache();
+    }
+
+    StripQuest* StartGame() {
+        EngineStart("");
+        GetSettings()->SetInt("fullscreen", 0, "default");
+        EXPECT_TRUE(GetApplication()->CreateMainWindow());
+        auto* quest = new StripQuest();
+        ShowTopWindow(quest);
+        quest->Load("start");
+        quest->RaiseStrip();
+        return quest;
+    }
+    void QuitGame(CQuest* quest) {
+        delete quest;
+        EngineStop();
+        EngineDestroyWindow(GetApplication());
+    }
+    // Frames of the main loop, each a tenth of a second.
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            MSG message;
+            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&message);
+                DispatchMessageA(&message);
+            }
+            now_ += 100;
+            RunFrame();
+        }
+    }
+    // A press and release at (x, y); the release is delivered with the next frame.
+    void Click(int x, int y) {
+        SDL_Window* sdl = SdlWindowFromHwnd(GetMainWindow());
+        SDL_Event move{};
+        move.type = SDL_MOUSEMOTION;
+        move.motion.windowID = SDL_GetWindowID(sdl);
+        move.motion.x = x;
+        move.motion.y = y;
+        SDL_PushEvent(&move);
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event event{};
+            event.type = type;
+            event.button.windowID = SDL_GetWindowID(sdl);
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            event.button.x = x;
+            event.button.y = y;
+            SDL_PushEvent(&event);
+        }
+        Frames(1);
+    }
+
+    testing_support::TempDir dir_;
+    PrivateDataHome home_;
+    std::filesystem::path previous_;
+    std::uint32_t now_ = 1000;
+};
+
+TEST_F(ItemsPlayTest, AKeyClickedInTheSceneFliesIntoTheStripIsTakenIntoTheHandAndOpensTheDoor) {
+    StripQuest* quest = StartGame();
+    Frames(2);
+    ASSERT_NE(quest->GetActiveView(), nullptr);
+    IView* hall = quest->GetActiveView();
+    CBaseEntity* key = hall->FindEntity("key");
+    ASSERT_NE(key, nullptr);
+    auto* strip = DynamicCast<CActivePanel>(quest->GetInventoryContent());
+    ASSERT_NE(strip, nullptr);
+    auto* panel = DynamicCast<IPanel>(quest->GetPanel());
+    const TRect panelRect = panel->GetPanelRect();
+
+    Click(300, 200);
+    EXPECT_EQ(quest->GetPickMarker(), "true");
+    EXPECT_EQ(hall->FindEntity("key"), nullptr);
+    CEntityMover* mover = nullptr;
+    for (const auto& effect : quest->GetEffects())
+        if (auto* found = DynamicCast<CEntityMover>(effect.get())) mover = found;
+    ASSERT_NE(mover, nullptr);
+    auto* place = DynamicCast<CEntityPlace>(strip->FindPlace("key"));
+    ASSERT_NE(place, nullptr);
+    // From the key's place in the scene to the centre of its place in the strip.
+    const TPoint corner = place->GetPosition();
+    const TVec2 picture = place->GetPictureSize();
+    const TVec2 end(static_cast<float>(corner.x + panelRect.left) + std::max(picture.x, picture.y) / 2.0f,
+                    static_cast<float>(corner.y + panelRect.top) + picture.y / 2.0f);
+    auto* sprite = DynamicCast<CSpriteAnimModel>(mover->GetAnimator()->GetModel("entity"));
+    ASSERT_NE(sprite, nullptr);
+    Frames(4);
+    // Part of the way along the line from the start to the end.
+    const TVec2 midway = sprite->GetPos().GetValue();
+    const float along = (midway.y - 200.0f) / (end.y - 200.0f);
+    EXPECT_GT(along, 0.3f);
+    EXPECT_LT(along, 0.6f);
+    EXPECT_NEAR(midway.x, 300.0f + along * (end.x - 300.0f), 0.05f);
+    EXPECT_EQ(key->GetValue("picked"), "");
+    Frames(5);
+    const TVec2 landed = sprite->GetPos().GetValue();  // the mover leaves the list next frame
+    EXPECT_NEAR(landed.x, end.x, 0.01f);
+    EXPECT_NEAR(landed.y, end.y, 0.01f);
+    Frames(3);
+    EXPECT_EQ(strip->GetEntity("key"), key);
+    EXPECT_FALSE(place->IsTaken());
+    EXPECT_EQ(key->GetValue("picked"), "yes");
+    EXPECT_EQ(CEntityMover::GetLiveCount(), 0);
+
+    // A click on the item in the strip takes it into the hand.
+    const TPoint inStrip(corner.x + panelRect.left + static_cast<int>(picture.x / 2),
+                         corner.y + panelRect.top + static_cast<int>(picture.y / 2));
+    Click(inStrip.x, inStrip.y);
+    EXPECT_EQ(quest->GetHandEntity(), key);
+    EXPECT_TRUE(place->IsTaken());
+
+    // Applied to the door: the door's script opens it and uses the key up.
+    Click(800, 300);
+    EXPECT_EQ(quest->GetValue("door", "open"), "yes");
+    EXPECT_EQ(quest->GetHandEntity(), nullptr);
+    Frames(2);
+    EXPECT_EQ(quest->Exist("key"), "false");
+    EXPECT_EQ(strip->FindPlace("key"), nullptr);
+    QuitGame(quest);
 }
 
 }  // namespace
