@@ -17,6 +17,7 @@
 #include "platform/crt.h"
 #include "platform/win32_window.h"
 #include "quest/quest.h"
+#include "screens/confirm_menu.h"
 #include "screens/logo.h"
 #include "screens/menu.h"
 #include "ui/cursor_manager.h"
@@ -158,12 +159,6 @@ void ToggleFullscreen() {
     }
 }
 
-// A close of the main window ends the game at once.
-void QuitGame() {
-    if (HWND window = GetMainWindow()) PostMessageA(window, WM_QUIT, 0, 0);
-    else PostQuitMessage(0);
-}
-
 }  // namespace
 
 void VurnEvent(SInputEvent* record) {
@@ -173,7 +168,8 @@ void VurnEvent(SInputEvent* record) {
     } else if (IsAltEnter(*record)) {
         ToggleFullscreen();
     } else if (record->type == SInputEvent::Close) {
-        QuitGame();
+        // Closing the window asks first; a close while that question is open adds nothing.
+        ShowQuitConfirm();
     } else if (record->type == SInputEvent::Quit) {
         // Sent at shutdown; nothing to do.
     } else if (TWindowManager* windows = GetWindowManager()) {

@@ -13,8 +13,9 @@ void GameStartup();
 void VurnStart();
 // The filter every input record passes before the window manager sees it; holds the frame
 // lock while it works, on every path. Alt+Enter switches the display mode (unless a finished
-// film is shown or the desktop is too small for a window) and goes no further; a close ends
-// the game at once; a quit does nothing; everything else goes to the window manager.
+// film is shown or the desktop is too small for a window) and goes no further; a close opens
+// the quit question (none while it is open already); a quit does nothing; everything else goes
+// to the window manager.
 void VurnEvent(SInputEvent* record);
 // An unforced save of the settings.
 void SaveSettings();

@@ -593,8 +593,9 @@ void PumpSdlEvents() {
     for (const SDL_Event& event : events) {
         switch (event.type) {
             case SDL_QUIT:
-                // SIGINT and SIGTERM: as closing every window.
-                for (HWND handle : LocalWindows()) Post(handle, WM_CLOSE, 0, 0);
+                // SIGINT and SIGTERM: the thread's quit message, as a session end asks for; the
+                // game shuts down at once instead of asking as it does for a window close.
+                PostQuitMessage(0);
                 break;
             case SDL_WINDOWEVENT: OnWindowEvent(event.window); break;
             case SDL_KEYDOWN:

@@ -23,8 +23,9 @@
 //     with the client position in lParam (unsigned words) and MK_ flags in wParam. A
 //     full-screen window covers the desktop but keeps its mode's client size, so positions
 //     are scaled from the SDL window onto the client area.
-//   - the window: closing it, and SIGINT or SIGTERM, arrive as WM_CLOSE (never destroying the
-//     window by themselves). Focus arrives as WM_ACTIVATEAPP (wParam 1 gained, 0 lost);
+//   - the window: closing it arrives as WM_CLOSE (never destroying the window by itself);
+//     SIGINT and SIGTERM post the thread's quit message (WM_QUIT, exit code 0), the way a
+//     session end would stop a Windows program without asking its user. Focus arrives as WM_ACTIVATEAPP (wParam 1 gained, 0 lost);
 //     minimising as WM_SYSCOMMAND SC_MINIMIZE then WM_SIZE SIZE_MINIMIZED; restoring as
 //     WM_SYSCOMMAND SC_RESTORE then WM_SIZE SIZE_RESTORED; maximising as WM_SIZE
 //     SIZE_MAXIMIZED.

@@ -17,6 +17,7 @@
 #include "quest/script_commands.h"
 #include "quest/view.h"
 #include "screens/collect_panel.h"
+#include "screens/quest_menu.h"
 #include "scene/base_entity.h"
 #include "scene/entity.h"
 #include "scene/hog_item.h"
@@ -188,7 +189,11 @@ bool CQuest::OnMouseMove(const TPoint&) { return true; }
 
 bool CQuest::OnKeyDown(int key) {
     if (key == kKeyF7) return CheatsEnabled();  // the developer fill belongs to the HUD
-    if (key == kKeyEscape) return true;         // the in-game menu belongs to the HUD
+    if (key == kKeyEscape) {
+        // The in-game menu of the game quest; the main-menu scene has none.
+        if (currentQuest == this) OpenQuestMenu(this);
+        return true;
+    }
     if (key == kKeyF12) {
         const TWindowManager* manager = GetWindowManager();
         if (manager != nullptr && manager->IsShiftDown() && manager->IsCtrlDown()) ToggleDeveloperMode();
@@ -196,7 +201,10 @@ bool CQuest::OnKeyDown(int key) {
     return false;
 }
 
-bool CQuest::OnChar(int key) { return key == kKeyEscape || key == 'p'; }
+bool CQuest::OnChar(int key) {
+    if (key == kKeyEscape && currentQuest == this) OpenQuestMenu(this);
+    return key == kKeyEscape || key == 'p';
+}
 
 bool CQuest::AddEffect(std::unique_ptr<CBaseEffect> effect) {
     if (effect == nullptr) return false;
@@ -384,7 +392,7 @@ void CQuest::OnEvent(const SQuestEvent& event) {
             events_->Post(later, 0);
         }
     }
-    // "open_questmenu" opens the in-game menu through the HUD, which is not built yet.
+    if (event.type == "open_questmenu" && currentQuest == this) OpenQuestMenu(this);
 }
 
 void CQuest::OnReturnToQuest() { events_->Drain(0); }
@@ -394,8 +402,6 @@ void CQuest::OnSoundCallBack(TSoundChannel* channel) {
 }
 
 void CQuest::OnCallBack(std::intptr_t value) { OnSoundCallBack(reinterpret_cast<TSoundChannel*>(value)); }
-
-bool CQuest::RequestHint() { return false; }
 
 void CQuest::RegisterCommands(CLuaStatePool* pool, ILuaManager* manager) {
     RegisterScriptCommands(pool, static_cast<CQuest*>(manager));
@@ -409,11 +415,7 @@ void CQuest::SetScriptText(const std::string& text) {
 
 // Values, scripts, messages and the mini-game handshake: quest/value_commands.cpp.
 
-void CQuest::ShowTutorConfirm() {}
-
-// View navigation, films, sounds and music: quest/navigation_commands.cpp, but for PlaySound.
-
-void CQuest::PlaySound(const std::string&) {}
+// ShowTutorConfirm and PlaySound: quest/menu_commands.cpp.
 
 // Entities, the hand, the inventory and hidden objects.
 

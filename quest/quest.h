@@ -36,6 +36,7 @@
 
 class CEntity;
 class CHiddenPanel;
+class CHintEffect;
 class CVisual;
 class ICollectPanel;
 class IView;
@@ -130,8 +131,6 @@ public:
     // False without a view fader child; else true when the topmost one holds no window of its
     // own (its view is not attached while the frame opens or closes).
     bool IsFaderIdle() const;
-    // Marks the first hint effect of the effect list finished; no hint effects exist yet.
-    void FinishHintEffect() {}
     // The topmost dialog fader (a menu) among the quest's children, or null.
     TDialogFader* GetTopDialogFader() const;
     // The child window of that name, searched from the top, or null.
@@ -151,8 +150,6 @@ public:
     void AttachLinkedEntity(const std::string& reference, CVisual* visual, const std::string& model);
     // The cursor an entity asks for; so far only its value "cursor_over".
     std::string GetEntityCursor(CBaseEntity* entity);
-    // Whether the named view has something to do now; every view does until the hint rules exist.
-    bool IsNodeActive(const std::string&) { return true; }
     virtual CBaseEntity* FindEntity(const std::string& name) const;
     // The same search; view is set to the active or loaded view the entity was found in, and to
     // null for the held entity, one of the view under construction, or none found.
@@ -251,12 +248,34 @@ public:
     // Applies and removes the pending activation of that view.
     void ApplyPendingActivation(const std::string& view);
 
-    // ---- Hints ----
-    // The hint search is not built yet: it finds nothing and answers false.
+    // ---- Hints (quest/hint_search.cpp) ----
+    // The hint search: simulates the scripts in a dry run to find the next useful action and
+    // points at it. True when a quick path (item in hand, quick apply or pick) answered.
     bool RequestHint();
+    // The searched view's hint pick, under the dry run.
+    bool TryHintPick();
+    // The inventory items tried on the searched view in random order, under the dry run.
+    bool TryHintApplyItems(std::vector<std::string> itemNames);
+    // Whether the named view has something to do now (loaded or from its definition).
+    bool IsNodeActive(const std::string& view);
+    TXmlNode* GetDefinition(const std::string& view) const { return FindDefinition(view); }
+    bool IsActivationPending(const std::string& view) const;
+    // The targets the automatic hint marked, as weak pointers: an entity that dies drops out,
+    // and a new entity at its address is not taken for it.
+    void AddHintedTarget(CBaseEntity* entity);
+    bool IsNotYetHinted(CBaseEntity* entity) const;
+    std::size_t GetHintedTargetCount() const { return hintedTargets_.size(); }
     bool IsAutoHint() const { return autoHint_; }
-    void AddHintedTarget(const std::string& name) { hintedTargets_.push_back(name); }
-    const std::vector<std::string>& GetHintedTargets() const { return hintedTargets_; }
+    // A point of hint.xml by name, (0, 0) when there is none.
+    TVec2 GetHintPoint(const std::string& name) const;
+    // The first hint flight of the effect list, whether it runs, and its end on a view change.
+    CHintEffect* FindHintEffect() const;
+    bool IsHintEffectRunning() const;
+    void FinishHintEffect();
+    // Whether a found hidden object is flying to its task (the HUD waits for it).
+    bool HasHogFlyEffect() const;
+    // The names of the items in the inventory strip.
+    virtual std::vector<std::string> GetInventoryItemNames() const;
     float GetHintInterval() const { return hintInterval_; }
     float GetHintClock() const { return hintClock_; }
 
@@ -415,6 +434,11 @@ public:
     void AcquireMedalion(const std::string& entity);
     void CatchSoul();
 
+    // ---- The main-menu scene and the tutorial question ----
+    // The answer to the tutorial question: "yes" runs the quest script's OnTutorStart, any other
+    // answer stores "disable_tutor" = "true" for the current player. Always true.
+    bool OnTutorAnswer(const std::string& answer);
+
     // ---- The hidden-object panel ----
     // The panel of hidden-object scenes, made with the game quest (none for the main menu); a
     // hidden-object view attaches its task list to it while the view is open.
@@ -462,6 +486,12 @@ protected:
     // The main-menu quest is never registered as the current game quest.
     struct NotRegistered {};
     explicit CQuest(NotRegistered);
+    // The main-menu form: not registered, no automatic hint, and the view-opening flag raised
+    // until the menu's load has ended.
+    struct CQuestMenuFlavour {};
+    explicit CQuest(CQuestMenuFlavour);
+    // The menu scene reads its own quest file into the definitions.
+    friend class Menu;
 
 private:
     // Raises and lowers the inside-MINI flag while the view loader descends into a MINI block.
@@ -494,7 +524,7 @@ private:
     bool autoHint_ = false;
     float hintClock_ = 0.0f;
     float hintInterval_ = 0.0f;
-    std::vector<std::string> hintedTargets_;
+    std::vector<TSafePointer<CBaseEntity*>> hintedTargets_;
     std::string questName_;
     std::string scriptText_;
     std::unique_ptr<TMScript<CQuest>> script_;

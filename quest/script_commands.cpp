@@ -54,7 +54,7 @@ const SScriptCommand kCommands[] = {
     {"SetMusic", &CQuest::SetMusic, G::Gated},
     {"PlaySound", &CQuest::PlaySound, G::Gated},
     {"ShowAnimItem", &CQuest::ShowAnimItem, G::Gated},
-    {"CloseAnimation", &CQuest::CloseAnimation, G::Acts},
+    {"CloseAnimation", &CQuest::CloseAnimation, G::Gated},
     {"LinkToAnim", &CQuest::LinkToAnim, G::Gated},
     {"Activise", &CQuest::Activise, G::Gated},
     {"RunEffect", &CQuest::RunEffect, G::Empty},

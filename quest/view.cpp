@@ -7,9 +7,11 @@
 #include "foundation/xml_node.h"
 #include "media/atlas.h"
 #include "media/music_player.h"
+#include "quest/hint_search.h"
 #include "quest/quest.h"
 #include "quest/script.h"
 #include "scene/entity.h"
+#include "scene/hint_effects.h"
 #include "scene/tutorial.h"
 #include "scene/view_effect.h"
 #include "scene/visual.h"
@@ -487,6 +489,11 @@ void CView::Save(TXmlNode& element) {
 bool CView::HasHintTarget() {
     HintSubject.clear();
     HintReason.clear();
+    if (IsMiniViewPlayable(this)) {
+        HintSubject = "minigame " + GetName() + ":";
+        HintReason = "IsInit";
+        return true;
+    }
     for (std::size_t i = 0; i < entities_.size(); ++i) {
         CBaseEntity* entity = entities_[i].get();
         if (DynamicCast<CEntity>(entity) == nullptr || entity->GetValue("pick") == "false" || !entity->IsSaved())
@@ -505,6 +512,11 @@ bool CView::HasHintTarget() {
 bool CView::ExplainApply(const std::string& itemId) {
     HintSubject.clear();
     HintReason.clear();
+    if (IsMiniViewPlayable(this)) {
+        HintSubject = "minigame " + GetName() + ":";
+        HintReason = "IsInit";
+        return true;
+    }
     for (std::size_t i = 0; i < entities_.size(); ++i) {
         CBaseEntity* entity = entities_[i].get();
         if (DynamicCast<CEntity>(entity) == nullptr || !entity->IsSaved() || entity->FindInScript("function Apply") <= 0)
@@ -520,8 +532,15 @@ bool CView::ExplainApply(const std::string& itemId) {
     return false;
 }
 
-// The hint marks themselves (star marks, hint flights) come with the hint effects; until then
-// the queries choose their candidate and run its script as the hint would.
+// The mark of a hinted entity: a sparkle in the view for the automatic hint, else a hint flight
+// in the quest's list.
+void CView::MarkHintTarget(CBaseEntity* entity) {
+    if (quest_ != nullptr && quest_->IsAutoHint())
+        AddEffect(std::make_unique<CStarHint>(entity), true);
+    else if (quest_ != nullptr)
+        quest_->AddEffect(std::make_unique<CHintEffect>(entity));
+}
+
 bool CView::OnHintPick(bool perform) {
     const std::vector<CBaseEntity*> blockers = CollectBlockers();
     std::vector<TSafePointer<CBaseEntity*>> candidates;
@@ -529,6 +548,7 @@ bool CView::OnHintPick(bool perform) {
         CBaseEntity* entity = entities_[i].get();
         if (DynamicCast<CEntity>(entity) == nullptr || entity->GetValue("pick") == "false") continue;
         if (!IsEntityUncovered(entity, blockers) || !entity->IsSaved()) continue;
+        if (quest_ != nullptr && !quest_->IsNotYetHinted(entity)) continue;
         TSafePointer<CBaseEntity*> guard(entity);
         if (Answers(quest_, entity, "Pick", std::string()) && guard.Get() != nullptr) candidates.push_back(guard);
     }
@@ -547,6 +567,9 @@ bool CView::OnHintPick(bool perform) {
     if (chosen == nullptr) return true;
     TSafePointer<CBaseEntity*> guard(chosen);
     const std::string id = chosen->GetName();
+    MarkHintTarget(chosen);
+    chosen = guard.Get();
+    if (chosen == nullptr) return true;
     if (chosen->RunScript("Pick", std::string(), std::string()) && quest_ != nullptr &&
         !quest_->GetCatchMarker().empty())
         ApplyHand(id, false);
@@ -560,16 +583,26 @@ bool CView::ApplyHand(const std::string& itemId, bool markAll) {
         CBaseEntity* entity = entities_[i].get();
         if (DynamicCast<CEntity>(entity) == nullptr || !entity->IsSaved() || entity->FindInScript("function Apply") <= 0)
             continue;
+        if (quest_ != nullptr && !quest_->IsNotYetHinted(entity)) continue;
         TSafePointer<CBaseEntity*> guard(entity);
         if (Answers(quest_, entity, "Apply", itemId) && guard.Get() != nullptr) candidates.push_back(guard);
     }
     if (candidates.empty()) return false;
-    if (markAll) return true;
+    if (markAll) {
+        for (auto& candidate : candidates)
+            if (CBaseEntity* entity = candidate.Get(); entity != nullptr && quest_ != nullptr)
+                quest_->AddEffect(std::make_unique<CHintEffect>(entity));
+        return true;
+    }
     // Drawn from all but the last candidate: with two or more the last one is never chosen.
     const int index = static_cast<int>(RandomFloat(0.0f, static_cast<float>(candidates.size() - 1)));
     CBaseEntity* chosen = candidates[static_cast<std::size_t>(index)].Get();
     if (chosen == nullptr) return true;
     if (IsBlockedByTutorial(chosen->GetName())) return false;
-    chosen->RunScript("Apply", itemId, std::string());
+    TSafePointer<CBaseEntity*> guard(chosen);
+    MarkHintTarget(chosen);
+    // The flight to the item's place in the strip needs the inventory panel's drop point, which
+    // the quest's panel does not have yet.
+    if (CBaseEntity* again = guard.Get()) again->RunScript("Apply", itemId, std::string());
     return true;
 }

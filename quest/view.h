@@ -196,6 +196,9 @@ public:
     virtual void LoadLinks(TXmlNode& element);
     virtual bool HasHintTarget();
     virtual bool ExplainApply(const std::string& itemId);
+    // The hint's mark on an entity: a sparkle into this view's effects while the automatic hint
+    // runs, else a hint flight into the quest's effects.
+    void MarkHintTarget(CBaseEntity* entity);
 
     // Places a visual on a layout layer: its picture (unless the layer name begins with "_"),
     // draw level, position and size. "view!layer" takes the layer of another view's atlas.

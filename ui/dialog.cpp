@@ -170,6 +170,20 @@ void TDialog::DisableButtons() {
     for (std::size_t i = 0; i < buttons_.size(); ++i) buttons_[i]->Disable();
 }
 
+IButton* TDialog::AdoptButton(std::unique_ptr<IButton> button) {
+    buttons_.push_back(std::move(button));
+    return buttons_.back().get();
+}
+
+void TDialog::DeleteButton(const IButton* button) {
+    for (auto it = buttons_.begin(); it != buttons_.end(); ++it) {
+        if (it->get() == button) {
+            buttons_.erase(it);
+            return;
+        }
+    }
+}
+
 IButton* TDialog::FindButton(const std::string& name) const {
     for (const auto& button : buttons_) {
         if (button->GetName() == name) return button.get();

@@ -66,6 +66,10 @@ public:
 
     void EnableButtons();
     void DisableButtons();
+    // Appends a button made elsewhere (a row of a list); the dialog owns it from now on.
+    IButton* AdoptButton(std::unique_ptr<IButton> button);
+    // Takes the button out of the list and deletes it; nothing when it is not in the list.
+    void DeleteButton(const IButton* button);
 
     TAtlas* GetAtlas() const { return atlas_; }
     void SetAtlas(TAtlas* atlas) { atlas_ = atlas; }

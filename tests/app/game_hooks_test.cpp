@@ -24,6 +24,7 @@
 #include "platform/sdl_bridge.h"
 #include "platform/win32_files.h"
 #include "platform/win32_window.h"
+#include "screens/confirm_menu.h"
 #include "screens/logo.h"
 #include "screens/menu.h"
 #include "tests/foundation/renderer_fixture.h"
@@ -31,6 +32,7 @@
 #include "ui/cursor_manager.h"
 #include "ui/dialog.h"
 #include "ui/input_event.h"
+#include "ui/window_fader.h"
 #include "ui/window_manager.h"
 #include "video/video_decoder.h"
 #include "video/video_window.h"
@@ -256,8 +258,10 @@ TEST_F(GameHooksTest, StartPreparesAliasesAtlasesTheBufferAndTheFirstScreen) {
 
     RunFrame();  // the logo's sequence ends
     RunFrame();  // and the closed window is deleted
-    ASSERT_EQ(GetWindowManager()->OpenWindows().size(), 1u);
+    // With no player yet the menu asks for a name at once, in a dialog fader above it.
+    ASSERT_EQ(GetWindowManager()->OpenWindows().size(), 2u);
     EXPECT_NE(DynamicCast<Menu>(GetTopOpenWindow()), nullptr);
+    EXPECT_NE(DynamicCast<TDialogFader>(GetWindowManager()->OpenWindows()[1]), nullptr);
     EXPECT_TRUE(GetSettings()->TryLock());
     GetSettings()->Unlock();
 }
@@ -377,7 +381,8 @@ TEST_F(GameHooksTest, TheFilterHoldsTheFrameLockAndReleasesItOnEveryPath) {
         {"alt+enter", Record(SInputEvent::KeyDown, 13, SInputEvent::AltEnter), false, false},
         {"alt flag on another key", Record(SInputEvent::KeyDown, 'A', SInputEvent::AltEnter), true, false},
         {"quit", Record(SInputEvent::Quit, 0, 0), false, false},
-        {"close", Record(SInputEvent::Close, 0, 0), false, true},
+        // A close asks first (the quit question opens above the windows).
+        {"close", Record(SInputEvent::Close, 0, 0), false, false},
     };
     for (Case c : cases) {
         SCOPED_TRACE(c.name);
@@ -387,6 +392,7 @@ TEST_F(GameHooksTest, TheFilterHoldsTheFrameLockAndReleasesItOnEveryPath) {
         EXPECT_EQ(QuitWasPosted(), c.quits);
         EXPECT_FALSE(IsFrameLockBusy());
     }
+    EXPECT_NE(GetOpenQuitConfirm(), nullptr);
     VurnEvent(nullptr);
     EXPECT_FALSE(IsFrameLockBusy());
 }

@@ -12,6 +12,7 @@
 #include "foundation/settings.h"
 #include "platform/sdl_bridge.h"
 #include "platform/win32_window.h"
+#include "screens/confirm_menu.h"
 #include "ui/window_manager.h"
 
 namespace {
@@ -114,14 +115,21 @@ TEST_F(InputPathTest, ModifierKeysAreMarkedInTheirRecords) {
     EXPECT_EQ(records[2].flags, SInputEvent::ShiftKey);
 }
 
-TEST_F(InputPathTest, ClosingTheWindowEndsTheLoop) {
+TEST_F(InputPathTest, ClosingTheWindowAsksAndATerminationSignalEndsTheLoop) {
     SDL_Event event{};
     event.type = SDL_WINDOWEVENT;
     event.window.event = SDL_WINDOWEVENT_CLOSE;
     event.window.windowID = SDL_GetWindowID(SdlWindowFromHwnd(GetMainWindow()));
     SDL_PushEvent(&event);
-    EXPECT_TRUE(Pump());
+    EXPECT_FALSE(Pump());
     EXPECT_NE(GetMainWindow(), nullptr);  // the close never destroys the window by itself
+    EXPECT_NE(GetOpenQuitConfirm(), nullptr);
+
+    // SIGINT and SIGTERM reach SDL as its quit event: the loop ends without asking.
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_TRUE(Pump());
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include "platform/crt.h"
 #include "platform/win32_window.h"
 #include "quest/quest.h"
+#include "screens/confirm_menu.h"
 #include "screens/menu.h"
 #include "ui/window_fader.h"
 #include "ui/window_manager.h"
@@ -139,12 +140,12 @@ TEST_F(ShellTest, ResultsOfTheHandledMessages) {
     EXPECT_EQ(WindowProc(nullptr, WM_CLOSE, 0, 0), 0);
 }
 
-TEST_F(ShellTest, CloseQuitsUnlessAScriptCallIsRunning) {
+TEST_F(ShellTest, CloseAsksFirstUnlessAScriptCallIsRunning) {
     struct Case {
         const char* name;
         bool withQuest;
         int scriptDepth;
-        bool quit;
+        bool asks;
         bool closeRequested;
     };
     const Case cases[] = {
@@ -158,8 +159,23 @@ TEST_F(ShellTest, CloseQuitsUnlessAScriptCallIsRunning) {
         quest = c.withQuest ? new CQuest() : nullptr;
         ScriptCallDepth = c.scriptDepth;
         WindowProc(nullptr, WM_CLOSE, 0, 0);
-        EXPECT_EQ(QuitWasPosted(), c.quit);
+        // A close never quits by itself: it opens the quit question, shown in its dialog fader.
+        EXPECT_FALSE(QuitWasPosted());
+        CConfirmMenu* question = GetOpenQuitConfirm();
+        EXPECT_EQ(question != nullptr, c.asks);
         EXPECT_EQ(quest != nullptr && quest->IsCloseRequested(), c.closeRequested);
+        if (question != nullptr) {
+            EXPECT_EQ(question->GetPage(), "quitconfirm");
+            ASSERT_NE(question->GetOwner(), nullptr);
+            EXPECT_EQ(GetTopWindowFader(), question->GetOwner());
+            // A second close adds no second question.
+            const std::size_t open = GetWindowManager()->OpenWindows().size();
+            WindowProc(nullptr, WM_CLOSE, 0, 0);
+            EXPECT_EQ(GetWindowManager()->OpenWindows().size(), open);
+            CloseTopWindow(question->GetOwner());
+            GetWindowManager()->Update(0.0f);
+            EXPECT_EQ(GetOpenQuitConfirm(), nullptr);
+        }
         delete quest;
         quest = nullptr;
     }

@@ -397,7 +397,7 @@ TEST_F(Win32WindowTest, MouseButtonsCarryPositionAndHeldButtons) {
 
 // ---- Closing -------------------------------------------------------------------------------------
 
-TEST_F(Win32WindowTest, CloseAndQuitRequestsArriveAsWmClose) {
+TEST_F(Win32WindowTest, ClosingArrivesAsWmCloseAndTerminationAsTheQuitMessage) {
     const HWND first = Make();
     const HWND second = Make();
     ASSERT_NE(first, nullptr);
@@ -412,15 +412,24 @@ TEST_F(Win32WindowTest, CloseAndQuitRequestsArriveAsWmClose) {
     EXPECT_EQ(records[0].hwnd, first);
     EXPECT_TRUE(IsWindow(first));  // the procedure declined, so the window stays
 
+    // SDL's quit (SIGINT, SIGTERM) is the thread's quit message with exit code 0; no window is
+    // asked to close.
+    auto quits = [](const std::vector<MSG>& taken) {
+        int count = 0;
+        for (const MSG& msg : taken) {
+            if (msg.message == WM_QUIT) {
+                EXPECT_EQ(msg.wParam, 0u);
+                ++count;
+            }
+        }
+        return count;
+    };
     records.clear();
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
-    Pump();
-    ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0].message, static_cast<UINT>(WM_CLOSE));
-    EXPECT_EQ(records[1].message, static_cast<UINT>(WM_CLOSE));
-    EXPECT_NE(records[0].hwnd, records[1].hwnd);
+    EXPECT_EQ(quits(Pump()), 1);
+    EXPECT_TRUE(records.empty());
 
     // SIGTERM goes through SDL's handler to SDL_QUIT.
     struct sigaction action {};
@@ -428,9 +437,10 @@ TEST_F(Win32WindowTest, CloseAndQuitRequestsArriveAsWmClose) {
     if (action.sa_handler == SIG_DFL || action.sa_handler == SIG_IGN) GTEST_SKIP() << "SDL has no SIGTERM handler";
     records.clear();
     raise(SIGTERM);
-    Pump();
-    EXPECT_EQ(records.size(), 2u);
-    for (const Record& record : records) EXPECT_EQ(record.message, static_cast<UINT>(WM_CLOSE));
+    EXPECT_EQ(quits(Pump()), 1);
+    EXPECT_TRUE(records.empty());
+    EXPECT_TRUE(IsWindow(first));
+    EXPECT_TRUE(IsWindow(second));
 }
 
 // ---- Focus, minimising and the display-mode switch ------------------------------------------------

@@ -401,8 +401,10 @@ TEST_F(ItemsPlayTest, AKeyClickedInTheSceneFliesIntoTheStripIsTakenIntoTheHandAn
     EXPECT_LT(along, 0.6f);
     EXPECT_NEAR(midway.x, 300.0f + along * (end.x - 300.0f), 0.05f);
     EXPECT_EQ(key->GetValue("picked"), "");
-    Frames(5);
-    const TVec2 landed = sprite->GetPos().GetValue();  // the mover leaves the list next frame
+    // The frame the flight ends in; the mover leaves the list in the next one.
+    for (int i = 0; i < 20 && !mover->IsDone(); ++i) Frames(1);
+    ASSERT_TRUE(mover->IsDone());
+    const TVec2 landed = sprite->GetPos().GetValue();
     EXPECT_NEAR(landed.x, end.x, 0.01f);
     EXPECT_NEAR(landed.y, end.y, 0.01f);
     Frames(3);

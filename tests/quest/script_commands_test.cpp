@@ -47,7 +47,7 @@ const SExpectedCommand kExpected[] = {
     {"AddLoopSound", 'I', 4, false, D::Gated},      {"StopLoopSound", 'D', 3, false, D::Gated},
     {"SoundEvent", 'A', 2, false, D::Gated},        {"SetMusic", 'B', 1, false, D::Gated},
     {"PlaySound", 'B', 1, false, D::Gated},         {"ShowAnimItem", 'D', 3, false, D::Gated},
-    {"CloseAnimation", 'B', 1, false, D::Acts},     {"LinkToAnim", 'A', 2, false, D::Gated},
+    {"CloseAnimation", 'B', 1, false, D::Gated},     {"LinkToAnim", 'A', 2, false, D::Gated},
     {"Activise", 'B', 1, false, D::Gated},          {"RunEffect", 'F', 3, true, D::Empty},
     {"SetAnimator", 'A', 2, false, D::Gated},       {"SetAnimation", 'A', 2, false, D::Gated},
     {"Animate", 'B', 1, false, D::Gated},           {"NextAnim", 'B', 1, false, D::Gated},

@@ -6,7 +6,9 @@
 #include "foundation/settings.h"
 #include "media/sound.h"
 #include "quest/view.h"
+#include "screens/credits.h"
 #include "screens/menu.h"
+#include "ui/window_fader.h"
 #include "tests/support/ogg_writer.h"
 #include "tests/video/film_window_fixture.h"
 
@@ -299,7 +301,11 @@ TEST_F(FilmWindowTest, TheFinalFilmEndsTheGameAndOpensTheMenu) {
     window->StopFilm();
     ASSERT_TRUE(RunUntilLeft(window, 0.05f));
     EXPECT_EQ(CQuest::GetCurrent(), nullptr);  // the game quest is gone
-    EXPECT_NE(DynamicCast<Menu>(Top()), nullptr);
+    // The menu scene, with the credits it was asked for in their fader above it.
+    EXPECT_NE(DynamicCast<Menu>(GetTopOpenWindow()), nullptr);
+    auto* credits = DynamicCast<TDialogFader>(GetTopWindowFader());
+    ASSERT_NE(credits, nullptr);
+    EXPECT_NE(DynamicCast<CCredits>(credits->GetDialog()), nullptr);
     EXPECT_EQ(GetSettings()->GetString("game_complete_" + GetSettings()->GetCurrentUser(), "", "default"), "true");
 }
 

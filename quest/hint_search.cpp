@@ -1,0 +1,456 @@
+#include "quest/hint_search.h"
+
+#include <algorithm>
+#include <set>
+
+#include "animation/anim_function.h"
+#include "foundation/xml_node.h"
+#include "quest/quest.h"
+#include "quest/view.h"
+#include "scene/base_entity.h"
+#include "scene/hint_effects.h"
+#include "scene/hog_effects.h"
+#include "scene/tutorial.h"
+#include "scene/visual.h"
+#include "screens/collect_panel.h"
+#include "screens/panel.h"
+
+namespace {
+
+// What the rules read of one child of a definition's LINKS blocks.
+struct SLink {
+    std::string tag;  // PATH, VIEW or APPLY
+    std::string name;
+    std::string source;
+    std::string active;
+    std::string id;
+    std::string obj;
+};
+
+// Every child of every LINKS child, in document order. Read to the end before anything else
+// looks at the definition, so a rule that reaches the same definition again while it works
+// never disturbs an iteration in progress.
+std::vector<SLink> ReadLinks(TXmlNode* definition) {
+    std::vector<SLink> links;
+    if (definition == nullptr) return links;
+    std::vector<TXmlNode*> blocks;
+    TXmlNode* child = nullptr;
+    // The cached child node is reused, so the LINKS blocks are read one by one as they come.
+    while (definition->NextChild(child)) {
+        if (!child->IsName("LINKS")) continue;
+        TXmlNode* link = nullptr;
+        while (child->NextChild(link)) {
+            SLink entry;
+            entry.tag = link->GetName();
+            entry.name = link->GetAttribute("name");
+            entry.source = link->GetAttribute("source");
+            entry.active = link->GetAttribute("active");
+            entry.id = link->GetAttribute("id");
+            entry.obj = link->GetAttribute("obj");
+            links.push_back(std::move(entry));
+        }
+    }
+    return links;
+}
+
+void SetReason(const std::string& subject, const std::string& reason) {
+    HintSubject = subject;
+    HintReason = reason;
+}
+
+bool IsPlainViewTag(const std::string& tag) { return tag == "VIEW" || tag == "HOG" || tag == "HOGCHILD"; }
+
+// The views whose rules are being answered right now: a close-up whose scripts open another
+// close-up that leads back would otherwise ask the same question for ever.
+std::set<std::string>& ViewsInQuestion() {
+    static std::set<std::string> views;
+    return views;
+}
+
+class QuestionGuard {
+public:
+    explicit QuestionGuard(const std::string& view) : view_(view) { entered_ = ViewsInQuestion().insert(view).second; }
+    ~QuestionGuard() {
+        if (entered_) ViewsInQuestion().erase(view_);
+    }
+    // False when the same view is already being asked about further up.
+    bool Entered() const { return entered_; }
+
+private:
+    std::string view_;
+    bool entered_;
+};
+
+bool HasWork(CQuest* quest, TXmlNode* definition);
+bool AcceptsItem(CQuest* quest, TXmlNode* definition, const std::string& item);
+
+// The "pickable" reason of a definition whose flag is "true".
+void SetPickableReason(const std::string& name, const std::string& object) {
+    if (object.empty())
+        SetReason("view " + name + ":", "pickable flag predef");
+    else if (object.find("view") != std::string::npos)
+        HintSubject = object;
+    else
+        SetReason("view " + name + ":", "object " + object + " pick=true");
+}
+
+// Whether the definition is switched off: "active" is "false" and no activation is pending.
+bool IsSwitchedOff(CQuest* quest, TXmlNode* definition, const std::string& name) {
+    return !quest->IsActivationPending(name) && definition->GetAttribute("active") == "false";
+}
+
+bool HasWork(CQuest* quest, TXmlNode* definition) {
+    if (definition == nullptr || quest == nullptr) return false;
+    const std::string name = definition->GetAttribute("name");
+    if (IsSwitchedOff(quest, definition, name)) return false;
+    if (IsMiniDefinitionPlayable(quest, definition)) {
+        SetReason("minigame " + name + ":", "IsInit");
+        return true;
+    }
+    if (definition->GetName() == "HOG") {
+        SetReason("hog " + name + ":", "IsActive");
+        return true;
+    }
+    if (quest->IsActivationPending(name)) {
+        SetReason("view " + name + ":", "active flag");
+        return true;
+    }
+    if (definition->GetAttribute("pickable") == "true") {
+        SetPickableReason(name, definition->GetAttribute("pickable_obj"));
+        return true;
+    }
+    QuestionGuard guard("work:" + name);
+    if (!guard.Entered()) return false;
+    for (const SLink& link : ReadLinks(definition)) {
+        if (link.tag != "VIEW") continue;
+        TXmlNode* linked = quest->GetDefinition(link.name);
+        if (linked != nullptr && linked->GetAttribute("type") == "child" && HasWork(quest, linked)) return true;
+    }
+    return false;
+}
+
+bool AcceptsItem(CQuest* quest, TXmlNode* definition, const std::string& item) {
+    if (definition == nullptr || quest == nullptr) return false;
+    const std::string name = definition->GetAttribute("name");
+    if (IsSwitchedOff(quest, definition, name)) return false;
+    if (IsMiniDefinitionPlayable(quest, definition)) {
+        SetReason("minigame " + name + ":", "IsInit");
+        return true;
+    }
+    QuestionGuard guard("item:" + name);
+    if (!guard.Entered()) return false;
+    const std::vector<SLink> links = ReadLinks(definition);
+    for (const SLink& link : links) {
+        if (link.tag != "APPLY" || link.id != item || link.active != "true") continue;
+        if (!link.obj.empty())
+            SetReason("view " + name + ":", "apply " + item + " on " + link.obj);
+        else
+            SetReason("view " + name + ":", "apply " + item + " links predef active=true");
+        return true;
+    }
+    for (const SLink& link : links) {
+        if (link.tag != "VIEW") continue;
+        TXmlNode* linked = quest->GetDefinition(link.name);
+        if (linked != nullptr && linked->GetAttribute("type") == "child" && AcceptsItem(quest, linked, item)) return true;
+    }
+    return false;
+}
+
+// The view the hint searches: the open close-up, else the scene.
+IView* SearchedView(const CQuest& quest) {
+    IView* view = quest.GetCurrentView();
+    return view != nullptr ? view : quest.GetActiveView();
+}
+
+IPanel* AsPanel(TWindow* window) { return DynamicCast<IPanel>(window); }
+
+}  // namespace
+
+// ---- The rules ----------------------------------------------------------------------------------
+
+bool IsMiniDefinitionPlayable(CQuest* quest, TXmlNode* definition) {
+    if (definition == nullptr || quest == nullptr) return false;
+    if (IsPlainViewTag(definition->GetName())) return false;
+    if (definition->GetAttribute("active") == "false") return false;
+    const bool init = definition->GetAttribute("is_init") != "false";
+    const bool done = definition->GetAttribute("is_done") == "true";
+    if (!init && !quest->IsActivationPending(definition->GetAttribute("name"))) return false;
+    return !done;
+}
+
+bool IsMiniViewPlayable(const IView* view) {
+    if (view == nullptr || IsPlainViewTag(view->GetKind())) return false;
+    if (view->GetValue("active") == "false") return false;
+    if (view->GetValue("is_init") == "false") return false;
+    return view->GetValue("is_done") != "true";
+}
+
+bool HintDefinitionHasWork(CQuest* quest, TXmlNode* definition) { return HasWork(quest, definition); }
+
+bool HintDefinitionAcceptsItem(CQuest* quest, TXmlNode* definition, const std::string& item) {
+    return AcceptsItem(quest, definition, item);
+}
+
+int TRandom::NextInt(int lo, int hi) {
+    return static_cast<int>(RandomFloat(static_cast<float>(lo), static_cast<float>(hi)));
+}
+
+// ---- The tree -----------------------------------------------------------------------------------
+
+SHintSearchNode::SHintSearchNode(CQuest* owner, TXmlNode* node)
+    : definition(node), name("root"), root(this), quest(owner) {}
+
+SHintSearchNode::SHintSearchNode(CQuest* owner, TXmlNode* node, const std::string& nodeName, SHintSearchNode* treeRoot)
+    : definition(node), name(nodeName), root(treeRoot), quest(owner) {}
+
+std::string SHintSearchNode::GetViewName() const {
+    return definition != nullptr ? definition->GetAttribute("name") : std::string();
+}
+
+SHintSearchNode* SHintSearchNode::FindNode(const std::string& viewName) {
+    if (definition != nullptr && GetViewName() == viewName) return this;
+    for (auto& child : children)
+        if (SHintSearchNode* found = child->FindNode(viewName)) return found;
+    return nullptr;
+}
+
+void SHintSearchNode::BuildChildren() {
+    HintSubject.clear();
+    HintReason.clear();
+    if (definition == nullptr || quest == nullptr) return;
+    const std::string viewName = GetViewName();
+    const bool loaded = quest->FindView(viewName) != nullptr;
+
+    for (const SLink& link : ReadLinks(definition)) {
+        if (link.tag != "PATH") continue;
+        bool counts = false;
+        if (loaded) {
+            if (CBaseEntity* entity = quest->FindEntity(link.source)) {
+                TSafePointer<CBaseEntity*> guard(entity);
+                bool accepts = entity->GetValue("pick") != "false" && entity->RunScript("Pick", "", "");
+                if (!accepts && guard.Get() != nullptr) accepts = guard.Get()->RunScript("Apply", "", "");
+                counts = accepts && quest->GetLastOpenedView() == link.name;
+            }
+        } else {
+            counts = link.active == "true" || quest->IsActivationPending(link.name);
+        }
+        if (!counts) continue;
+        TXmlNode* target = quest->GetDefinition(link.name);
+        if (target == nullptr || root->FindNode(link.name) != nullptr) continue;
+        children.push_back(std::make_unique<SHintSearchNode>(quest, target, link.source, root));
+        children.back()->BuildChildren();
+    }
+
+    const std::string arrow = definition->GetAttribute("arrow");
+    if (arrow.empty()) return;
+    TXmlNode* target = quest->GetDefinition(arrow);
+    if (target == nullptr || root->FindNode(arrow) != nullptr) return;
+    children.push_back(std::make_unique<SHintSearchNode>(quest, target, "arrow", root));
+    children.back()->BuildChildren();
+}
+
+std::string SHintSearchNode::Walk(const std::vector<std::string>& itemNames) {
+    for (auto& child : children) {
+        const std::string viewName = child->GetViewName();
+        if (quest->IsActivationPending(viewName)) {
+            SetReason("view " + viewName + ":", "active flag");
+            return child->name;
+        }
+        if (HintDefinitionHasWork(quest, child->definition)) return child->name;
+        for (const std::string& item : itemNames)
+            if (HintDefinitionAcceptsItem(quest, child->definition, item)) return child->name;
+        if (!child->Walk(itemNames).empty()) return child->name;
+    }
+    return std::string();
+}
+
+// ---- The quest's hint members ---------------------------------------------------------------------
+
+bool CQuest::IsActivationPending(const std::string& view) const {
+    return std::find(activations_.begin(), activations_.end(), view) != activations_.end();
+}
+
+void CQuest::AddHintedTarget(CBaseEntity* entity) {
+    if (entity != nullptr) hintedTargets_.emplace_back(entity);
+}
+
+bool CQuest::IsNotYetHinted(CBaseEntity* entity) const {
+    if (!autoHint_) return true;
+    for (const auto& target : hintedTargets_)
+        if (target.Get() != nullptr && target.Get() == entity) return false;
+    return true;
+}
+
+TVec2 CQuest::GetHintPoint(const std::string& name) const {
+    if (name == "22_secret_room_minigame:hint_skull") {
+        // The skull moves during its mini-game: the point is where its piece is now.
+        const CBaseEntity* piece = FindEntity("ch00");
+        const auto* visual = piece != nullptr ? DynamicCast<CVisual>(piece->GetVisual()) : nullptr;
+        return visual != nullptr ? visual->GetPosition() : TVec2();
+    }
+    const auto found = hintPoints_.find(name);
+    return found != hintPoints_.end() ? found->second : TVec2();
+}
+
+CHintEffect* CQuest::FindHintEffect() const {
+    for (const auto& effect : effects_)
+        if (auto* hint = DynamicCast<CHintEffect>(effect.get())) return hint;
+    return nullptr;
+}
+
+bool CQuest::IsHintEffectRunning() const {
+    const CHintEffect* hint = FindHintEffect();
+    return hint != nullptr && !hint->IsFinished();
+}
+
+void CQuest::FinishHintEffect() {
+    if (CHintEffect* hint = FindHintEffect()) hint->SetFinished(true);
+}
+
+bool CQuest::HasHogFlyEffect() const {
+    for (const auto& effect : effects_)
+        if (DynamicCast<CHogFlyEffect>(effect.get()) != nullptr) return true;
+    return false;
+}
+
+std::vector<std::string> CQuest::GetInventoryItemNames() const {
+    std::vector<std::string> names;
+    IPanel* panel = AsPanel(GetQuestPanel());
+    if (panel != nullptr && panel->GetContent() != nullptr) panel->GetContent()->GetItemNames(names);
+    return names;
+}
+
+bool CQuest::TryHintPick() {
+    IView* view = SearchedView(*this);
+    return view != nullptr && view->OnHintPick(false);
+}
+
+bool CQuest::TryHintApplyItems(std::vector<std::string> itemNames) {
+    IView* view = SearchedView(*this);
+    if (view == nullptr) return false;
+    while (!itemNames.empty()) {
+        const std::size_t last = itemNames.size() - 1;
+        const std::size_t index =
+            std::min(static_cast<std::size_t>(RandomFloat(0.0f, static_cast<float>(last))), last);
+        if (view->ApplyHand(itemNames[index], false)) {
+            if (!autoHint_)
+                if (IPanel* panel = AsPanel(GetPanel())) panel->Show();
+            return true;
+        }
+        itemNames.erase(itemNames.begin() + static_cast<std::ptrdiff_t>(index));
+    }
+    return false;
+}
+
+bool CQuest::IsNodeActive(const std::string& view) {
+    if (IsViewDeleted(view)) return false;
+    HintSubject.clear();
+    HintReason.clear();
+    QuestionGuard guard("node:" + view);
+    if (!guard.Entered()) return false;
+    if (IView* loaded = FindView(view)) {
+        if (IsMiniViewPlayable(loaded)) return true;
+        auto* closeUp = DynamicCast<CView>(loaded);
+        if (closeUp == nullptr || closeUp->GetType() != "child") return false;
+        if (closeUp->HasHintTarget()) return true;
+        for (const std::string& item : GetInventoryItemNames())
+            if (closeUp->ExplainApply(item)) return true;
+        return false;
+    }
+    TXmlNode* definition = GetDefinition(view);
+    if (definition == nullptr) return false;
+    if (IsMiniDefinitionPlayable(this, definition)) return true;
+    if (definition->GetAttribute("type") != "child" && definition->GetName() != "HOG") return false;
+    if (definition->GetName() == "HOG") {
+        SetReason("hog " + view + ":", "IsActive");
+        return true;
+    }
+    if (IsActivationPending(view)) {
+        SetReason("view " + view + ":", "active flag");
+        return true;
+    }
+    if (definition->GetAttribute("pickable") == "true") {
+        SetPickableReason(view, definition->GetAttribute("pickable_obj"));
+        return true;
+    }
+    for (const std::string& item : GetInventoryItemNames())
+        if (HintDefinitionAcceptsItem(this, definition, item)) return true;
+    return false;
+}
+
+bool CQuest::RequestHint() {
+    if (IsBlockedByTutorial("hint")) return false;
+    IView* searched = SearchedView(*this);
+    if (searched == nullptr) return false;
+    // A mini-game on screen would be skipped here; the mini-game views are not built yet.
+
+    // An item in the hand: the hint is where it applies, and it goes back to the strip.
+    if (CBaseEntity* held = GetHandEntity()) {
+        SetDryRun();
+        searched->ApplyHand(held->GetName(), false);
+        ClearDryRun();
+        if (!autoHint_) PushFromHand();
+        return true;
+    }
+
+    std::vector<std::string> items = GetInventoryItemNames();
+    SetDryRun();
+    const bool applyFirst = TRandom::NextInt(0, 2) == 0;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const bool apply = (attempt == 0) == applyFirst;
+        if (apply ? TryHintApplyItems(items) : TryHintPick()) {
+            ClearDryRun();
+            return true;
+        }
+    }
+
+    // The tree of the views reachable from the searched one.
+    items = GetInventoryItemNames();
+    auto search = [this, &items](IView* view) {
+        TXmlNode* definition = view != nullptr ? GetDefinition(view->GetName()) : nullptr;
+        if (definition == nullptr) return std::string();
+        SHintSearchNode tree(this, definition);
+        tree.BuildChildren();
+        return tree.Walk(items);
+    };
+    // The entity effect of an answer: a sparkle for the automatic hint, else the flight.
+    auto pointAt = [this](CBaseEntity* entity) {
+        if (autoHint_)
+            effects_.push_back(std::make_unique<CStarHint>(entity));
+        else
+            AddEffect(std::make_unique<CHintEffect>(entity));
+    };
+
+    IView* closeUp = GetCurrentView();
+    const std::string answer = search(searched);
+    if (!answer.empty()) {
+        const auto* searchedView = DynamicCast<CView>(searched);
+        if (answer == "arrow" && (searchedView == nullptr || searchedView->GetType() != "child") && !autoHint_) {
+            // The flight to the inventory panel's area of the HUD; the quest has no HUD yet, so
+            // the point is the panel's origin.
+            effects_.push_back(std::make_unique<CHintEffect>(TVec2(), true));
+        }
+        CBaseEntity* entity = FindEntity(answer);
+        if (entity != nullptr && IsNotYetHinted(entity)) pointAt(entity);
+    } else if (closeUp != nullptr && searched == closeUp) {
+        // Nothing behind the close-up: perhaps in the scene under it, through the close-up.
+        const std::string below = search(GetActiveView());
+        CBaseEntity* entity = below.empty() ? nullptr : FindEntity(below);
+        if (entity != nullptr && entity->GetView() == closeUp && IsNotYetHinted(entity)) {
+            pointAt(entity);
+        } else {
+            ClearDryRun();
+            if (!autoHint_) {
+                QuestTalk("boring", "");
+                AddEffect(std::make_unique<CHintEffect>(GetHintPoint("kp_cross:close"), false));
+            }
+            SetDryRun();
+        }
+    } else {
+        ClearDryRun();
+        if (!autoHint_) QuestTalk("boring", "");
+        SetDryRun();
+    }
+    ClearDryRun();
+    return false;
+}

@@ -1,0 +1,80 @@
+#include "screens/credits.h"
+
+#include "animation/common_handle_models.h"
+#include "animation/text_model_builder.h"
+#include "foundation/xml_node.h"
+#include "media/atlas.h"
+#include "media/text_model.h"
+#include "screens/confirm_menu.h"
+#include "ui/window_fader.h"
+
+namespace {
+
+constexpr int kKeyEscape = 27;
+
+}  // namespace
+
+CCredits::CCredits(TDialogFader* owner) : TFadedDialog(owner, "assets/dialogs/credits/") {
+    text_ = new CCreditsText();
+    if (TAtlas* atlas = GetAtlas()) {
+        const TAtlasLayer area = atlas->GetLayer("_area");
+        text_->SetPosition(area.rect.left, area.rect.top);
+        text_->SetSize(area.rect.Width(), area.rect.Height());
+    }
+    AddChild(text_);
+    text_->LoadLayout(FaderFilePath("credits_text.xml"));
+
+    TXmlNode document;
+    document.Load("assets/credits.txt");
+    TXmlNode* root = nullptr;
+    if (document.NextChild(root)) {
+        TXmlNode* dev = nullptr;
+        while (root->NextChild(dev)) {
+            if (dev->GetName() != "DEV") continue;
+            AddLine(dev->GetAttribute("id"), true);
+            TXmlNode* line = nullptr;
+            while (dev->NextChild(line)) AddLine(line->GetAttribute("val"), false);
+            AddLine("", false);
+        }
+        document.ReleaseChild();
+    }
+
+    CAnimator& layers = text_->GetLayers();
+    // The shift models update before the texts they place.
+    layers.MoveCommonModelsFirst();
+    layers.SetAnimation("start");
+    layers.Update(0.0f);
+
+    if (owner != nullptr) owner->AddPending(this);
+    AddButton("ok", "_ok", "default", "ok", "MU", &DialogButtonSounds());
+    SetLayerText("_$caption", "credits_caption", false, false, "captions");
+}
+
+void CCredits::AddLine(const std::string& text, bool heading) {
+    CAnimator& layers = text_->GetLayers();
+    const std::string name = "text_" + std::to_string(lines_);
+    CText* model = heading ? CreateTextModel(&layers, name, text, "Constantia", 250.0f, 30.0f, 22.0f,
+                                             TColor(0, 32, 188, 255), "center", "center", 0.0f)
+                           : CreateTextModel(&layers, name, text, "Constantia", 300.0f, 30.0f, 26.0f,
+                                             TColor(0, 0, 0, 255), "center", "center", 0.0f);
+    if (model != nullptr) layers.AddModel(model);
+    auto* shift = new CCommonVectorShiftModel(&layers, name + "_pos");
+    shift->GetShift().SetValue(TVec2(0.0f, static_cast<float>(25 * lines_ - 240)));
+    layers.AddModel(shift);
+    shift->AddTarget(name + ".pos");
+    if (auto* pos = DynamicCast<CCommonHandle<CVectorHandle>>(layers.GetModel("pos"))) pos->AddTarget(name + "_pos.h");
+    ++lines_;
+}
+
+bool CCredits::OnMouseDown(const TPoint& point) { return HitTest(point); }
+
+bool CCredits::OnKeyDown(int key) {
+    if (key == kKeyEscape && GetOwner() != nullptr) GetOwner()->RequestHide();
+    return true;
+}
+
+bool CCredits::OnChar(int key) { return OnKeyDown(key); }
+
+void CCredits::OnCommand(const std::string& name) {
+    if (name == "ok" && GetOwner() != nullptr) GetOwner()->RequestHide();
+}

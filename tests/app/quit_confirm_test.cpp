@@ -1,0 +1,144 @@
+// Ending the game: closing the window asks first ("no" plays on with input working, "yes" ends
+// through the normal shutdown with the settings written), and SIGTERM ends a running game at
+// once with exit code 0 and its settings saved.
+#include <gtest/gtest.h>
+
+#include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/settings.h"
+#include "screens/confirm_menu.h"
+#include "tests/screens/menus_fixture.h"
+#include "tests/support/test_environment.h"
+
+namespace {
+
+// A full-screen window under everything that counts the presses reaching it.
+class Board : public TWindow {
+public:
+    bool OnMouseDown(const TPoint&) override {
+        ++presses;
+        return true;
+    }
+    int presses = 0;
+};
+
+const TPoint kYes = MenusTest::Screen(140, 320);
+const TPoint kNo = MenusTest::Screen(460, 320);
+
+}  // namespace
+
+using QuitConfirmTest = MenusTest;
+
+TEST_F(QuitConfirmTest, CloseAsksAndNoPlaysOnWithInputWorking) {
+    auto* board = new Board();
+    ShowTopWindow(board);
+    Frames(1);
+    PushWindowClose();
+    CConfirmMenu* question = GetOpenQuitConfirm();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->GetPage(), "quitconfirm");
+    TDialogFader* fader = question->GetOwner();
+    ASSERT_NE(fader, nullptr);
+    // A second close while the question is open asks nothing more.
+    PushWindowClose();
+    EXPECT_EQ(GetWindowManager()->OpenWindows().size(), 2u);
+    Frames(4);
+    ASSERT_TRUE(fader->HasChildren());
+
+    Click(kNo);
+    Frames(4);
+    EXPECT_FALSE(quitSeen_);
+    EXPECT_EQ(GetOpenQuitConfirm(), nullptr);
+    EXPECT_EQ(GetWindowManager()->OpenWindows().size(), 1u);
+    // The game runs on and takes clicks; a new close asks again.
+    Click(TPoint(100, 100));
+    EXPECT_EQ(board->presses, 1);
+    Frames(2);
+    PushWindowClose();
+    EXPECT_NE(GetOpenQuitConfirm(), nullptr);
+}
+
+TEST_F(QuitConfirmTest, CloseThenYesEndsThroughTheShutdownWithTheSettingsWritten) {
+    GetSettings()->SetMusicLevel(0.25f);
+    PushWindowClose();
+    Frames(4);
+    MoveTo(kYes);
+    Press(kYes);
+    EXPECT_FALSE(quitSeen_);
+    PushMouse(SDL_MOUSEBUTTONUP, kYes);
+    ASSERT_TRUE(quitSeen_);
+
+    // What the main loop does with the quit message before WinMain returns 0.
+    running_ = false;
+    ShutdownGame();
+    EngineDestroyWindow(GetApplication());
+    ClearDisplayModesForTesting();
+    CreateSettings();
+    EXPECT_FLOAT_EQ(GetSettings()->GetMusicLevel("Ann@1"), 0.25f);
+    EXPECT_EQ(GetSettings()->GetCurrentUser(), "Ann@1");
+    DestroySettings();
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int WaitForExit(pid_t child, std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline) {
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+}
+
+bool WaitForFile(const std::filesystem::path& path, std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline) {
+        if (std::filesystem::exists(path)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(QuitSignal, SigtermEndsTheGameAtOnceWithExitZeroAndTheSettingsSaved) {
+    // A network namespace of the test's own keeps a running copy's single-instance lock away.
+    if (unshare(CLONE_NEWNET) != 0) (void)unshare(CLONE_NEWUSER | CLONE_NEWNET);
+    testing_support::TempDir data;
+    const std::string game = testing_support::BinaryPath("velmora").string();
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("XDG_DATA_HOME", data.Path().c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        execl(game.c_str(), game.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(child, 0);
+    const std::filesystem::path folder = data.Path() / "Halvenor" / "Velmora";
+    ASSERT_TRUE(WaitForFile(folder / "errors.txt", std::chrono::seconds(20)));
+    // Running, with nothing saved yet; then a few frames for the logo to end.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_FALSE(std::filesystem::exists(folder / "0.set"));
+
+    kill(child, SIGTERM);
+    const int code = WaitForExit(child, std::chrono::seconds(10));
+    if (code == -1) kill(child, SIGKILL);
+    EXPECT_EQ(code, 0);
+    // The normal shutdown wrote the settings.
+    EXPECT_TRUE(std::filesystem::exists(folder / "0.set"));
+}

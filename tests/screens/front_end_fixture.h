@@ -1,0 +1,192 @@
+// The front end on a started game: a fresh working folder holding the main-menu fixture
+// (tests/data/screens/main_menu: the menu layout and quest, the player list and name-entry
+// folders, the row picture, the logo animator, the menus' fader, a string table), pictures
+// painted at test time, two small fonts, a private user-data folder, and helpers that send
+// clicks, keys and typed text through SDL and the platform's message queue.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <lodepng.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/application.h"
+#include "app/engine.h"
+#include "app/game_hooks.h"
+#include "foundation/settings.h"
+#include "platform/sdl_bridge.h"
+#include "platform/win32_files.h"
+#include "platform/win32_window.h"
+#include "screens/logo.h"
+#include "tests/quest/quest_fixture.h"
+#include "tests/support/bft_writer.h"
+#include "tests/support/test_environment.h"
+#include "ui/window_fader.h"
+#include "ui/window_manager.h"
+
+class FrontEndTest : public ::testing::Test {
+protected:
+    FrontEndTest() : previous_(std::filesystem::current_path()) {
+        std::filesystem::copy(testing_support::TestDataPath("screens/main_menu"), dir_.Path(),
+                              std::filesystem::copy_options::recursive);
+        std::filesystem::current_path(dir_.Path());
+        ClearNativePathCache();
+        WriteSolid("assets/images/menu/menu/menu_back.png", 16, 16, 0xFF101010u);
+        WriteSolid("assets/images/menu/menu/menu_sheet.png", 320, 40, 0xFFFF0000u);
+        WriteSolid("assets/dialogs/change_player/back.png", 400, 400, 0xFF202020u);
+        WriteSolid("assets/dialogs/change_player/sheet.png", 60, 20, 0xFF00FF00u);
+        WriteSolid("assets/dialogs/entername/back.png", 400, 200, 0xFF202020u);
+        WriteSolid("assets/dialogs/entername/sheet.png", 60, 20, 0xFF00FF00u);
+        WriteSolid("assets/buttons/rows.png", 400, 40, 0xFF0000FFu);
+        // The name font knows ASCII letters, digits, the blank and e acute, not sharp s.
+        testing_support::BftFace face = testing_support::AsciiFace(26, 30, 12, "name26.png");
+        face.glyphs.push_back({u'\u00E9', 12, 5});
+        testing_support::WriteBftFont(dir_.Path(), "a_AvanteCpsLCBrk", {face});
+        face.picture = "minion26.png";
+        testing_support::WriteBftFont(dir_.Path(), "Minion_Pro", {face});
+        ClearNativePathCache();
+    }
+    ~FrontEndTest() override {
+        Stop();
+        std::filesystem::current_path(previous_);
+        ClearNativePathCache();
+    }
+
+    void Write(const std::string& relative, const std::string& bytes) {
+        testing_support::WriteFile(dir_.Path() / relative, bytes);
+        ClearNativePathCache();
+    }
+    void WriteSolid(const std::string& relative, int width, int height, DWORD argb) {
+        std::vector<unsigned char> rgba;
+        for (int i = 0; i < width * height; ++i)
+            rgba.insert(rgba.end(), {static_cast<unsigned char>(argb >> 16), static_cast<unsigned char>(argb >> 8),
+                                     static_cast<unsigned char>(argb), 255});
+        std::vector<unsigned char> png;
+        lodepng::encode(png, rgba, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        Write(relative, std::string(png.begin(), png.end()));
+    }
+
+    // The game as the entry point starts it, in a 1280x768 window.
+    void Start() {
+        DEVMODEA desktop{};
+        desktop.dmBitsPerPel = 32;
+        desktop.dmPelsWidth = 1920;
+        desktop.dmPelsHeight = 1080;
+        DEVMODEA window = desktop;
+        window.dmPelsWidth = 1280;
+        window.dmPelsHeight = 768;
+        SetDisplayModesForTesting(desktop, {window, desktop});
+        EngineStart("");
+        GetSettings()->SetInt("fullscreen", 0, "default");
+        GameStartup();
+        ASSERT_TRUE(GetApplication()->CreateMainWindow());
+        started_ = true;
+        Pump();
+    }
+    // The normal shutdown: the windows go and the settings are saved.
+    void Stop() {
+        if (!started_) return;
+        started_ = false;
+        EngineStop();
+        EngineDestroyWindow(GetApplication());
+        ClearDisplayModesForTesting();
+        Pump();
+    }
+
+    // One frame of the window tree with a fixed step, so animations advance by known amounts.
+    static void Step(float seconds = 0.05f) { GetWindowManager()->Update(seconds); }
+    static void Steps(int count) {
+        for (int i = 0; i < count; ++i) Step();
+    }
+    static Logo* FindLogo() {
+        for (TWindow* window : GetWindowManager()->OpenWindows())
+            if (auto* logo = DynamicCast<Logo>(window)) return logo;
+        return nullptr;
+    }
+    // Runs frames until the logo has gone; false when it never does.
+    static bool LetLogoEnd() {
+        for (int i = 0; i < 400 && FindLogo() != nullptr; ++i) Step();
+        Step();
+        return FindLogo() == nullptr;
+    }
+    // The topmost dialog fader and the dialog it carries, once its "show" has ended.
+    template <typename T>
+    static T* ShownDialog() {
+        for (int i = 0; i < 20; ++i) {
+            auto* fader = DynamicCast<TDialogFader>(GetTopWindowFader());
+            if (fader != nullptr && fader->IsShown() && fader->GetDialog() != nullptr &&
+                fader->GetDialog()->GetParent() == fader)
+                return DynamicCast<T>(fader->GetDialog());
+            Step();
+        }
+        return nullptr;
+    }
+
+    static bool Pump() {
+        bool quit = false;
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                quit = true;
+                continue;
+            }
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        return quit;
+    }
+    static Uint32 WindowId() { return SDL_GetWindowID(SdlWindowFromHwnd(GetMainWindow())); }
+    static void PushMouse(Uint32 type, int x, int y) {
+        SDL_Event event{};
+        event.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            event.motion.windowID = WindowId();
+            event.motion.x = x;
+            event.motion.y = y;
+        } else {
+            event.button.windowID = WindowId();
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            event.button.x = x;
+            event.button.y = y;
+        }
+        SDL_PushEvent(&event);
+    }
+    // A left click at a point of the 1280x768 window (client pixels are logical pixels there).
+    static void Click(int x, int y) {
+        PushMouse(SDL_MOUSEMOTION, x, y);
+        PushMouse(SDL_MOUSEBUTTONDOWN, x, y);
+        PushMouse(SDL_MOUSEBUTTONUP, x, y);
+        Pump();
+    }
+    static void Key(SDL_Scancode scancode, SDL_Keycode sym) {
+        for (bool down : {true, false}) {
+            SDL_Event event{};
+            event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+            event.key.windowID = WindowId();
+            event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+            event.key.keysym.scancode = scancode;
+            event.key.keysym.sym = sym;
+            SDL_PushEvent(&event);
+        }
+        Pump();
+    }
+    static void Enter() { Key(SDL_SCANCODE_RETURN, SDLK_RETURN); }
+    static void Escape() { Key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE); }
+    // Typed text (UTF-8) as the keyboard's text input brings it: WM_CHAR bytes in Windows-1252.
+    static void Type(const std::string& utf8) {
+        SDL_Event event{};
+        event.type = SDL_TEXTINPUT;
+        event.text.windowID = WindowId();
+        std::snprintf(event.text.text, sizeof(event.text.text), "%s", utf8.c_str());
+        SDL_PushEvent(&event);
+        Pump();
+    }
+
+    PrivateDataHome home_;
+    testing_support::TempDir dir_;
+    std::filesystem::path previous_;
+    bool started_ = false;
+};
