@@ -32,6 +32,15 @@ struct TRect {
     TPoint BottomRight() const;
     // Half-open: left <= x < right and top <= y < bottom.
     bool Contains(std::int32_t x, std::int32_t y) const;
+    // Moves the rectangle by (dx, dy) in place.
+    void Offset(std::int32_t dx, std::int32_t dy) {
+        left += dx;
+        right += dx;
+        top += dy;
+        bottom += dy;
+    }
+    // A copy moved by d.
+    TRect OffsetCopy(const TPoint& d) const;
 };
 
 struct TPoint {
@@ -84,4 +93,10 @@ inline TPoint TRect::BottomRight() const { return TPoint(right, bottom); }
 inline TRect UnionRect(const TRect& a, const TRect& b) {
     return TRect(a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top,
                  a.right > b.right ? a.right : b.right, a.bottom > b.bottom ? a.bottom : b.bottom);
+}
+
+inline TRect TRect::OffsetCopy(const TPoint& d) const {
+    TRect moved = *this;
+    moved.Offset(d.x, d.y);
+    return moved;
 }

@@ -23,8 +23,10 @@
 #include "scene/hog_item.h"
 #include "scene/item_movers.h"
 #include "scene/visual.h"
+#include "screens/collect_panel.h"
 #include "screens/hidden_panel.h"
 #include "screens/item_popup.h"
+#include "screens/quest_panel.h"
 #include "ui/cursor_manager.h"
 #include "ui/view_fader.h"
 #include "ui/window_fader.h"
@@ -71,7 +73,16 @@ CQuest::CQuest() : CQuest(NotRegistered{}) {
     registered_ = true;
     currentQuest = this;
     ViewOpeningFlag = 0;
+    // The inventory panel is a child window and the current panel; the hidden-object panel waits
+    // for a hidden-object view; the HUD, made next, places itself over them.
+    questPanel_ = std::make_unique<CQuestPanel>(this);
+    AddChild(questPanel_.get());
+    currentPanel_ = questPanel_.get();
     hiddenPanel_ = std::make_unique<CHiddenPanel>(this);
+    // The scroll buttons, from the buttons folder's atlas.
+    GetAtlas("assets/buttons/");
+    questPanel_->AddButton("button_left", "_button_left", "panel_left", "", {});
+    questPanel_->AddButton("button_right", "_button_right", "panel_right", "", {});
 }
 
 CQuest::CQuest(NotRegistered) {
@@ -94,6 +105,11 @@ CQuest::~CQuest() {
     }
     // The effects first: they may refer to the views and their entities.
     effects_.clear();
+    // A panel that another window holds now is that window's to delete.
+    currentPanel_ = nullptr;
+    if (questPanel_ != nullptr && questPanel_->GetParent() != nullptr && questPanel_->GetParent() != this)
+        static_cast<void>(questPanel_.release());
+    questPanel_.reset();
     // A close-up's frame lets go of its view, which the quest deletes with the others.
     for (TWindow* child : GetChildren()) {
         if (auto* fader = DynamicCast<TViewFader>(child)) fader->ReleaseView();
@@ -113,6 +129,10 @@ CQuest::~CQuest() {
 }
 
 CQuest* CQuest::GetCurrent() { return currentQuest; }
+
+TWindow* CQuest::GetPanel() const { return currentPanel_; }
+
+TWindow* CQuest::GetQuestPanel() const { return questPanel_.get(); }
 
 IView* CQuest::GetCurrentView() const {
     const std::vector<TWindow*>& children = GetChildren();

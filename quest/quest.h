@@ -12,8 +12,8 @@
 // quest/navigation_commands.cpp, the value, script, message and mini-game handshake commands
 // (and AcquireItem) in quest/value_commands.cpp, the entity, hand and inventory commands in
 // quest/entity_commands.cpp, the other script command handlers in quest/quest.cpp.
-// The HUD and the panels are not built yet: the quest has none, and the calls it would make to
-// them are skipped.
+// The game quest owns its inventory panel and its hidden-object panel; the current one is a
+// child window.
 #pragma once
 
 #include <array>
@@ -37,8 +37,10 @@
 class CEntity;
 class CHiddenPanel;
 class CHintEffect;
+class CQuestPanel;
 class CVisual;
 class ICollectPanel;
+class IPanel;
 class IView;
 class IVisual;
 class TAssetMap;
@@ -160,8 +162,14 @@ public:
     // With check set: true when the topmost fader among the quest's children that is not a view
     // fader blocks (any fader but a dialog fader). False with check clear.
     bool HasBlockingFader(bool check) const;
-    // The inventory panels are not built yet: null.
-    virtual TWindow* GetPanel() const { return nullptr; }
+    // ---- Panels ----
+    // The current panel: the one that suits the current view's kind (null in the main menu).
+    virtual TWindow* GetPanel() const;
+    // The same as a panel.
+    IPanel* GetCurrentPanel() const { return currentPanel_; }
+    // The inventory panel, or null (the main menu has none).
+    TWindow* GetQuestPanel() const;
+    CQuestPanel* GetInventoryPanel() const { return questPanel_.get(); }
     // The messages queued for views: pairs of view name and Lua text.
     const std::vector<std::pair<std::string, std::string>>& GetMessages() const { return messages_; }
 
@@ -282,8 +290,6 @@ public:
     // Marks a close request; the update posts WM_CLOSE once no script call is running.
     void RequestClose() { closeRequested_ = true; }
     bool IsCloseRequested() const { return closeRequested_; }
-
-    TWindow* GetQuestPanel() const { return nullptr; }
 
     // Registers the script commands into the pool, bound to the quest the manager belongs to
     // (always a CQuest), and makes that quest the pool's registration hook.
@@ -516,6 +522,14 @@ private:
     void ReadHintPoints();
     void RestoreMessages(const std::string& user);
     void RestoreActivationsAndEvents(const std::string& user);
+    // The saved inventory "panel": each item comes back into the inventory panel.
+    void RestorePanel(const std::string& user);
+    // One ENTITY element per command-line item word, each put into the inventory as a saved
+    // item is (without the icon search).
+    void AddCommandLineItems(const std::vector<std::string>& words);
+    // Loads the element as an entity in a scratch view and puts it into the inventory; with
+    // searchIcon, an entity without a picture gets one from the icons atlas.
+    void RestoreInventoryItem(TXmlNode& element, bool searchIcon);
     void UnloadView(IView* view);
 
     bool registered_ = false;
@@ -552,6 +566,10 @@ private:
     std::string catchMarker_;
     std::string acquireMarker_;
     TSafePointer<CBaseEntity*> scriptEntity_;
+    // The inventory panel, a child window of the game quest while it is the current panel; the
+    // current panel is one of the quest's panels, or null.
+    std::unique_ptr<CQuestPanel> questPanel_;
+    IPanel* currentPanel_ = nullptr;
     // Last, so that it goes first: the views have let go of it by then.
     std::unique_ptr<CHiddenPanel> hiddenPanel_;
 };

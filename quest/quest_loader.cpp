@@ -13,7 +13,9 @@
 #include "quest/hog_view.h"
 #include "quest/quest.h"
 #include "quest/view.h"
+#include "screens/hidden_panel.h"
 #include "screens/menu.h"
+#include "screens/quest_panel.h"
 #include "ui/window_manager.h"
 
 namespace {
@@ -176,7 +178,10 @@ void CQuest::Load(const std::string& name) {
     if (activeView_.Get() == nullptr && !views_.empty()) SetCurrentView(views_.front().get());
     if (CMusicPlayer* music = GetMusicPlayer())
         music->PlayMusic(settings != nullptr ? settings->GetString("cur_music", "main", user) : "main");
-    // The inventory (saved items and the command line's item words) waits for the panels.
+    RestorePanel(user);
+    std::vector<std::string> items = CommandWords();
+    if (!items.empty()) items.erase(items.begin());
+    AddCommandLineItems(items);
     RestoreActivationsAndEvents(user);
     if (TWindow* panel = GetPanel()) panel->BringToFront();
     events_->Drain(0);
@@ -332,6 +337,11 @@ void CQuest::SetCurrentView(IView* view) {
         AddChild(view);
         if (settings != nullptr) settings->SetString("curView", name, "default");
     }
+    // The current panel follows the view kind: the hidden-object panel for a hidden-object view
+    // (a hidden-object close-up is not one), the inventory panel for every other view.
+    if (questPanel_ != nullptr) currentPanel_ = questPanel_.get();
+    if (hiddenPanel_ != nullptr && DynamicCast<CHogView>(view) != nullptr) currentPanel_ = hiddenPanel_.get();
+    panel = GetPanel();
     if (panel != nullptr) {
         AddChild(panel);
         panel->BringToFront();

@@ -6,8 +6,15 @@
 #include "foundation/settings.h"
 #include "foundation/xml_node.h"
 #include "media/music_player.h"
+#include "media/atlas.h"
+#include "media/texture_ref.h"
 #include "quest/quest.h"
 #include "quest/view.h"
+#include "scene/base_entity.h"
+#include "scene/entity.h"
+#include "scene/visual.h"
+#include "screens/collect_panel.h"
+#include "screens/quest_panel.h"
 
 namespace {
 
@@ -70,8 +77,9 @@ void CQuest::SaveState() {
 
     if (IView* current = activeView_.Get()) settings->SetString("cur_view", current->GetName(), user);
 
-    // The inventory panel is not built yet: its tree is empty.
+    // The inventory: one child per item, written by the inventory panel's content.
     TXmlNode panel("PANEL");
+    if (questPanel_ != nullptr && questPanel_->GetContent() != nullptr) questPanel_->GetContent()->Save(panel);
     WriteNode(*settings, "panel", panel, user);
 
     TXmlNode messages("MESSAGES");
@@ -127,4 +135,71 @@ void CQuest::RestoreActivationsAndEvents(const std::string& user) {
     TXmlNode root;
     std::unique_ptr<std::uint8_t, decltype(&std::free)> storage(nullptr, &std::free);
     if (ReadNode(*settings, "events", user, root, storage)) events_->Load(root);
+}
+
+void CQuest::RestoreInventoryItem(TXmlNode& element, bool searchIcon) {
+    ICollectPanel* content = questPanel_ != nullptr ? questPanel_->GetContent() : nullptr;
+    if (content == nullptr) return;
+    const std::string id = element.GetAttribute("id");
+    if (id.empty()) return;
+    // The item is loaded as a view loads its entities, then leaves the scratch view.
+    CView scratch(this, iconsAtlas_);
+    scratch.Load(element);
+    CBaseEntity* found = nullptr;
+    for (const auto& entity : scratch.GetEntities()) {
+        if (entity->GetName() == id) {
+            found = entity.get();
+            break;
+        }
+    }
+    // An element that makes no entity of that id is skipped.
+    if (found == nullptr) return;
+    std::unique_ptr<CBaseEntity> item = scratch.RemoveEntityOrHand(found);
+    if (item == nullptr) return;
+    if (auto* entity = DynamicCast<CEntity>(item.get())) entity->SetView(nullptr);
+    auto* visual = DynamicCast<CVisual>(item->GetVisual());
+    if (searchIcon && visual != nullptr && visual->GetEntityTexture() == nullptr) {
+        visual->CreateEntitySprite();
+        const std::string name = item->GetName();
+        const std::string candidates[] = {name, name + "_ico", (name + "_ico").substr(0, 31), name + "_i",
+                                          item->GetValue("defModel")};
+        TAtlasItem* icon = nullptr;
+        std::string last;
+        for (const std::string& candidate : candidates) {
+            last = candidate;
+            if (iconsAtlas_ != nullptr && (icon = iconsAtlas_->FindItem(candidate)) != nullptr) break;
+        }
+        visual->SetTexture(icon, "icon!" + last, "entity");
+    }
+    // The place owns the item once it is in.
+    CBaseEntity* entity = item.release();
+    content->Add(entity);
+    if (!content->PutBack(entity)) delete entity;
+}
+
+void CQuest::RestorePanel(const std::string& user) {
+    TSettings* settings = GetSettings();
+    if (settings == nullptr || questPanel_ == nullptr) return;
+    TXmlNode root;
+    std::unique_ptr<std::uint8_t, decltype(&std::free)> storage(nullptr, &std::free);
+    if (!ReadNode(*settings, "panel", user, root, storage)) return;
+    TXmlNode* child = nullptr;
+    while (root.NextChild(child)) {
+        if (child->GetAttribute("id") == "1") continue;
+        RestoreInventoryItem(*child, true);
+    }
+}
+
+void CQuest::AddCommandLineItems(const std::vector<std::string>& words) {
+    for (const std::string& word : words) {
+        if (word.empty()) continue;
+        TXmlNode element("ENTITY");
+        element.SetAttribute("id", word);
+        std::string model = "icon!09_toyStoreS_state_fruadkey_sta";
+        if (iconsAtlas_ != nullptr && iconsAtlas_->FindLayer(word) != nullptr) model = "icon!" + word;
+        else if (iconsAtlas_ != nullptr && iconsAtlas_->FindLayer(word + "_c") != nullptr) model = "icon!" + word + "_c";
+        element.SetAttribute("defModel", model);
+        element.Finalize();
+        RestoreInventoryItem(element, false);
+    }
 }

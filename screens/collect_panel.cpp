@@ -4,17 +4,24 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "animation/anim_function.h"
 #include "animation/animator.h"
+#include "animation/common_handle_models.h"
+#include "animation/handle.h"
 #include "animation/sprite_models.h"
-#include "app/application.h"
-#include "foundation/string_table.h"
+#include "foundation/utilities.h"
 #include "foundation/xml_node.h"
+#include "media/atlas.h"
+#include "media/resource_manager.h"
 #include "media/sound_effect.h"
+#include "media/text_model.h"
 #include "media/texture_ref.h"
 #include "quest/quest.h"
+#include "quest/view.h"
 #include "scene/entity.h"
 #include "scene/tutorial.h"
 #include "scene/visual.h"
+#include "screens/item_hint.h"
 
 namespace {
 
@@ -32,6 +39,48 @@ CQuest* ICollectPanel::GetQuest() const { return panel_ != nullptr ? panel_->Get
 
 // ---- CEntityPlace ----
 
+namespace {
+
+constexpr float kHintDelay = 0.3f;
+
+CAnimFunction1D* HoverFunction(CAnimator& animator, const std::string& animation) {
+    CAnimator::CAnim* anim = animator.FindAnimation(animation);
+    return anim != nullptr ? DynamicCast<CAnimFunction1D>(anim->FindFunction("go")) : nullptr;
+}
+
+// An animation with one 1D function "go" on "scale.mult" between two values.
+void AddHoverAnimation(CAnimator& animator, const std::string& name, float from, float to, float seconds) {
+    CAnimator::CAnim* anim = animator.AddAnimation(name);
+    if (anim == nullptr) return;
+    auto* function = DynamicCast<CAnimFunction1D>(anim->AddFunction("1d", "go"));  // owned by the animation
+    if (function == nullptr) return;
+    function->SetHandlePath("scale.mult");
+    function->GetPoints().AddKey(0.0f, from, 0.5f);
+    function->GetPoints().AddKey(seconds, to, 0.5f);
+    anim->SetActiveFunctionName("go");
+}
+
+void SetVectorHandle(CAnimator& animator, const std::string& path, const TVec2& value) {
+    if (auto* handle = DynamicCast<CVectorHandle>(animator.GetHandle(path))) handle->SetValue(value);
+}
+
+void SetFloatHandle(CAnimator& animator, const std::string& path, float value) {
+    if (auto* handle = DynamicCast<CFloatHandle>(animator.GetHandle(path))) handle->Set(value);
+}
+
+// The mouse in the panel window's coordinates.
+TPoint MouseInPanel(ICollectPanel* content) {
+    const TPoint mouse = GetMousePosition();
+    IPanel* panel = content != nullptr ? content->GetPanel() : nullptr;
+    return panel != nullptr ? panel->ScreenToLocal(mouse) : mouse;
+}
+
+}  // namespace
+
+CEntityPlace::CEntityPlace(CActivePanel* content, const std::string& name) : IPanelTask(true), content_(content) {
+    name_ = name;
+}
+
 CEntityPlace::CEntityPlace(CActivePanel* content, CBaseEntity* entity) : IPanelTask(true), content_(content) {
     name_ = entity != nullptr ? entity->GetName() : std::string();
     const TVec2 picture = PictureSize(entity);
@@ -41,8 +90,7 @@ CEntityPlace::CEntityPlace(CActivePanel* content, CBaseEntity* entity) : IPanelT
     if (size_.y > size_.x) size_.x = size_.y;
 
     animator_ = std::make_unique<CAnimator>();
-    CQuest* quest = content_->GetQuest();
-    (void)quest;
+    animator_->SetAssetMap(TResourceManager::Get() != nullptr ? GetAssetMap() : nullptr);
     auto* sprite = new CSpriteAnimModel(animator_.get(), "item", true, false);  // owned by the animator
     animator_->AddModel(sprite);
     if (auto* visual = entity != nullptr ? DynamicCast<CVisual>(entity->GetVisual()) : nullptr) {
@@ -52,25 +100,102 @@ CEntityPlace::CEntityPlace(CActivePanel* content, CBaseEntity* entity) : IPanelT
             sprite->SetSourceRect(source.left, source.top, source.right, source.bottom);
         }
     }
-    sprite->GetScale().Set(scale_);
+    // "scale" writes its value times its multiplier into the picture's scale; the hover
+    // animations drive the multiplier.
+    auto* scale = new CCommonFloatMultipleModel(animator_.get(), "scale");  // owned by the animator
+    scale->GetH().Set(scale_);
+    scale->GetMult().Set(1.0f);
+    animator_->AddModelFront(scale);
+    scale->AddTarget("item.scale");
+    AddHoverAnimation(*animator_, "on", 1.0f, 1.3f, 0.3f);
+    AddHoverAnimation(*animator_, "off", 1.3f, 1.0f, 0.2f);
     SetPosition(position_.x, position_.y);
 }
 
 CEntityPlace::~CEntityPlace() {
+    EndHint();
     CQuest* quest = content_ != nullptr ? content_->GetQuest() : nullptr;
-    // An item in the hand is the hand's to keep; any other item goes with its place.
-    if (entity_ != nullptr && (quest == nullptr || quest->GetHandEntity() != entity_)) delete entity_;
+    // An item in the hand is the hand's to keep; an item that a place of the other panel also
+    // holds (a tool of a hidden-object scene) is left to that place; any other item goes with
+    // its place.
+    if (entity_ == nullptr) return;
+    if (quest != nullptr) {
+        if (quest->GetHandEntity() == entity_) return;
+        for (ICollectPanel* other : {quest->GetInventoryContent(), quest->GetHiddenContent()})
+            if (other != nullptr && other != content_ && other->GetEntity(entity_->GetName()) == entity_) return;
+    }
+    delete entity_;
 }
 
 void CEntityPlace::SetPosition(int x, int y) {
     position_ = TPoint(x, y);
-    if (auto* sprite = DynamicCast<CSpriteAnimModel>(animator_->GetModel("item"))) {
-        sprite->GetPos().SetValue(TVec2(static_cast<float>(x) + size_.x / 2.0f, static_cast<float>(y) + size_.y / 2.0f));
-    }
+    const TVec2 centre(static_cast<float>(x) + size_.x / 2.0f, static_cast<float>(y) + size_.y / 2.0f);
+    SetVectorHandle(*animator_, "item.pos", centre);
+    SetVectorHandle(*animator_, "pos.h", centre);
     animator_->Update(0.0f);
 }
 
-void CEntityPlace::Update(float dt) { animator_->Update(dt); }
+void CEntityPlace::EndHint() {
+    if (hint_ == nullptr) return;
+    hint_->SetFinished(true);
+    hint_->SetOwnerSlot(nullptr);
+    hint_ = nullptr;
+}
+
+void CEntityPlace::PlayHover(const std::string& name) {
+    if (animator_->GetCurrentAnimationName() == name) return;
+    CAnimFunction1D* function = HoverFunction(*animator_, name);
+    if (function != nullptr && !function->GetPoints().GetKeys().empty()) {
+        const float mult = animator_->GetFloat("scale.mult");
+        auto& keys = function->GetPoints().GetKeys();
+        keys.front().value = mult;
+        // Growing ends sooner the larger the picture already is, shrinking the smaller; a
+        // picture already past the end point gets there at once.
+        const float seconds = name == "on" ? 1.2f - mult : mult - 1.0f;
+        keys.back().t = std::max(seconds, keys.front().t);
+    }
+    animator_->SetAnimation(name);
+}
+
+bool CEntityPlace::OnMouseMove(const TPoint& point) {
+    if (HitTest(point)) {
+        if (CanHover()) {
+            hovering_ = true;
+            hoverTime_ = 0.0f;
+            PlayHover("on");
+        }
+    } else {
+        hovering_ = false;
+        hoverTime_ = 0.0f;
+        EndHint();
+        PlayHover("off");
+    }
+    return true;
+}
+
+void CEntityPlace::Update(float dt) {
+    animator_->Update(dt);
+    if (hovering_ && !IsMiniHintOnScreen()) hoverTime_ += dt;
+    const TPoint mouse = MouseInPanel(content_);
+    if (hint_ != nullptr && !HitTest(mouse)) EndHint();
+    if (hoverTime_ >= kHintDelay && hovering_) {
+        if (HitTest(mouse)) {
+            EndHint();
+            CQuest* quest = content_ != nullptr ? content_->GetQuest() : nullptr;
+            if (quest != nullptr) {
+                const TPoint screen = GetMousePosition();
+                auto hint = std::make_unique<CItemHint>(GetLabel(), screen.x, screen.y);
+                CItemHint* shown = hint.get();
+                shown->SetOwnerSlot(&hint_);
+                hint_ = shown;
+                // A refused effect is destroyed at once, which clears the slot again.
+                quest->AddEffect(std::move(hint));
+            }
+        }
+        hoverTime_ = 0.0f;
+        hovering_ = false;
+    }
+}
 
 void CEntityPlace::Draw() {
     if (entity_ != nullptr) animator_->Render();
@@ -84,13 +209,195 @@ bool CEntityPlace::HitTest(const TPoint& point) {
 std::string CEntityPlace::GetLabel() const {
     std::string key = entity_ != nullptr ? entity_->GetValue("panel_str") : std::string();
     if (key.empty()) key = name_ + "_item";
-    TStringTable* table = GetApplication() != nullptr ? GetApplication()->GetStringTable() : nullptr;
-    return table != nullptr ? table->GetString(key) : std::string();
+    return GetText(key);
 }
 
 void CEntityPlace::SetEntity(CBaseEntity* entity) {
     entity_ = entity;
     awaitingFirstArrival_ = false;
+}
+
+// ---- CEntityCollector ----
+
+namespace {
+
+std::string Cut31(const std::string& text) { return text.substr(0, 31); }
+
+TAtlas* IconsAtlas(CQuest* quest) {
+    if (quest != nullptr && quest->GetIconsAtlas() != nullptr) return quest->GetIconsAtlas();
+    return FindAtlas(kIconsFolder);
+}
+
+}  // namespace
+
+CEntityCollector::CEntityCollector(CActivePanel* content, CBaseEntity* part)
+    : CEntityPlace(content, part != nullptr ? part->GetValue("collector") : std::string()) {
+    current_ = part != nullptr ? StringToInt(part->GetValue("cur")) : 0;
+    CQuest* quest = content_->GetQuest();
+    IView* view = part != nullptr ? part->GetView() : nullptr;
+    if (view == nullptr && quest != nullptr) view = quest->GetCurrentView();
+    if (view == nullptr && quest != nullptr) view = quest->GetActiveView();
+    total_ = view != nullptr ? StringToInt(view->GetValue("total_" + name_)) : 0;
+
+    // The finished item: an entity named after the group with the group's icon.
+    auto* visual = new CVisual();  // owned by the result entity
+    visual->CreateEntitySprite();
+    SetIcon(visual);
+    auto* result = new CEntity(name_, nullptr, visual);  // owned by the collector (see the destructor)
+    result->SetValue("collector_result", "true");
+    result_ = result;
+    if (part != nullptr) result_->SetValue("panel_str", part->GetValue("panel_str"));
+    if (total_ == 0 && part != nullptr) total_ = StringToInt(part->GetValue("total_" + name_));
+
+    animator_ = std::make_unique<CAnimator>();
+    animator_->SetAssetMap(TResourceManager::Get() != nullptr ? GetAssetMap() : nullptr);
+    animator_->LoadFromFile("assets/effects/entity_collector.xml", false);
+    if (auto* sprite = DynamicCast<CSpriteAnimModel>(animator_->GetModel("item"))) {
+        if (TTextureRef* texture = visual->GetEntityTexture()) {
+            sprite->SetTexture(texture->GetTexture());
+            const TRect source = texture->GetSourceRect();
+            sprite->SetSourceRect(source.left, source.top, source.right, source.bottom);
+        }
+    }
+    fullScale_ = content_->GetItemScale(result_);
+    stored_ = content_->GetPlaceOrigin(result_, false);
+    const TVec2 picture = PictureSize(result_);
+    size_ = TVec2(picture.x * fullScale_, picture.y * fullScale_);
+    Layout();
+}
+
+CEntityCollector::~CEntityCollector() {
+    CQuest* quest = content_ != nullptr ? content_->GetQuest() : nullptr;
+    CBaseEntity* held = quest != nullptr ? quest->GetHandEntity() : nullptr;
+    if (result_ != nullptr && result_ != entity_ && result_ != held) delete result_;
+    result_ = nullptr;
+}
+
+void CEntityCollector::Layout() {
+    CText* counter = DynamicCast<CText>(animator_->GetModel("counter"));
+    const TVec2 picture = PictureSize(result_ != nullptr ? result_ : entity_);
+    const float h = static_cast<float>(content_->GetRect().Height());
+    const float room = h - static_cast<float>(counterHeight_);
+    float scale = 1.0f;
+    if (picture.x > 0.0f) scale = std::min(scale, room / picture.x);
+    if (picture.y > 0.0f) scale = std::min(scale, room / picture.y);
+    const int x = stored_.x;
+    TVec2 centre;
+    if (current_ >= total_) {
+        position_ = TPoint(x, stored_.y);
+        centre = TVec2(static_cast<float>(x) + size_.x / 2.0f, static_cast<float>(stored_.y) + size_.y / 2.0f);
+        SetVectorHandle(*animator_, "counter_pos.shift", TVec2());
+        SetVectorHandle(*animator_, "item_pos.shift", TVec2());
+        SetFloatHandle(*animator_, "scale.h", fullScale_);
+        if (counter != nullptr) counter->SetVisible(false);
+    } else {
+        // The picture and the counter line below it, centred as one block in the strip.
+        const TVec2 block(picture.x * scale, picture.y * scale + static_cast<float>(counterHeight_));
+        const int y = static_cast<int>((h - block.y) / 2.0f) + content_->GetRect().top;
+        position_ = TPoint(x, y);
+        centre = TVec2(static_cast<float>(x) + block.x / 2.0f, static_cast<float>(y) + block.y / 2.0f);
+        if (counter != nullptr) {
+            counter->SetColor(TColor(255, 255, 255, 255));
+            counter->SetText(std::to_string(current_) + "/" + std::to_string(total_));
+            counter->SetVisible(true);
+        }
+        SetVectorHandle(*animator_, "counter_pos.shift", TVec2(0.0f, block.y / 2.0f - 12.0f));
+        SetVectorHandle(*animator_, "item_pos.shift", TVec2(0.0f, picture.y * scale / 2.0f - block.y / 2.0f));
+        SetFloatHandle(*animator_, "scale.h", scale);
+    }
+    SetVectorHandle(*animator_, "pos.h", centre);
+    hovering_ = false;
+    hoverTime_ = 0.0f;
+    animator_->Update(0.0f);
+}
+
+void CEntityCollector::SetIcon(CVisual* visual) {
+    if (visual == nullptr) return;
+    TAtlas* atlas = IconsAtlas(content_ != nullptr ? content_->GetQuest() : nullptr);
+    if (atlas == nullptr) return;
+    std::string key = name_ + "_ico";
+    if (current_ > 0) key = std::to_string(current_) + "_" + key;
+    key = Cut31(key);
+    TAtlasLayer* layer = atlas->FindLayer(key);
+    if (layer == nullptr) {
+        key = Cut31(name_ + "_ico");
+        layer = atlas->FindLayer(key);
+    }
+    // A missing icon leaves the picture as it was.
+    if (layer == nullptr) return;
+    visual->SetTexture(atlas->FindItem(key), "icon!" + name_, "entity");
+    visual->SetVector("entity.pos", layer->GetCenter());
+    visual->SetVector("size", TVec2(static_cast<float>(layer->rect.Width()), static_cast<float>(layer->rect.Height())));
+    if (animator_ == nullptr) return;
+    if (auto* sprite = DynamicCast<CSpriteAnimModel>(animator_->GetModel("item"))) {
+        if (TTextureRef* texture = visual->GetEntityTexture()) {
+            sprite->SetTexture(texture->GetTexture());
+            const TRect source = texture->GetSourceRect();
+            sprite->SetSourceRect(source.left, source.top, source.right, source.bottom);
+        }
+    }
+}
+
+void CEntityCollector::SetPosition(int x, int y) {
+    const int dx = x - position_.x;
+    const int dy = y - position_.y;
+    position_ = TPoint(x, y);
+    stored_ = TPoint(stored_.x + dx, stored_.y + dy);
+    if (dx != 0 || dy != 0) {
+        const TVec2 centre = animator_->GetVector("pos.h");
+        SetVectorHandle(*animator_, "pos.h", centre + TVec2(static_cast<float>(dx), static_cast<float>(dy)));
+    }
+    animator_->Update(0.0f);
+}
+
+void CEntityCollector::Draw() {
+    if (entity_ != nullptr || (current_ > 0 && current_ < total_)) animator_->Render();
+}
+
+bool CEntityCollector::HasTarget(const std::string& name) const {
+    return !name_.empty() && name.find(name_) != std::string::npos;
+}
+
+void CEntityCollector::Save(TXmlNode& tree) {
+    CBaseEntity* saved = GetSavedEntity();
+    if (saved == nullptr) return;
+    saved->SetValue("total_" + name_, std::to_string(total_));
+    saved->SetValue("cur", std::to_string(current_));
+    saved->SetValue("collector", name_);
+    saved->Save(tree);
+}
+
+std::string CEntityCollector::GetLabel() const {
+    CBaseEntity* named = GetSavedEntity();
+    const std::string key = named != nullptr ? named->GetValue("panel_str") : std::string();
+    if (!key.empty()) return GetText(key);
+    const std::string counted = GetText(std::to_string(current_) + "_" + name_ + "_item");
+    return !counted.empty() ? counted : GetText(name_ + "_item");
+}
+
+void CEntityCollector::ClearEntity() {
+    // The result is forgotten with the item: from here on the hand, or whoever took the item,
+    // keeps it, and it comes back through SetEntity.
+    if (result_ == entity_) result_ = nullptr;
+    entity_ = nullptr;
+}
+
+void CEntityCollector::SetEntity(CBaseEntity* part) {
+    if (current_ >= total_) {
+        entity_ = part;
+        awaitingFirstArrival_ = false;
+        return;
+    }
+    if (result_ == nullptr || part == nullptr) return;
+    if (part->GetValue("collector_result") != "true") {
+        ++current_;
+        SetIcon(DynamicCast<CVisual>(result_->GetVisual()));
+    }
+    awaitingFirstArrival_ = false;
+    if (current_ >= total_) entity_ = result_;
+    part->SetValue("collector", "");
+    if (part != result_ && part != entity_) parts_.emplace_back(part);
+    Layout();
 }
 
 // ---- CActivePanel ----
@@ -132,7 +439,9 @@ TPoint CActivePanel::GetPlaceOrigin(CBaseEntity* entity, bool lastVisible) {
 }
 
 TPoint CActivePanel::GetDropTarget(CBaseEntity* entity) {
-    // A collected part flies to its collector's place; collectors come with the gathered items.
+    if (entity != nullptr && (!entity->GetValue("collector").empty() || !entity->GetValue("collector_result").empty())) {
+        if (auto* collector = DynamicCast<CEntityCollector>(FindPlaceOf(entity))) return collector->GetPosition();
+    }
     TPoint p = GetPlaceOrigin(entity, true);
     if (p.x > rect_.right) p.x = rect_.right;
     return p;
@@ -177,7 +486,10 @@ bool CActivePanel::Remove(const std::string& name) {
 
 bool CActivePanel::Add(CBaseEntity* entity) {
     if (entity == nullptr || FindPlaceOf(entity) != nullptr) return true;
-    auto place = std::make_unique<CEntityPlace>(this, entity);
+    // Both kinds sit in the same mover type, so every lookup of the strip finds either.
+    std::unique_ptr<CEntityPlace> place;
+    if (entity->GetValue("collector").empty()) place = std::make_unique<CEntityPlace>(this, entity);
+    else place = std::make_unique<CEntityCollector>(this, entity);
     strip_.AddPlace(std::make_unique<TPlaceMover<CEntityPlace>>(std::move(place)));
     return true;
 }
@@ -186,13 +498,20 @@ void CActivePanel::Save(TXmlNode& tree) {
     for (const auto& mover : strip_.GetPlaces()) {
         auto* placeMover = DynamicCast<TPlaceMover<CEntityPlace>>(mover.get());
         CEntityPlace* place = placeMover != nullptr ? placeMover->GetTarget() : nullptr;
-        if (place == nullptr || place->GetEntity() == nullptr) continue;
+        if (place == nullptr) continue;
+        if (auto* collector = DynamicCast<CEntityCollector>(place)) {
+            CBaseEntity* saved = collector->GetSavedEntity();
+            if (saved == nullptr) continue;
+            if (TXmlNode* child = tree.AddChild(saved->GetType())) collector->Save(*child);
+            continue;
+        }
+        if (place->GetEntity() == nullptr) continue;
         if (TXmlNode* child = tree.AddChild(place->GetEntity()->GetType())) place->GetEntity()->Save(*child);
     }
 }
 
 bool CActivePanel::OnMouseDown(const TPoint& point) {
-    if (busy_ || !rect_.Contains(point.x, point.y)) return false;
+    if (busy_ || !rect_.Contains(point.x, point.y) || IsMiniHintOnScreen()) return false;
     if (IsBlockedByTutorial("panel")) return false;
     CQuest* quest = GetQuest();
     TPanel::IPlaceMover* mover = strip_.PlaceAt(point);

@@ -1,8 +1,10 @@
 // ICollectPanel: the content of a panel window, and its inventory form CActivePanel: the items
-// the player carries, each in a place (CEntityPlace) of the strip, taken into the hand by a
-// click, put back, added when picked and removed when used up. The inventory is saved as the
-// tree "PANEL" with one child per place that holds an item, in strip order, each in the
-// entity's own save form.
+// the player carries, each in a place of the strip, taken into the hand by a click, put back,
+// added when picked and removed when used up. A place is a CEntityPlace (one item) or a
+// CEntityCollector (an item gathered in parts, shown with a counter until complete). A place
+// grows while the mouse is on it and shows the item's name (CItemHint) once the mouse has rested
+// there for 0.3 s. The inventory is saved as the tree "PANEL" with one child per place that holds
+// an item, in strip order, each in the entity's own save form.
 #pragma once
 
 #include <memory>
@@ -18,9 +20,16 @@
 
 class CBaseEntity;
 class CEntity;
+class CItemHint;
 class CQuest;
 class IPanel;
 class TXmlNode;
+class CVisual;
+
+// Whether a mini-game hint box is on screen: while it is, the strip takes no click and the
+// places count no hover time. No mini-game hint box exists yet, so the answer is false; the box
+// answers here once it exists.
+inline bool IsMiniHintOnScreen() { return false; }
 
 class ICollectPanel {
     ENGINE_ROOT_TYPE(ICollectPanel)
@@ -70,21 +79,28 @@ class CActivePanel;
 // or on its way the place is empty (and the hand's rules keep the item).
 class CEntityPlace : public IPanelTask {
     ENGINE_TYPE(CEntityPlace, IPanelTask)
-    // An empty place awaiting its first item, sized and placed for the entity's picture.
+    // An empty place awaiting its first item, sized and placed for the entity's picture, with
+    // the hover animations "on" (the picture grows to 1.3 times in 0.3 s) and "off" (back in
+    // 0.2 s).
     CEntityPlace(CActivePanel* content, CBaseEntity* entity);
-    // Deletes the item unless it is the one in the quest's hand.
+    // Ends a shown name hint; deletes the item unless it is the one in the quest's hand.
     ~CEntityPlace() override;
 
     // The picture's size plus the 10-pixel gap in width.
     TVec2 GetSize() const override { return TVec2(size_.x + 10.0f, size_.y); }
+    // Also centres "item.pos" (and "pos.h" when the animator has it) on the place.
     void SetPosition(int x, int y) override;
+    // The hover count and the name hint: the hint shows once the mouse has rested 0.3 s on the
+    // place and ends when the mouse leaves it.
     void Update(float dt) override;
     // The picture while the place holds its item.
     void Draw() override;
     bool HitTest(const TPoint& point) override;
     bool OnMouseDown(const TPoint&) override { return true; }
     bool OnMouseUp(const TPoint&) override { return true; }
-    bool OnMouseMove(const TPoint&) override { return true; }
+    // Inside: the picture grows ("on") and the hover count restarts; outside: it shrinks back
+    // ("off") and a shown hint ends. Always true.
+    bool OnMouseMove(const TPoint& point) override;
     void Save(TXmlNode&) override {}
     void Restore(TXmlNode&) override {}
     bool IsTaken() const override { return entity_ == nullptr; }
@@ -106,13 +122,86 @@ class CEntityPlace : public IPanelTask {
     bool IsAwaitingFirstArrival() const { return awaitingFirstArrival_; }
     float GetScale() const { return scale_; }
     TVec2 GetPictureSize() const { return size_; }
+    bool IsHovering() const { return hovering_; }
+    float GetHoverTime() const { return hoverTime_; }
+    // The name hint on screen, or null.
+    CItemHint* GetHint() const { return hint_; }
 
-private:
+protected:
+    // For a collector, which builds its own animator.
+    CEntityPlace(CActivePanel* content, const std::string& name);
+    // Whether a hover shows the picture grown: a place with an item, a collector always.
+    virtual bool CanHover() const { return entity_ != nullptr; }
+    // Ends and forgets a shown hint.
+    void EndHint();
+    // Plays "on" or "off" from the current size: the first key takes the multiplier's value,
+    // the last key's time follows from it.
+    void PlayHover(const std::string& name);
+
     CActivePanel* content_;
     CBaseEntity* entity_ = nullptr;  // owned while set (see the destructor)
     TVec2 size_;
     float scale_ = 1.0f;
+    float hoverTime_ = 0.0f;
+    bool hovering_ = false;
     bool awaitingFirstArrival_ = true;
+    CItemHint* hint_ = nullptr;  // owned by the quest's effect list
+};
+
+// A place that gathers an item in parts: it counts the parts of its group as they arrive
+// ("cur" of "total"), shows the group's icon for the count with a counter line below it, and
+// once complete holds the finished item (the result entity, value "collector_result" = "true")
+// like a plain place. Its name is the group; it matches every name that contains the group.
+class CEntityCollector : public CEntityPlace {
+    ENGINE_TYPE(CEntityCollector, CEntityPlace)
+    // For the first part of a group (its value "collector" names the group).
+    CEntityCollector(CActivePanel* content, CBaseEntity* part);
+    // The result and the gathered parts go with the collector, unless the result is the
+    // place's item (the place's rule) or in the quest's hand.
+    ~CEntityCollector() override;
+
+    // Moves the place, its picture and its completed position by the change.
+    void SetPosition(int x, int y) override;
+    // The picture while complete with its item, or while some but not all parts are in.
+    void Draw() override;
+    bool HasTarget(const std::string& name) const override;
+    // Writes "total_" + group, "cur" and "collector" into the saved entity (the result, else the
+    // item) and saves it.
+    void Save(TXmlNode& tree) override;
+    // The result's (else the item's) "panel_str"; without one the text of cur + "_" + group +
+    // "_item", else of group + "_item".
+    std::string GetLabel() const override;
+    // The item leaves, and the collector forgets its result.
+    void ClearEntity() override;
+    // A part raises the count and renews the icon; the part that completes the count makes the
+    // result the place's item. Complete, the collector takes an item as a plain place does.
+    void SetEntity(CBaseEntity* part) override;
+
+    int GetCurrent() const { return current_; }
+    int GetTotal() const { return total_; }
+    CBaseEntity* GetResult() const { return result_; }
+    const std::string& GetGroup() const { return name_; }
+    // The entity that the inventory saves: the result, else the item.
+    CBaseEntity* GetSavedEntity() const { return result_ != nullptr ? result_ : entity_; }
+
+protected:
+    bool CanHover() const override { return true; }
+
+private:
+    // The group's icon for the count into the visual (and the sprite "item").
+    void SetIcon(CVisual* visual);
+    // The picture, the counter and the handles for the count.
+    void Layout();
+
+    int current_ = 0;
+    int total_ = 0;
+    CBaseEntity* result_ = nullptr;  // owned unless it is the place's item or in the hand
+    // The parts gathered so far; they live as long as the collector, since the flight or load
+    // that delivered one may still use it after the hand-over.
+    std::vector<std::unique_ptr<CBaseEntity>> parts_;
+    int counterHeight_ = 25;
+    TPoint stored_{0, 0};
+    float fullScale_ = 1.0f;
 };
 
 class CActivePanel : public ICollectPanel {
@@ -121,7 +210,8 @@ class CActivePanel : public ICollectPanel {
     ~CActivePanel() override;
 
     float GetItemScale(CBaseEntity* entity) override;
-    // The place the entity would get, its x kept inside the content rectangle.
+    // A part of a group flies to its collector; any other entity to the place it would get, its
+    // x kept inside the content rectangle.
     TPoint GetDropTarget(CBaseEntity* entity) override;
     bool Accepts(CBaseEntity*) override { return true; }
     bool TakeOut(CBaseEntity* entity) override;
@@ -132,7 +222,8 @@ class CActivePanel : public ICollectPanel {
     // name; null when no place matches.
     CBaseEntity* GetEntity(const std::string& name) override;
     bool Remove(const std::string& name) override;
-    // A new empty place for the entity unless one of its name exists.
+    // A new empty place for the entity unless one of its name (or its group's) exists: a
+    // collector when the entity has a value "collector", else a plain place.
     bool Add(CBaseEntity* entity) override;
     void Load(TXmlNode&) override {}
     void Save(TXmlNode& tree) override;

@@ -230,16 +230,19 @@ void IPanel::Draw() {
 bool IPanel::OnMouseDown(const TPoint& point) {
     for (const auto& button : buttons_) button->OnMouseDown(point);
     if (content_ != nullptr) content_->OnMouseDown(point);
+    PassMouseDownToHud(LocalToParent(point));
     return CanAccept(point);
 }
 
 bool IPanel::OnMouseUp(const TPoint& point) {
     for (const auto& button : buttons_) button->OnMouseUp(point);
     if (content_ != nullptr) content_->OnMouseUp(point);
+    PassMouseUpToHud(LocalToParent(point));
     return true;
 }
 
 bool IPanel::OnMouseMove(const TPoint& point) {
+    PassMouseMoveToHud(LocalToParent(point));
     for (const auto& button : buttons_) button->OnMouseMove(point);
     if (content_ != nullptr) content_->OnMouseMove(point);
     if (GetCursorManager() == nullptr) return true;

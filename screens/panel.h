@@ -155,11 +155,12 @@ public:
     void Draw() override;
     // The slide, then the content and the buttons.
     void Update(float seconds) override;
-    // The buttons, then the content; the panel takes every press.
+    // The buttons, then the content, then the HUD; the panel takes every press.
     bool OnMouseDown(const TPoint& point) override;
     bool OnMouseUp(const TPoint& point) override;
-    // The buttons, then the content, then the cursor: the held item's "cursor" when it names
-    // one, else "default" unless the cursor already is "default" or "arrow_down".
+    // The HUD's cursor choice first, then the buttons, then the content, then the cursor: the
+    // held item's "cursor" when it names one, else "default" unless the cursor already is
+    // "default" or "arrow_down".
     bool OnMouseMove(const TPoint& point) override;
 
     // Writes the key points of "go" and "back" (function "move") between the current top-left
@@ -202,6 +203,13 @@ protected:
     void SetShown(bool shown) { shown_ = shown; }
 
 private:
+    // Where the panel passes its mouse calls on to the quest's HUD, the point in the quest's
+    // coordinates: CQuestHud::OnMouseDown, CQuestHud::OnMouseUp and CQuestHud::ChooseCursor.
+    // The HUD is not built yet, so these do nothing; the HUD's calls go into them.
+    void PassMouseDownToHud(const TPoint&) {}
+    void PassMouseUpToHud(const TPoint&) {}
+    void PassMouseMoveToHud(const TPoint&) {}
+
     bool showAllowed_ = true;
     bool drawEnabled_ = true;
     CQuest* quest_;

@@ -246,13 +246,17 @@ void TWindow::UpdateTree(float seconds) {
             OnMouseMove(p);
         }
     }
+    // Only a change made during this walk ends it early: a change made before it (a view
+    // switch between two frames) must not cost the later children their update.
+    const TRenderer* renderer = GetRenderer();
+    const bool outerWalk = renderer == nullptr || !renderer->IsRenderingToTexture();
+    if (outerWalk) ClearFlags(kListChanged);
     Update(seconds);
     for (std::size_t i = 0; i < children_.size(); ++i) {
         children_[i]->UpdateTree(seconds);
         if (HasFlags(kListChanged)) break;
     }
-    const TRenderer* renderer = GetRenderer();
-    if (renderer == nullptr || !renderer->IsRenderingToTexture()) ClearFlags(kListChanged);
+    if (outerWalk) ClearFlags(kListChanged);
 }
 
 void TWindow::RenderTree() {

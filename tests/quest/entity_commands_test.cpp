@@ -9,6 +9,7 @@
 
 #include <filesystem>
 
+#include "animation/anim_function.h"
 #include "app/application.h"
 #include "app/engine.h"
 #include "app/shell.h"
@@ -295,6 +296,14 @@ protected:
                                        testing_support::ReadFile(testing_support::TestDataPath(std::string("quest/items_play/hall/") + name)));
         testing_support::WriteFile(dir_.Path() / "assets/images/scenes/hall/items.png",
                                    TextureTest::EncodePng(TextureTest::Pattern(64, 128), 64, 128));
+        // The inventory panel's layout, slide and pictures.
+        const std::filesystem::path panel = testing_support::TestDataPath("screens/panel");
+        for (const char* name : {"quest_panel_move.xml", "item_hint.xml", "entity_collector.xml"})
+            testing_support::WriteFile(dir_.Path() / "assets/effects" / name, testing_support::ReadFile(panel / name));
+        for (const char* name : {"batch.xml", "layers.xml"})
+            testing_support::WriteFile(dir_.Path() / "assets/dialogs/panel" / name, testing_support::ReadFile(panel / name));
+        testing_support::WriteFile(dir_.Path() / "assets/dialogs/panel/back.png",
+                                   TextureTest::EncodePng(TextureTest::Pattern(920, 168), 920, 168));
         ClearNativePathCache();
         SetProcessClockForTesting([this] { return now_; });
         DEVMODEA mode{};
@@ -375,7 +384,6 @@ TEST_F(ItemsPlayTest, AKeyClickedInTheSceneFliesIntoTheStripIsTakenIntoTheHandAn
     auto* strip = DynamicCast<CActivePanel>(quest->GetInventoryContent());
     ASSERT_NE(strip, nullptr);
     auto* panel = DynamicCast<IPanel>(quest->GetPanel());
-    const TRect panelRect = panel->GetPanelRect();
 
     Click(300, 200);
     EXPECT_EQ(quest->GetPickMarker(), "true");
@@ -386,13 +394,15 @@ TEST_F(ItemsPlayTest, AKeyClickedInTheSceneFliesIntoTheStripIsTakenIntoTheHandAn
     ASSERT_NE(mover, nullptr);
     auto* place = DynamicCast<CEntityPlace>(strip->FindPlace("key"));
     ASSERT_NE(place, nullptr);
-    // From the key's place in the scene to the centre of its place in the strip.
-    const TPoint corner = place->GetPosition();
-    const TVec2 picture = place->GetPictureSize();
-    const TVec2 end(static_cast<float>(corner.x + panelRect.left) + std::max(picture.x, picture.y) / 2.0f,
-                    static_cast<float>(corner.y + panelRect.top) + picture.y / 2.0f);
     auto* sprite = DynamicCast<CSpriteAnimModel>(mover->GetAnimator()->GetModel("entity"));
     ASSERT_NE(sprite, nullptr);
+    CAnimator::CAnim* move = mover->GetAnimator()->FindAnimation("move");
+    auto* moving = move != nullptr ? DynamicCast<CAnimFunction2D>(move->FindFunction("moving")) : nullptr;
+    ASSERT_NE(moving, nullptr);
+    const TVec2 start = moving->GetPoints().GetKeys().front().value;
+    const TVec2 end = moving->GetPoints().GetKeys().back().value;
+    EXPECT_EQ(start.x, 300.0f);
+    EXPECT_EQ(start.y, 200.0f);
     Frames(4);
     // Part of the way along the line from the start to the end.
     const TVec2 midway = sprite->GetPos().GetValue();
@@ -412,10 +422,16 @@ TEST_F(ItemsPlayTest, AKeyClickedInTheSceneFliesIntoTheStripIsTakenIntoTheHandAn
     EXPECT_FALSE(place->IsTaken());
     EXPECT_EQ(key->GetValue("picked"), "yes");
     EXPECT_EQ(CEntityMover::GetLiveCount(), 0);
+    // The flight ended on the middle of the item's place in the shown panel.
+    const TRect panelRect = panel->GetPanelRect();
+    const TPoint corner = place->GetPosition();
+    const TVec2 picture = place->GetPictureSize();
+    EXPECT_EQ(panel->GetPosition().y, panelRect.top);
+    EXPECT_EQ(end.x, static_cast<float>(static_cast<int>(corner.x + panelRect.left + picture.x / 2.0f)));
+    EXPECT_EQ(end.y, static_cast<float>(static_cast<int>(corner.y + panelRect.top + picture.y / 2.0f)));
 
     // A click on the item in the strip takes it into the hand.
-    const TPoint inStrip(corner.x + panelRect.left + static_cast<int>(picture.x / 2),
-                         corner.y + panelRect.top + static_cast<int>(picture.y / 2));
+    const TPoint inStrip(static_cast<int>(end.x), static_cast<int>(end.y));
     Click(inStrip.x, inStrip.y);
     EXPECT_EQ(quest->GetHandEntity(), key);
     EXPECT_TRUE(place->IsTaken());

@@ -166,7 +166,7 @@ TEST_F(NavigationTest, AViewOpenedInADryRunIsOnlyRecorded) {
         EXPECT_EQ(quest_->GetLastOpenedView(), view);
         EXPECT_EQ(GetTopOpenWindow(), quest_.get());
         EXPECT_EQ(Current(), "hall");
-        EXPECT_EQ(quest_->GetChildren().size(), 1u);  // the current view alone
+        EXPECT_EQ(quest_->GetChildren().size(), 2u);  // the current view and the panel
         EXPECT_EQ(ViewSwitchFlag, 0);
         EXPECT_TRUE(quest_->GetEffects().empty());
     }

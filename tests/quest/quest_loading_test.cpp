@@ -25,9 +25,10 @@ TEST_F(QuestTest, LoadBuildsTheStartViewWithItsLinksFromTheFirstDefinitions) {
     EXPECT_EQ(quest->FindView("hall")->GetValue("loads"), "x");
     EXPECT_EQ(quest->FindView("kitchen")->GetValue("loads"), "x");
     EXPECT_EQ(quest->RunGlobal("Greet", "you", ""), "hello you");
-    // The current view is the quest's only view child, and the profile knows it.
-    ASSERT_EQ(quest->GetChildren().size(), 1u);
+    // The current view is the quest's only view child, under the panel, and the profile knows it.
+    ASSERT_EQ(quest->GetChildren().size(), 2u);
     EXPECT_EQ(quest->GetChildren()[0], quest->FindView("hall"));
+    EXPECT_EQ(quest->GetChildren()[1], quest->GetPanel());
     EXPECT_EQ(ProfileString("cur_view"), "hall");
     EXPECT_EQ(ProfileString("curView", "default"), "hall");
     EXPECT_EQ(QuestLoadingFlag, 0);
@@ -60,7 +61,7 @@ TEST_F(QuestTest, MovingAlongTheLinksLoadsAndUnloadsTheRightViews) {
         std::sort(sorted.begin(), sorted.end());
         EXPECT_EQ(AtlasNames(), sorted);
         EXPECT_EQ(Current(), step.view);
-        ASSERT_EQ(quest->GetChildren().size(), 1u);
+        ASSERT_EQ(quest->GetChildren().size(), 2u);  // the current view and the panel
         for (const auto& view : quest->GetViews()) EXPECT_EQ(quest->FindAtlas(view->GetName()), view->GetAtlas());
         if (std::string(step.view) == "kitchen") {
             EXPECT_EQ(quest->FindView("hall"), hall);
@@ -117,7 +118,8 @@ TEST_F(QuestTest, WithoutQuestFilesNothingLoadsAndNothingBreaks) {
     CQuest* quest = LoadQuest();
     EXPECT_TRUE(quest->GetViews().empty());
     EXPECT_EQ(quest->GetActiveView(), nullptr);
-    EXPECT_TRUE(quest->GetChildren().empty());
+    // The inventory panel alone.
+    EXPECT_EQ(quest->GetChildren(), std::vector<TWindow*>{quest->GetPanel()});
 }
 
 TEST_F(QuestTest, HintPointsAreTheCentresOfTheLayersWithoutTheNamesFirstLetter) {

@@ -14,7 +14,8 @@
 #include "tests/scene/scene_fixture.h"
 #include "ui/window.h"
 
-// A quest that has the test's inventory panel as its current panel unless it has one of its own.
+// A quest that has the test's inventory panel as its current panel unless it has one of its own,
+// which then takes the same rectangles.
 class ItemQuest : public CQuest {
 public:
     ItemQuest() : panel_(std::make_unique<IPanel>(this)) {
@@ -73,6 +74,11 @@ protected:
         quest_ = std::make_unique<ItemQuest>();
         view_ = static_cast<CView*>(quest_->AddView(MakeView("hall")));
         quest_->SetCurrentView(view_);
+        // The quest's own inventory panel, when it has one, gets the same place on the screen.
+        if (auto* own = DynamicCast<IPanel>(quest_->GetQuestPanel())) {
+            own->SetPanelRect(TRect(0, 668, 1280, 768));
+            if (ICollectPanel* content = own->GetContent()) content->SetRect(TRect(200, 10, 1100, 90));
+        }
         SetMousePosition(TPoint(0, 0));
     }
 };

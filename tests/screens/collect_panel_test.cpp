@@ -1,5 +1,6 @@
 // The inventory content: places added once per name, filled, emptied for the hand, found,
-// removed, saved as the PANEL tree in strip order, and a target point that ends its scrolling.
+// removed, saved as the PANEL tree in strip order, and a target point that ends its scrolling;
+// collectors counting their parts, the hover growth of a place and its name hint.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,7 +11,10 @@
 #include "quest/quest.h"
 #include "scene/entity.h"
 #include "screens/collect_panel.h"
+#include "screens/item_hint.h"
 #include "screens/panel.h"
+#include "animation/animator.h"
+#include "ui/window.h"
 
 namespace {
 
@@ -109,6 +113,166 @@ TEST_F(ActivePanelTest, AClickTakesAtMostOneItemPerFrame) {
     EXPECT_FALSE(content_.OnMouseDown(p));
     content_.Update(0.0f);
     EXPECT_FALSE(content_.IsBusy());
+}
+
+}  // namespace
+
+namespace {
+
+// A collector of group "key" that needs three parts.
+CEntity* Part(const std::string& id) {
+    auto* part = new CEntity(id, nullptr, nullptr);
+    part->SetValue("collector", "key");
+    part->SetValue("total_key", "3");
+    return part;
+}
+
+TEST_F(ActivePanelTest, ACollectorCountsItsPartsAndHoldsTheResultOnceComplete) {
+    CEntity* first = Part("key_part1");
+    content_.Add(first);
+    // Later parts of the group, and every name that contains it, find the same place.
+    CEntity* second = Part("key_part2");
+    content_.Add(second);
+    CEntity* third = Part("monkey");
+    content_.Add(third);
+    EXPECT_EQ(content_.GetPlaceCount(), 1);
+    auto* collector = DynamicCast<CEntityCollector>(content_.FindPlace("key"));
+    ASSERT_NE(collector, nullptr);
+    for (const char* name : {"key", "key_part2", "monkey"}) EXPECT_EQ(content_.FindPlace(name), collector) << name;
+    EXPECT_EQ(content_.FindPlace("ke"), nullptr);
+    EXPECT_EQ(collector->GetTotal(), 3);
+
+    EXPECT_TRUE(content_.PutBack(first));
+    EXPECT_EQ(collector->GetCurrent(), 1);
+    EXPECT_EQ(first->GetValue("collector"), "");
+    // Incomplete, the place counts as empty: nothing to take into the hand.
+    EXPECT_TRUE(collector->IsTaken());
+    EXPECT_FALSE(content_.TakeOut(first));
+    // A part flies to the collector's own place.
+    EXPECT_EQ(content_.GetDropTarget(second).x, collector->GetPosition().x);
+
+    // Saved while incomplete: the result carries the count.
+    Carry("lamp");
+    TXmlNode tree("PANEL");
+    content_.Save(tree);
+    tree.Finalize();
+    std::vector<std::string> saved;
+    TXmlNode* child = nullptr;
+    while (tree.NextChild(child))
+        saved.push_back(child->GetAttribute("id") + ":" + child->GetAttribute("cur") + ":" +
+                        child->GetAttribute("collector") + ":" + child->GetAttribute("total_key"));
+    EXPECT_EQ(saved, (std::vector<std::string>{"key:1:key:3", "lamp:::"}));
+
+    content_.PutBack(second);
+    content_.PutBack(third);
+    EXPECT_EQ(collector->GetCurrent(), 3);
+    ASSERT_NE(collector->GetEntity(), nullptr);
+    EXPECT_EQ(collector->GetEntity(), collector->GetResult());
+    EXPECT_EQ(collector->GetEntity()->GetName(), "key");
+    EXPECT_EQ(collector->GetEntity()->GetValue("collector_result"), "true");
+    EXPECT_EQ(content_.GetEntity("key"), collector->GetResult());
+    // Complete, the result goes to the hand and comes back like a plain item.
+    CBaseEntity* result = collector->GetEntity();
+    EXPECT_TRUE(content_.TakeOut(result));
+    EXPECT_TRUE(collector->IsTaken());
+    EXPECT_TRUE(content_.PutBack(result));
+    EXPECT_EQ(collector->GetEntity(), result);
+    EXPECT_EQ(collector->GetCurrent(), 3);
+}
+
+TEST_F(ActivePanelTest, ASavedIncompleteCollectorComesBackWithItsCount) {
+    CEntity* first = Part("key_part1");
+    content_.Add(first);
+    content_.PutBack(first);
+    TXmlNode tree("PANEL");
+    content_.Save(tree);
+    tree.Finalize();
+    TXmlNode* child = nullptr;
+    ASSERT_TRUE(tree.NextChild(child));
+
+    // The restored entity is the result with the saved values; it rejoins without counting.
+    IPanel panel(nullptr);
+    CActivePanel restored(&panel);
+    restored.SetRect(TRect(100, 600, 800, 680));
+    auto* entity = new CEntity("key", nullptr, nullptr);
+    for (const char* key : {"cur", "collector", "total_key", "collector_result"})
+        entity->SetValue(key, child->GetAttribute(key));
+    restored.Add(entity);
+    EXPECT_TRUE(restored.PutBack(entity));
+    auto* collector = DynamicCast<CEntityCollector>(restored.FindPlace("key"));
+    ASSERT_NE(collector, nullptr);
+    EXPECT_EQ(collector->GetCurrent(), 1);
+    EXPECT_EQ(collector->GetTotal(), 3);
+    EXPECT_TRUE(collector->IsTaken());
+}
+
+TEST_F(ActivePanelTest, APlaceGrowsWhileTheMouseIsOnItAndShrinksWhenItLeaves) {
+    Carry("key");
+    auto* place = DynamicCast<CEntityPlace>(content_.FindPlace("key"));
+    ASSERT_NE(place, nullptr);
+    CAnimator* animator = place->GetAnimator();
+    const TPoint inside = place->GetPosition();
+    EXPECT_FLOAT_EQ(animator->GetFloat("scale.mult"), 1.0f);
+    content_.OnMouseMove(inside);
+    EXPECT_EQ(animator->GetCurrentAnimationName(), "on");
+    EXPECT_TRUE(place->IsHovering());
+    for (int i = 0; i < 5; ++i) place->Update(0.1f);
+    EXPECT_FLOAT_EQ(animator->GetFloat("scale.mult"), 1.3f);
+    content_.OnMouseMove(TPoint(inside.x - 50, inside.y));
+    EXPECT_EQ(animator->GetCurrentAnimationName(), "off");
+    EXPECT_FALSE(place->IsHovering());
+    for (int i = 0; i < 5; ++i) place->Update(0.1f);
+    EXPECT_FLOAT_EQ(animator->GetFloat("scale.mult"), 1.0f);
+    // An empty place does not grow.
+    content_.TakeOut(place->GetEntity());
+    content_.OnMouseMove(inside);
+    EXPECT_EQ(animator->GetCurrentAnimationName(), "off");
+    EXPECT_FALSE(place->IsHovering());
+}
+
+// The name hint of a place, in the effects of a real quest.
+TEST(EntityPlaceHint, TheNameShowsAfterTheMouseRestsAndEndsWhenItLeaves) {
+    CQuest quest;
+    IPanel panel(&quest);
+    panel.SetPosition(0, 0);
+    CActivePanel content(&panel);
+    content.SetRect(TRect(100, 600, 800, 680));
+    auto* key = new CEntity("key", nullptr, nullptr);
+    content.Add(key);
+    content.PutBack(key);
+    auto* place = DynamicCast<CEntityPlace>(content.FindPlace("key"));
+    ASSERT_NE(place, nullptr);
+    const std::size_t before = quest.GetEffects().size();
+    const TPoint inside = place->GetPosition();
+    SetMousePosition(inside);
+    content.OnMouseMove(inside);
+    place->Update(0.2f);
+    EXPECT_EQ(place->GetHint(), nullptr);  // not rested long enough
+    content.OnMouseMove(inside);           // each move restarts the count
+    place->Update(0.2f);
+    EXPECT_EQ(place->GetHint(), nullptr);
+    place->Update(0.15f);
+    CItemHint* hint = place->GetHint();
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(quest.GetEffects().size(), before + 1);
+    // No text for "key_item": the bubble says so.
+    EXPECT_EQ(hint->GetText(), "name_missing");
+    EXPECT_FALSE(hint->IsFinished());
+
+    // The mouse leaves: the hint ends.
+    SetMousePosition(TPoint(10, 10));
+    place->Update(0.0f);
+    EXPECT_EQ(place->GetHint(), nullptr);
+    EXPECT_TRUE(hint->IsFinished());
+
+    // A hint that the quest deletes first leaves the place with none.
+    SetMousePosition(inside);
+    content.OnMouseMove(inside);
+    place->Update(0.35f);
+    ASSERT_NE(place->GetHint(), nullptr);
+    quest.FlushEffects();
+    EXPECT_EQ(place->GetHint(), nullptr);
+    SetMousePosition(TPoint(0, 0));
 }
 
 }  // namespace

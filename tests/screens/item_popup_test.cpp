@@ -8,6 +8,7 @@
 
 #include "foundation/string_table.h"
 #include "media/text_model.h"
+#include "screens/collect_panel.h"
 #include "screens/item_popup.h"
 #include "tests/quest/quest_fixture.h"
 #include "ui/input_event.h"
@@ -214,9 +215,12 @@ TEST_F(ItemPopupTest, AViewChangeThatDeletesThePopupStillAcquiresTheItem) {
     // The view change deletes the open dialog at once, before any click.
     quest_->OpenView("yard", "");
     EXPECT_EQ(quest_->GetTopDialogFader(), nullptr);
-    // The scene's entity was told and is gone.
+    // The scene's entity was told and is gone from the scene, into the inventory.
     EXPECT_EQ(quest_->FindView("hall")->GetValue("acquired"), "key");
-    EXPECT_EQ(quest_->FindEntity("key"), nullptr);
+    EXPECT_EQ(quest_->FindView("hall")->FindEntity("key"), nullptr);
+    auto* panel = DynamicCast<IPanel>(quest_->GetQuestPanel());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_NE(panel->GetContent()->GetEntity("key"), nullptr);
     // Nothing is left to show again later.
     for (const SQuestEvent& event : quest_->PendingEvents(0)) EXPECT_NE(event.type, "show_acquire");
 }

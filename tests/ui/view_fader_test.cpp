@@ -93,7 +93,7 @@ TEST_F(SwitcherTest, CloseUpOpensInItsFrameAndClosesByItsButton) {
     EXPECT_EQ(box->GetParent(), nullptr);
     EXPECT_EQ(box->GetValue("log"), "oc");
     EXPECT_EQ(quest->FindView("box"), box);
-    EXPECT_EQ(quest->GetChildren(), std::vector<TWindow*>{quest->FindView("hall")});
+    EXPECT_EQ(quest->GetChildren(), (std::vector<TWindow*>{quest->FindView("hall"), quest->GetPanel()}));
     pixels = Draw();
     EXPECT_EQ(At(pixels, 640, 341), kRed);
     EXPECT_EQ(At(pixels, 640, 71), kRed);

@@ -1,0 +1,41 @@
+#include "screens/item_hint.h"
+
+#include "animation/animator.h"
+#include "animation/handle.h"
+#include "media/resource_manager.h"
+#include "media/text_model.h"
+
+namespace {
+
+void SetFloatHandle(CAnimator& animator, const std::string& path, float value) {
+    if (auto* handle = DynamicCast<CFloatHandle>(animator.GetHandle(path))) handle->Set(value);
+}
+
+}  // namespace
+
+CItemHint::CItemHint(const std::string& text, int x, int y)
+    : animator_(std::make_unique<CAnimator>()), text_(text.empty() ? "name_missing" : text) {
+    animator_->SetAssetMap(TResourceManager::Get() != nullptr ? GetAssetMap() : nullptr);
+    animator_->LoadFromFile("assets/effects/item_hint.xml", false);
+    TVec2 extent;
+    if (auto* label = DynamicCast<CText>(animator_->GetModel("bubble_text"))) {
+        label->SetText(text_);
+        extent = label->GetStyleOffset();
+    }
+    if (auto* size = DynamicCast<CVectorHandle>(animator_->GetHandle("bubble.size"))) size->SetValue(extent);
+    const float fx = static_cast<float>(x);
+    const float fy = static_cast<float>(y) - extent.y / 2.0f;
+    SetFloatHandle(*animator_, "bubble.pos.x", fx);
+    SetFloatHandle(*animator_, "bubble_text.pos.x", fx);
+    SetFloatHandle(*animator_, "bubble.pos.y", fy);
+    SetFloatHandle(*animator_, "bubble_text.pos.y", fy);
+    animator_->SetAnimation("show");
+}
+
+CItemHint::~CItemHint() {
+    if (slot_ != nullptr && *slot_ == this) *slot_ = nullptr;
+}
+
+void CItemHint::Update(float dt) { animator_->Update(dt); }
+
+void CItemHint::Draw() { animator_->Render(); }
