@@ -89,14 +89,14 @@ inline TRect::TRect(const TPoint& topLeft, const TPoint& bottomRight)
 inline TPoint TRect::TopLeft() const { return TPoint(left, top); }
 inline TPoint TRect::BottomRight() const { return TPoint(right, bottom); }
 
-// The smallest rectangle holding both: the smaller left and top, the larger right and bottom.
-inline TRect UnionRect(const TRect& a, const TRect& b) {
-    return TRect(a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top,
-                 a.right > b.right ? a.right : b.right, a.bottom > b.bottom ? a.bottom : b.bottom);
-}
-
 inline TRect TRect::OffsetCopy(const TPoint& d) const {
     TRect moved = *this;
     moved.Offset(d.x, d.y);
     return moved;
+}
+
+// The smallest rectangle holding both: the smaller left and top, the larger right and bottom.
+inline TRect UnionRect(const TRect& a, const TRect& b) {
+    return TRect(a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top,
+                 a.right > b.right ? a.right : b.right, a.bottom > b.bottom ? a.bottom : b.bottom);
 }
