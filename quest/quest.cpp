@@ -16,7 +16,6 @@
 #include "platform/win32_window.h"
 #include "quest/script_commands.h"
 #include "quest/view.h"
-#include "screens/collect_panel.h"
 #include "screens/quest_menu.h"
 #include "scene/base_entity.h"
 #include "scene/entity.h"

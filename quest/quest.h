@@ -13,7 +13,7 @@
 // (and AcquireItem) in quest/value_commands.cpp, the entity, hand and inventory commands in
 // quest/entity_commands.cpp, the other script command handlers in quest/quest.cpp.
 // The game quest owns its inventory panel and its hidden-object panel; the current one is a
-// child window.
+// child window. The HUD is not built yet, and the calls the quest would make to it are skipped.
 #pragma once
 
 #include <array>
