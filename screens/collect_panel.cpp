@@ -524,7 +524,7 @@ bool CActivePanel::OnMouseDown(const TPoint& point) {
     busy_ = true;
     // Into the hand: the place lets the item go and the cursor carries it.
     CBaseEntity* entity = place->GetEntity();
-    if (quest != nullptr && TakeOut(entity)) quest->SetHandEntity(entity);
+    if (quest != nullptr) quest->TakeToHand(entity);
     return true;
 }
 
