@@ -302,8 +302,9 @@ protected:
             testing_support::WriteFile(dir_.Path() / "assets/effects" / name, testing_support::ReadFile(panel / name));
         for (const char* name : {"batch.xml", "layers.xml"})
             testing_support::WriteFile(dir_.Path() / "assets/dialogs/panel" / name, testing_support::ReadFile(panel / name));
+        // A clear picture: the HUD's precise hit test on it lets presses through to the strip.
         testing_support::WriteFile(dir_.Path() / "assets/dialogs/panel/back.png",
-                                   TextureTest::EncodePng(TextureTest::Pattern(920, 168), 920, 168));
+                                   TextureTest::EncodePng(TextureTest::Pixels(920 * 168 * 4, 0), 920, 168));
         ClearNativePathCache();
         SetProcessClockForTesting([this] { return now_; });
         DEVMODEA mode{};

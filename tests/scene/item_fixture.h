@@ -9,6 +9,8 @@
 
 #include "animation/sprite_models.h"
 #include "scene/item_movers.h"
+#include "screens/diary.h"
+#include "screens/quest_hud.h"
 #include "screens/collect_panel.h"
 #include "screens/panel.h"
 #include "tests/scene/scene_fixture.h"
@@ -37,6 +39,14 @@ class ItemTest : public SceneTest {
 public:
     IPanel* Panel() const { return DynamicCast<IPanel>(quest_->GetPanel()); }
     CActivePanel* Strip() const { return DynamicCast<CActivePanel>(quest_->GetInventoryContent()); }
+    // The pages in the diary, in the order they came.
+    std::vector<std::string> DiaryPages() const {
+        std::vector<std::string> pages;
+        Diary* diary = quest_->GetHud() != nullptr ? quest_->GetHud()->GetDiary() : nullptr;
+        if (diary != nullptr)
+            for (const auto& sheet : diary->GetSheets()) pages.push_back(sheet->GetPageName());
+        return pages;
+    }
 
     // An item of the view: a w x h picture at (x, y), with the script (may be empty).
     CEntity* AddItem(const std::string& id, int x, int y, int w, int h, const std::string& script = "") {
@@ -71,6 +81,8 @@ protected:
         for (const char* name : {"entity_fly.xml", "hog_fly.xml", "diary_fly.xml"})
             Write(std::string("assets/effects/") + name,
                   testing_support::ReadFile(testing_support::TestDataPath(std::string("quest/items_effects/") + name)));
+        // The diary's one page, for the diary mover.
+        Write("assets/diary/pages.xml", "<?xml version=\"1.0\"?>\n<PAGES><PAGE name=\"page3\"><LAYER id=\"p3\"/></PAGE></PAGES>\n");
         quest_ = std::make_unique<ItemQuest>();
         view_ = static_cast<CView*>(quest_->AddView(MakeView("hall")));
         quest_->SetCurrentView(view_);

@@ -228,14 +228,16 @@ TEST_F(ItemMoverTest, ADiaryMoverFadesTheEntityInPlaceThenDeletesIt) {
     Frames(*quest_, 0.05f, 10);
     EXPECT_NEAR(note->GetCVisual()->GetFloat("entity.trans"), 0.5f - kHeadStart, 1e-5);
     EXPECT_EQ(view_->FindEntity("note"), note);  // still in its view while it fades
+    EXPECT_TRUE(DiaryPages().empty());
     Frames(*quest_, 0.1f, 6);
     EXPECT_EQ(view_->FindEntity("note"), nullptr);
     EXPECT_EQ(watch.Get(), nullptr);
+    EXPECT_EQ(DiaryPages(), std::vector<std::string>{"page3"});
     Frames(*quest_, 0.1f, 2);
     EXPECT_EQ(CEntityMover::GetLiveCount(), 0);
 }
 
-TEST_F(ItemMoverTest, ADiaryMoverWhoseEntityIsDeletedDuringTheFlightEndsQuietly) {
+TEST_F(ItemMoverTest, ADiaryMoverWhoseEntityIsDeletedDuringTheFlightStillAddsItsPage) {
     AddItem("note", 500, 300, 40, 20);
     quest_->ToDiary("note", "page3");
     Frames(*quest_, 0.05f, 4);
@@ -243,6 +245,8 @@ TEST_F(ItemMoverTest, ADiaryMoverWhoseEntityIsDeletedDuringTheFlightEndsQuietly)
     Frames(*quest_, 0.1f, 12);
     EXPECT_EQ(FindEffect<CDiaryMover>(quest_->GetEffects()), nullptr);
     EXPECT_EQ(CEntityMover::GetLiveCount(), 0);
+    // The page is the player's progress: it comes once, without the entity.
+    EXPECT_EQ(DiaryPages(), std::vector<std::string>{"page3"});
 }
 
 TEST_F(ItemMoverTest, AnExtendedMoverFliesToItsScreenPointUncountedThenCallsBack) {
