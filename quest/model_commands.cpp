@@ -8,6 +8,7 @@
 
 #include "ambient/dynamic_object.h"
 #include "ambient/mesh_object.h"
+#include "animation/clip.h"
 #include "animation/handle.h"
 #include "foundation/call_back.h"
 #include "foundation/matrix.h"
@@ -18,15 +19,11 @@
 #include "quest/quest.h"
 #include "quest/view.h"
 #include "scene/anim_entity.h"
+#include "scene/clip_entity.h"
 #include "scene/entity.h"
 #include "scene/hog_item.h"
 #include "scene/visual.h"
 
-#if __has_include("scene/clip_entity.h")
-#include "animation/clip.h"
-#include "scene/clip_entity.h"
-#define VELMORA_HAS_CLIP_ENTITY 1
-#endif
 
 namespace {
 
@@ -87,63 +84,37 @@ void SetVectorHandle(CVisual& visual, const std::string& path, const TVec2& valu
     if (auto* handle = DynamicCast<CVectorHandle>(visual.GetHandle(path))) handle->SetValue(value);
 }
 
-#ifdef VELMORA_HAS_CLIP_ENTITY
 CClipEntity* FindClip(const CQuest& quest, const std::string& name) {
     return DynamicCast<CClipEntity>(quest.FindEntity(name));
 }
-
-template <typename T>
-TClip* AsClipPointer(T&& clip) {
-    if constexpr (std::is_pointer_v<std::remove_reference_t<T>>) return clip;
-    else return &clip;
-}
-
-// The clip of the entity jumps to its last frame, when the clip entity gives its clip out.
-template <typename E>
-void JumpClipToEnd(E& entity) {
-    if constexpr (requires { entity.GetClip(); }) {
-        if (TClip* clip = AsClipPointer(entity.GetClip())) {
-            clip->JumpToEnd();
-            clip->Update(0.0f);
-        }
-    }
-}
-#endif
 
 }  // namespace
 
 // ---- Clips ----
 
-void CQuest::ShowLastClipFrame([[maybe_unused]] const std::string& entity) {
-#ifdef VELMORA_HAS_CLIP_ENTITY
+void CQuest::ShowLastClipFrame(const std::string& entity) {
     if (IsDryRun()) return;
     CClipEntity* clip = FindClip(*this, entity);
     if (clip == nullptr) return;
-    JumpClipToEnd(*clip);
+    clip->GetClip().JumpToEnd();
+    clip->GetClip().Update(0.0f);
     clip->OnClipEnd();
     clip->SetValue("draw", "true");
-#endif
 }
 
-void CQuest::PlayClip([[maybe_unused]] const std::string& entity) {
-#ifdef VELMORA_HAS_CLIP_ENTITY
+void CQuest::PlayClip(const std::string& entity) {
     if (IsDryRun()) return;
     if (CClipEntity* clip = FindClip(*this, entity)) clip->PlayClip();
-#endif
 }
 
-void CQuest::StopClip([[maybe_unused]] const std::string& entity) {
-#ifdef VELMORA_HAS_CLIP_ENTITY
+void CQuest::StopClip(const std::string& entity) {
     if (IsDryRun()) return;
     if (CClipEntity* clip = FindClip(*this, entity)) clip->StopClip();
-#endif
 }
 
-void CQuest::PlayClipFB([[maybe_unused]] const std::string& entity) {
-#ifdef VELMORA_HAS_CLIP_ENTITY
+void CQuest::PlayClipFB(const std::string& entity) {
     if (IsDryRun()) return;
     if (CClipEntity* clip = FindClip(*this, entity)) clip->PlayClipFB();
-#endif
 }
 
 // ---- Animated entities ----
