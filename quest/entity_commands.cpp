@@ -21,6 +21,8 @@
 #include "screens/collect_panel.h"
 #include "screens/hidden_panel.h"
 #include "screens/panel.h"
+#include "screens/quest_hud.h"
+#include "screens/soul_catcher.h"
 #include "ui/cursor_manager.h"
 #include "ui/window.h"
 
@@ -145,8 +147,10 @@ void CQuest::PushFromHand() {
         ClearHand();
         return;
     }
-    // The medallion's hand belongs to the soul catcher of the HUD, which releases it itself;
-    // any other item stays in the hand.
+    // The medallion in the hand goes back to the soul catcher; any other item stays in the hand.
+    CQuestHud* hud = GetHud();
+    CSoulCatcher* catcher = hud != nullptr ? hud->GetSoulCatcher() : nullptr;
+    if (catcher != nullptr && catcher->IsHolding()) catcher->ReleaseHand();
 }
 
 void CQuest::DestroyHand() {
