@@ -53,6 +53,11 @@ void RunHudCheatFill(CQuest*) {
     // With the HUD: quest->GetHud()->CheatFillAll().
 }
 
+CMiniGame* PlayableMiniGame(IView* view) {
+    auto* game = DynamicCast<CMiniGame>(view);
+    return game != nullptr && game->IsInitialized() && !game->IsComplete() ? game : nullptr;
+}
+
 // ---- CMiniGame ----
 
 CMiniGame::CMiniGame(TXmlNode& definition, CQuest* quest, TAtlas* atlas)

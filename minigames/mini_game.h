@@ -150,6 +150,10 @@ private:
     int lastSoundTag_ = 0;
 };
 
+// The view as a mini-game that is initialised and not complete (the games whose rules box shows
+// while they are on screen), else null.
+CMiniGame* PlayableMiniGame(IView* view);
+
 // The HUD calls of the mini-games, in one place until the quest HUD is in the build: the skip
 // mode of its hint button and its developer fill. Without a HUD they only record the last skip
 // mode asked for (which the tests read).

@@ -349,12 +349,15 @@ void CQuest::SetCurrentView(IView* view) {
         }
         view->OnOpen();
         AddChild(view);
-        if (settings != nullptr) settings->SetString("curView", name, "default");
     }
     // The current panel follows the view kind: the hidden-object panel for a hidden-object view
     // (a hidden-object close-up is not one), the inventory panel for every other view.
     if (questPanel_ != nullptr) currentPanel_ = questPanel_.get();
     if (hiddenPanel_ != nullptr && DynamicCast<CHogView>(view) != nullptr) currentPanel_ = hiddenPanel_.get();
+    if (view != nullptr) {
+        if (CMiniGame* game = PlayableMiniGame(view)) game->ShowHint();
+        if (TSettings* settings = GetSettings()) settings->SetString("curView", view->GetName(), "default");
+    }
     panel = GetPanel();
     if (panel != nullptr) {
         AddChild(panel);
