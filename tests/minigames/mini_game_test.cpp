@@ -12,7 +12,9 @@
 
 #include "platform/crt.h"
 #include "scene/mini_game_effects.h"
+#include "screens/hint_button.h"
 #include "screens/panel.h"
+#include "screens/quest_hud.h"
 #include "tests/minigames/mini_game_fixture.h"
 #include "tests/support/ogg_writer.h"
 
@@ -44,6 +46,8 @@ TEST_F(MiniGameTest, APlayedBoardShowsItsRulesThenWinsThroughTheFinishEffectAndR
     EXPECT_EQ(CountIn(quest_->GetEffects(), IsHint), 1);
     EXPECT_EQ(CMiniHint::GetCurrent()->GetTextId(), "boardhint");
     EXPECT_TRUE(GetHudSkipModeRequest());
+    ASSERT_NE(quest_->GetHud(), nullptr);
+    EXPECT_EQ(quest_->GetHud()->GetHintButton()->GetMode(), 1);
     IPanel* panel = quest_->GetCurrentPanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_FALSE(panel->IsDrawEnabled());
@@ -71,6 +75,7 @@ TEST_F(MiniGameTest, APlayedBoardShowsItsRulesThenWinsThroughTheFinishEffectAndR
     EXPECT_EQ(board->GetValue("is_done"), "true");
     EXPECT_EQ(board->GetValue("ready"), "x");
     EXPECT_FALSE(GetHudSkipModeRequest());
+    EXPECT_EQ(quest_->GetHud()->GetHintButton()->GetMode(), 0);
     EXPECT_TRUE(panel->IsDrawEnabled());
     EXPECT_TRUE(panel->IsShowAllowed());
     // The rules box fades out and leaves the quest's list; OnReady ran once.
