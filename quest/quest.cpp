@@ -13,6 +13,7 @@
 #include "media/music_player.h"
 #include "media/sound.h"
 #include "media/sound_effect.h"
+#include "platform/win32_files.h"
 #include "platform/win32_window.h"
 #include "quest/script_commands.h"
 #include "quest/view.h"
@@ -20,6 +21,7 @@
 #include "scene/base_entity.h"
 #include "scene/entity.h"
 #include "scene/hog_item.h"
+#include "scene/talk_effects.h"
 #include "scene/visual.h"
 #include "screens/collect_panel.h"
 #include "screens/hidden_panel.h"
@@ -81,6 +83,12 @@ CQuest::CQuest() : CQuest(NotRegistered{}) {
     GetAtlas("assets/buttons/");
     questPanel_->AddButton("button_left", "_button_left", "panel_left", "", {});
     questPanel_->AddButton("button_right", "_button_right", "panel_right", "", {});
+    // The frame-rate display is switched on by a file in the user-data folder.
+    if (TSettings* settings = GetSettings()) {
+        const std::u16string folder = settings->GetDataFolder();
+        if (!folder.empty() && GetFileAttributesW((folder + u"\\fps.txt").c_str()) != INVALID_FILE_ATTRIBUTES)
+            fpsMeter_ = std::make_unique<CFpsMeter>();
+    }
 }
 
 CQuest::CQuest(NotRegistered) {
@@ -162,6 +170,7 @@ void CQuest::Update(float seconds) {
     UpdateEffectList(effects_, seconds, toTexture);
     updatingEffects_ = false;
     if (CBaseEntity* held = hand_.Get()) held->Update(seconds);
+    if (fpsMeter_ != nullptr) fpsMeter_->Update(seconds);
     if (!toTexture) events_->Drain(2);
 
     // The relax-mode automatic hint: the clock always runs, the hint only fires while this
@@ -194,6 +203,7 @@ void CQuest::Update(float seconds) {
 
 void CQuest::DrawAfterChildren() {
     DrawEffectList(effects_);
+    if (fpsMeter_ != nullptr) fpsMeter_->Draw();
     // An item that shows itself in place of a cursor picture.
     if (CBaseEntity* held = hand_.Get(); held != nullptr && GetCursorName() == "apply" && held->GetValue("cursor") == "none")
         held->Draw();

@@ -34,6 +34,7 @@
 #include "scene/effect_list.h"
 #include "ui/window.h"
 
+class CFpsMeter;
 class CHiddenPanel;
 class CHintEffect;
 class CQuestPanel;
@@ -448,6 +449,11 @@ public:
     // hidden-object view attaches its task list to it while the view is open.
     CHiddenPanel* GetHiddenPanel() const { return hiddenPanel_.get(); }
 
+    // ---- The frame-rate display ----
+    // Made by the game quest when "fps.txt" exists in the user-data folder; updated after the
+    // hand and drawn after the effects. Null otherwise.
+    CFpsMeter* GetFpsMeter() const { return fpsMeter_.get(); }
+
 protected:
     // The main-menu quest is never registered as the current game quest.
     struct NotRegistered {};
@@ -532,4 +538,5 @@ private:
     IPanel* currentPanel_ = nullptr;
     // Last, so that it goes first: the views have let go of it by then.
     std::unique_ptr<CHiddenPanel> hiddenPanel_;
+    std::unique_ptr<CFpsMeter> fpsMeter_;
 };
