@@ -1,6 +1,6 @@
 // The HUD's talk box: a line's fade-in, hold and fade-out with its text, the line that waits for
 // the hide of a fully shown one, the lines that are dropped, the dismissal that depends on the
-// view on screen, the colour; the frame-rate display's number on a driven clock and the quest
+// view on screen, the colour; a speech-bubble line of no seconds; the frame-rate display's number on a driven clock and the quest
 // that makes it when "fps.txt" exists; and a talk box without its layout.
 #include "scene/talk_effects.h"
 
@@ -14,6 +14,7 @@
 #include "media/font_manager.h"
 #include "media/text_model.h"
 #include "platform/crt.h"
+#include "scene/character_effect.h"
 #include "tests/scene/scene_fixture.h"
 #include "tests/support/test_environment.h"
 #include "ui/view_fader.h"
@@ -246,4 +247,22 @@ TEST_F(TalkEffectsTest, TheGameQuestMakesTheMeterWhenFpsTxtIsInTheUserDataFolder
     EXPECT_EQ(meter->GetLastDisplay(), 2500u);
     EXPECT_EQ(DynamicCast<CText>(meter->GetAnimator()->GetModel("bubble_text"))->GetText(), "0");
     quest_->DrawAfterChildren();
+}
+
+TEST_F(TalkEffectsTest, ABubbleLineOfNoSecondsNeverFadesByItselfAndTheFilesPivotIsKeptWithoutOne) {
+    Write("assets/effects/character.xml",
+          testing_support::ReadFile(testing_support::TestDataPath("screens/professor/character.xml")));
+    // No pivot given: the file's (10, 20) stays, and a line is raised above it.
+    CCharacterEffect bubble("assets/effects/character.xml", 0.0f, 0.0f, true);
+    EXPECT_EQ(Str(bubble.GetPivot()), V(10, 20));
+    ASSERT_TRUE(bubble.SetText("hello", 0.0f));
+    EXPECT_EQ(bubble.GetAnimator().GetVector("bubble_pivot.h").x, 10.0f);
+    // The hold only counts down while above 0: shown for good, even with auto-hide; the
+    // line has expired at once, and the bubble is drawn while it is not hidden.
+    for (int i = 0; i < 30; ++i) bubble.Update(0.1f);
+    EXPECT_TRUE(bubble.IsBubbleShown());
+    EXPECT_TRUE(bubble.IsExpired());
+    bubble.HideBubble();
+    for (int i = 0; i < 4; ++i) bubble.Update(0.1f);
+    EXPECT_TRUE(bubble.IsBubbleHidden());
 }
