@@ -23,8 +23,14 @@ namespace {
 
 class TalkEffectsTest : public SceneTest {
 protected:
+    // As the scene fixture, with the talk box's layout written before the quest's HUD makes
+    // its own box (the layout's atlas is read once per run of the resource manager).
     void SetUp() override {
-        SceneTest::SetUp();
+        TextureTest::SetUp();
+        if (WithLayout()) CopyTalkBox();
+        quest_ = std::make_unique<CQuest>();
+        view_ = static_cast<CView*>(quest_->AddView(MakeView("hall")));
+        quest_->SetCurrentView(view_);
         CreateFontManager();
         Write("assets/strings.xml",
               "<?xml version=\"1.0\"?><Workbook><Worksheet><Table>"
@@ -44,6 +50,7 @@ protected:
         SceneTest::TearDown();
     }
 
+    virtual bool WithLayout() const { return true; }
     void CopyTalkBox() {
         CopyFixture("effects/text_back/layers.xml", "assets/dialogs/text_back/layers.xml");
         CopyFixture("effects/text_back/animator.xml", "assets/dialogs/text_back/animator.xml");
@@ -63,10 +70,14 @@ protected:
     std::uint32_t now_ = 1000;
 };
 
+class TalkBoxWithoutLayoutTest : public TalkEffectsTest {
+protected:
+    bool WithLayout() const override { return false; }
+};
+
 }  // namespace
 
 TEST_F(TalkEffectsTest, ALineFadesInHoldsAndFadesOutWithItsText) {
-    CopyTalkBox();
     GetFontManager()->AddStyle("questtalk", [] {
         TTextStyle style;
         style.size = 20;
@@ -101,7 +112,6 @@ TEST_F(TalkEffectsTest, ALineFadesInHoldsAndFadesOutWithItsText) {
 }
 
 TEST_F(TalkEffectsTest, ALineAskedForWhileTheBoxIsFullyShownFollowsTheHideOthersAreDropped) {
-    CopyTalkBox();
     CQuestTalk talk;
     talk.SetColor("red");
     ASSERT_TRUE(talk.Show("hello"));
@@ -150,7 +160,6 @@ TEST_F(TalkEffectsTest, ALineAskedForWhileTheBoxIsFullyShownFollowsTheHideOthers
 }
 
 TEST_F(TalkEffectsTest, DismissFadesTheBoxOnlyWhenTheViewOnScreenChanged) {
-    CopyTalkBox();
     CQuestTalk talk;
     ASSERT_TRUE(talk.Show("hello"));
     Run(talk, 1.0f);
@@ -183,7 +192,7 @@ TEST_F(TalkEffectsTest, DismissFadesTheBoxOnlyWhenTheViewOnScreenChanged) {
     EXPECT_EQ(talk.GetAnimator().GetCurrentAnimationName(), "show");
 }
 
-TEST_F(TalkEffectsTest, ATalkBoxWithoutItsLayoutShowsNothingAndKeepsWorking) {
+TEST_F(TalkBoxWithoutLayoutTest, ATalkBoxWithoutItsLayoutShowsNothingAndKeepsWorking) {
     CQuestTalk talk;
     EXPECT_TRUE(talk.Show("hello"));
     EXPECT_EQ(talk.GetShownText(), "");

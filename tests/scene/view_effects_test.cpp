@@ -303,9 +303,12 @@ TEST_F(ViewEffectsTest, TheShineFadesInAsTheMouseEntersAndOutAsItLeaves) {
     CAnimator& animator = *shine->GetAnimator();
     EXPECT_EQ(Str(animator.GetVector("pos.h")), V(110, 110));
     EXPECT_EQ(Pixel(NextFrame(), 110, 110), kBlack);
+    // The mouse over the door as the view passes it on (the view's cursor choice decides
+    // whether the shine is on, and is left out here).
+    auto Hover = [door](int x, int y) { return door->OnMouseMove(TPoint(), TPoint(x, y)); };
 
     // The mouse enters: 0.35 s to full, the door's shine item (green) over the door.
-    view_->OnMouseMove(TPoint(110, 110));
+    EXPECT_TRUE(Hover(110, 110));
     EXPECT_EQ(door->GetValue("show"), "true");
     EXPECT_EQ(door->GetValue("hide"), "false");
     view_->Update(0.35f);
@@ -313,26 +316,26 @@ TEST_F(ViewEffectsTest, TheShineFadesInAsTheMouseEntersAndOutAsItLeaves) {
     EXPECT_EQ(Pixel(NextFrame(), 110, 110), kGreen);
     EXPECT_EQ(Pixel(NextFrame(), 125, 110), kBlack);
     // More moves inside start nothing again.
-    view_->OnMouseMove(TPoint(112, 112));
+    EXPECT_TRUE(Hover(112, 112));
     view_->Update(0.1f);
     EXPECT_FLOAT_EQ(animator.GetFloat("trans.h"), 1.0f);
 
     // It leaves: half-way out after 0.175 s; entering again there takes the other half of
     // the fade (0.175 s) back to full.
-    view_->OnMouseMove(TPoint(500, 500));
+    EXPECT_FALSE(Hover(500, 500));
     EXPECT_EQ(door->GetValue("show"), "false");
     EXPECT_EQ(door->GetValue("hide"), "true");
     view_->Update(0.175f);
     EXPECT_NEAR(animator.GetFloat("trans.h"), 0.5f, 1e-4f);
     EXPECT_NEAR(Green(Pixel(NextFrame(), 110, 110)), 127, 2);
-    view_->OnMouseMove(TPoint(110, 110));
+    EXPECT_TRUE(Hover(110, 110));
     view_->Update(0.0875f);
     EXPECT_NEAR(animator.GetFloat("trans.h"), 0.75f, 1e-4f);
     view_->Update(0.0875f);
     EXPECT_NEAR(animator.GetFloat("trans.h"), 1.0f, 1e-4f);
 
     // Out in 0.35 s from full; a leave of an unlit shine plays nothing.
-    view_->OnMouseMove(TPoint(500, 500));
+    EXPECT_FALSE(Hover(500, 500));
     view_->Update(0.4f);
     EXPECT_EQ(animator.GetFloat("trans.h"), 0.0f);
     EXPECT_EQ(Pixel(NextFrame(), 110, 110), kBlack);
