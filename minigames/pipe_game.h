@@ -2,11 +2,21 @@
 // turn clockwise by a click; gas enters the source pipe from its left side and floods every
 // piece connected to it, and the game is won when the gas fills the end pipe.
 //
-// CPipeBoard: the rules alone, on the grid: the pieces of the "cells" text, their turns, the
+// CPipeGameView is the view and CPipe a piece. CPipeBoard: the rules alone, on the grid: the pieces of the "cells" text, their turns, the
 // flood from the source and the random turns of a new board.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "animation/spline_func.h"
+#include "minigames/mini_game.h"
+#include "scene/mini_game_entity.h"
+
+class CEntity;
+class CPipeGameView;
+class CVisual;
 
 class CPipeBoard {
 public:
@@ -79,4 +89,96 @@ private:
     int end_ = -1;
     int sourceCount_ = 0;
     int endCount_ = 0;
+};
+
+// A pipe piece: the empty picture as its own visual, the full picture revealed by a line that
+// sweeps from the side where the gas enters to the side where it leaves. Its ends and turns are
+// the board's cell of its index.
+class CPipe : public CMiniGameEntity {
+    ENGINE_TYPE(CPipe, CMiniGameEntity)
+    CPipe(TXmlNode& element, CPipeGameView* view, IVisual* empty, CVisual* full, int index);
+    ~CPipe() override;
+
+    // A hit on the empty picture's bounds while the game is initialised and neither locked nor
+    // done: a quarter turn, then the flood again.
+    bool Click(const TPoint& point) override;
+    // The empty picture; the full one over it while full, clipped by the reveal line while it
+    // runs.
+    void Draw() override;
+    // The reveal advances while the gas is in the piece, but waits while the piece that filled
+    // it is still flowing.
+    void Update(float seconds) override;
+
+    // The board's quarter turn, the turn sound and both pictures turned.
+    void Rotate();
+    // full: the gas reached the piece travelling in the direction; the reveal starts from the
+    // entry side (a piece that stays full keeps its fill time). Not full: emptied at once.
+    void SetFull(bool full, int direction);
+    bool IsFull() const { return full_; }
+    // The reveal runs and has not yet reached the far side (0.43 s).
+    bool IsFlowing() const { return animating_ && fillTime_ <= 0.43f; }
+    bool IsAnimating() const { return animating_; }
+    float GetFillTime() const { return fillTime_; }
+    int GetIndex() const { return index_; }
+    void SetSource(CPipe* source) { source_ = source; }
+    CPipe* GetSource() const { return source_; }
+    CVisual* GetFullVisual() const { return full_visual_.get(); }
+
+private:
+    CPipeGameView* game_;
+    std::unique_ptr<CVisual> full_visual_;
+    int index_;
+    bool full_ = false;
+    bool animating_ = false;
+    float fillTime_ = 0.0f;
+    TSplineFunc<TVec2> reveal1_;
+    TSplineFunc<TVec2> reveal2_;
+    CPipe* source_ = nullptr;
+};
+
+class CPipeGameView : public CMiniGame {
+public:
+    static const void* TypeId() { return reinterpret_cast<const void*>(&CPipeGameView::TypeId); }
+    bool IsKindOf(TTypeId id) const override { return id == &CPipeGameView::TypeId || CMiniGame::IsKindOf(id); }
+
+    // The framework's constructor, the kind "TRUBAGAMEVIEW", the board of "cells" with its
+    // random turns and one piece per pipe cell (ids "pipe" + cell index), the view's own
+    // children, Init again for a game already initialised, and the turn sound. A board without
+    // exactly one source and one end, without the entity "ends" or without the pictures of its
+    // pieces is malformed: no random turns, and the game cannot be played.
+    CPipeGameView(TXmlNode& definition, CQuest* quest, TAtlas* atlas);
+    ~CPipeGameView() override;
+
+    // The gas loop sound follows the flowing pieces; once the gas has filled the end pipe,
+    // "ends" shows "done" and 0.4 s later the game completes once.
+    void Update(float seconds) override;
+    // Swallowed once the end pipe is full.
+    bool OnMouseDown(const TPoint& point) override;
+    // The framework's Init, the source shown, every pipe pickable, the first flood.
+    void Init() override;
+    // Locked, "ends" shows "done"; true, so the framework completes the game.
+    bool Skip() override;
+
+    // The board's flood, then every piece takes its new state.
+    void RecomputeFlow();
+    TVec2 GetDirection(int index) const {
+        return TVec2(static_cast<float>(CPipeBoard::RowStep(index)), static_cast<float>(CPipeBoard::ColumnStep(index)));
+    }
+
+    CPipeBoard& GetBoard() { return board_; }
+    CPipe* GetPipe(int index) const { return pipes_[index]; }
+    CPipe* GetSourcePipe() const { return board_.GetSource() >= 0 ? pipes_[board_.GetSource()] : nullptr; }
+    CPipe* GetEndPipe() const { return board_.GetEnd() >= 0 ? pipes_[board_.GetEnd()] : nullptr; }
+    float GetCompletionTime() const { return completionTime_; }
+    bool IsGasMoving() const { return gasMoving_; }
+
+private:
+    CPipeBoard board_;
+    TVec2 offset_;
+    TVec2 cellSize_;
+    bool completed_ = false;
+    CPipe* pipes_[CPipeBoard::kCellCount] = {};
+    float completionTime_ = 0.0f;
+    CEntity* ends_ = nullptr;
+    bool gasMoving_ = false;
 };
