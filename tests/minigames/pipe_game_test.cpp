@@ -6,6 +6,7 @@
 
 #include "animation/anim_function.h"
 #include "minigames/pipe_game.h"
+#include "tests/minigames/board_fixture.h"
 
 namespace {
 
@@ -191,6 +192,132 @@ TEST(PipeBoardTest, ScrambleLeavesTheSourceAndNeverASolvedBoard) {
         EXPECT_FALSE(board.GetCell(0).full);
     }
     EXPECT_GT(solvedFirstRounds, 30);
+}
+
+class PipeGameTest : public BoardTest {
+public:
+    void Load(unsigned seed, const std::string& questText = "") {
+        LoadGame("pipes", "pipes", 240, 60, seed, questText);
+        view_ = DynamicCast<CPipeGameView>(game_);
+        ASSERT_NE(view_, nullptr);
+    }
+    // The centre of the cell on the screen: the cell width is 60.7 in the file, read as 60.
+    static TPoint Cell(int index) { return TPoint(100 + 60 * (index % 8) + 30, 100 + 60 * (index / 8) + 30); }
+
+    CPipeGameView* view_ = nullptr;
+};
+
+TEST_F(PipeGameTest, ASeededBoardIsTurnedToItsSolutionByClicksOnThePipes) {
+    for (const unsigned seed : {1u, 2u, 17u}) {
+        Load(seed);
+        ASSERT_FALSE(view_->IsMalformed());
+        EXPECT_EQ(view_->GetKind(), "TRUBAGAMEVIEW");
+        CPipeBoard& board = view_->GetBoard();
+        ASSERT_FALSE(board.IsSolved()) << seed;
+        // Before InitMiniGame the source is hidden and clicks turn nothing.
+        EXPECT_EQ(view_->GetSourcePipe()->GetValue("draw"), "false");
+        const int before = board.GetCell(1).step;
+        Click(Cell(1).x, Cell(1).y);
+        EXPECT_EQ(board.GetCell(1).step, before);
+        quest_->InitMiniGame("pipes");
+        EXPECT_EQ(view_->GetSourcePipe()->GetValue("draw"), "true");
+        EXPECT_EQ(view_->GetPipe(1)->GetValue("pick"), "true");
+        // The turns each piece needs: straight pipes lie across, the upper elbow left and down,
+        // the lower elbow right and up.
+        struct Target {
+            int index;
+            int step;
+            int period;
+        };
+        for (const Target& t : {Target{1, 0, 2}, Target{2, 0, 4}, Target{10, 2, 4}, Target{11, 0, 2}}) {
+            const int clicks = ((t.step - board.GetCell(t.index).step) % t.period + t.period) % t.period;
+            for (int n = 0; n < clicks; ++n) Click(Cell(t.index).x, Cell(t.index).y);
+            EXPECT_EQ(board.GetCell(t.index).step % t.period, t.step % t.period) << seed << " pipe " << t.index;
+        }
+        EXPECT_TRUE(view_->GetEndPipe()->IsFull());
+        // The gas reaches the end one piece after the other, 0.43 s each.
+        Frames(1, 0.2f);
+        EXPECT_TRUE(view_->IsGasMoving());
+        EXPECT_EQ(view_->GetPipe(11)->GetFillTime(), 0.0f);
+        Frames(15, 0.2f);
+        EXPECT_FALSE(view_->IsGasMoving());
+        EXPECT_GT(view_->GetCompletionTime(), 0.4f);
+        EXPECT_EQ(view_->FindEntity("ends")->GetValue("draw"), "true");
+        // Further presses are swallowed.
+        const int step = board.GetCell(1).step;
+        Click(Cell(1).x, Cell(1).y);
+        EXPECT_EQ(board.GetCell(1).step, step);
+        ExpectCompletedThroughTheFramework();
+        CloseGame();
+    }
+}
+
+TEST_F(PipeGameTest, ClicksAfterASkipTurnNothing) {
+    Load(4);
+    quest_->InitMiniGame("pipes");
+    EXPECT_TRUE(view_->SkipGame());
+    EXPECT_EQ(view_->FindEntity("ends")->GetValue("draw"), "true");
+    const int step = view_->GetBoard().GetCell(2).step;
+    Click(Cell(2).x, Cell(2).y);
+    EXPECT_EQ(view_->GetBoard().GetCell(2).step, step);
+    view_->Complete();
+    ExpectCompletedThroughTheFramework();
+    Click(Cell(2).x, Cell(2).y);
+    EXPECT_EQ(view_->GetBoard().GetCell(2).step, step);
+}
+
+TEST_F(PipeGameTest, TheGridTakesSixtyFourCellsOfTheCellsText) {
+    // Pipes past the 64th character make no piece and are never written past the grid.
+    Load(3, "<QUEST><TRUBAGAMEVIEW name='pipes' type='base' cell_x='60' cell_y='60' off_x='0' off_y='0' cells='se" +
+                std::string(62, '.') + std::string(200, 'x') + "'><ENTITY id='ends'/></TRUBAGAMEVIEW></QUEST>");
+    EXPECT_FALSE(view_->IsMalformed());
+    int pipes = 0;
+    for (const auto& entity : view_->GetEntities()) pipes += DynamicCast<CPipe>(entity.get()) != nullptr;
+    EXPECT_EQ(pipes, 2);
+    EXPECT_NE(view_->FindEntity("pipe1"), nullptr);
+    EXPECT_EQ(view_->FindEntity("pipe64"), nullptr);
+}
+
+TEST_F(PipeGameTest, AMalformedBoardCannotBePlayedButCanBeSkipped) {
+    const char* const cases[] = {
+        // No end.
+        "<TRUBAGAMEVIEW name='pipes' type='base' cells='sxy'><ENTITY id='ends'/></TRUBAGAMEVIEW>",
+        // Two sources.
+        "<TRUBAGAMEVIEW name='pipes' type='base' cells='sxse'><ENTITY id='ends'/></TRUBAGAMEVIEW>",
+        // No entity "ends".
+        "<TRUBAGAMEVIEW name='pipes' type='base' cells='sxe'/>",
+    };
+    for (const char* definition : cases) {
+        testing::internal::CaptureStderr();
+        Load(1, std::string("<QUEST>") + definition + "</QUEST>");
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(view_->IsMalformed()) << definition;
+        EXPECT_NE(log.find("Mini-game view pipes"), std::string::npos) << definition;
+        quest_->InitMiniGame("pipes");
+        const int step = view_->GetBoard().GetCell(1).step;
+        // Not turned at load, and not by a click.
+        EXPECT_EQ(step, 0);
+        Click(30 + 60, 30);
+        EXPECT_EQ(view_->GetBoard().GetCell(1).step, 0) << definition;
+        EXPECT_TRUE(view_->SkipGame());
+        view_->Complete();
+        ExpectCompletedThroughTheFramework();
+        CloseGame();
+    }
+}
+
+TEST_F(PipeGameTest, NoSeedGivesABoardThatWinsBeforeItIsPlayed) {
+    // Written solved: one round of random turns often leaves it so.
+    const std::string quest = "<QUEST><TRUBAGAMEVIEW name='pipes' type='base' cell_x='60' cell_y='60' off_x='0' off_y='0' "
+                              "cells='sxe'><ENTITY id='ends'/></TRUBAGAMEVIEW></QUEST>";
+    for (unsigned seed = 1; seed <= 10; ++seed) {
+        Load(seed, quest);
+        quest_->InitMiniGame("pipes");
+        EXPECT_FALSE(view_->GetEndPipe()->IsFull()) << seed;
+        Frames(8);
+        EXPECT_FALSE(view_->IsComplete()) << seed;
+        CloseGame();
+    }
 }
 
 }  // namespace
