@@ -16,6 +16,7 @@
 #include "quest/script.h"
 #include "scene/mini_game_effects.h"
 #include "screens/panel.h"
+#include "screens/quest_hud.h"
 
 namespace {
 
@@ -40,17 +41,17 @@ bool hudSkipModeRequest = false;
 
 }  // namespace
 
-// ---- HUD: the calls into the quest HUD, until it is in the build ----
+// ---- The calls into the quest HUD ----
 
-void SetHudSkipMode(CQuest*, bool skip) {
-    // With the HUD: quest->GetHud()->SetSkipMode(skip).
+void SetHudSkipMode(CQuest* quest, bool skip) {
     hudSkipModeRequest = skip;
+    if (CQuestHud* hud = quest != nullptr ? quest->GetHud() : nullptr) hud->SetSkipMode(skip);
 }
 
 bool GetHudSkipModeRequest() { return hudSkipModeRequest; }
 
-void RunHudCheatFill(CQuest*) {
-    // With the HUD: quest->GetHud()->CheatFillAll().
+void RunHudCheatFill(CQuest* quest) {
+    if (CQuestHud* hud = quest != nullptr ? quest->GetHud() : nullptr) hud->CheatFillAll();
 }
 
 CMiniGame* PlayableMiniGame(IView* view) {

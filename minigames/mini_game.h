@@ -154,9 +154,9 @@ private:
 // while they are on screen), else null.
 CMiniGame* PlayableMiniGame(IView* view);
 
-// The HUD calls of the mini-games, in one place until the quest HUD is in the build: the skip
-// mode of its hint button and its developer fill. Without a HUD they only record the last skip
-// mode asked for (which the tests read).
+// The HUD calls of the mini-games, in one place: the skip mode of the quest HUD's hint button
+// and its developer fill; nothing for a quest without a HUD. The last skip mode asked for is
+// kept for the tests.
 void SetHudSkipMode(CQuest* quest, bool skip);
 bool GetHudSkipModeRequest();
 void RunHudCheatFill(CQuest* quest);

@@ -157,6 +157,7 @@ void CMiniHint::StartFade(const std::string& animation, const std::string& funct
 void CMiniHint::ShowText(const std::string& textId) {
     // A box that had faded out and waits for its list to delete it is shown again instead.
     SetFinished(false);
+    hiding_ = false;
     if (textId != textId_) {
         textId_ = textId;
         if (auto* text = DynamicCast<CText>(animator_.GetModel("_$text"))) text->SetText(LookUpText(textId));
@@ -168,6 +169,7 @@ void CMiniHint::ShowText(const std::string& textId) {
 void CMiniHint::HideText() {
     const float t = GetTextOpacity();
     StartFade("hide", "hide", t, t * 0.5f);
+    hiding_ = true;
     LetPanelShow();
 }
 
@@ -185,5 +187,5 @@ void CMiniHint::Update(float dt) {
     }
     animator_.Update(dt);
     CAnimator::CAnim* current = animator_.GetCurrentAnimation();
-    if (current != nullptr && current->GetName() == "hide" && !current->IsPlaying()) SetFinished(true);
+    if (hiding_ && (current == nullptr || current->GetName() != "hide" || !current->IsPlaying())) SetFinished(true);
 }

@@ -77,7 +77,8 @@ class CMiniHint : public CBaseEffect {
     void Render();
     // Nothing: the box is drawn by the HUD.
     void Draw() override {}
-    // Follows the panel's content size, updates the animator, and finishes once "hide" has run.
+    // Follows the panel's content size, updates the animator, and finishes once "hide" has run
+    // (at once after HideText when the box's data has no playing "hide").
     void Update(float dt) override;
 
     const std::string& GetTextId() const { return textId_; }
@@ -95,4 +96,5 @@ private:
     TAtlas* atlas_ = nullptr;
     std::string textId_;
     TVec2 boxSize_;
+    bool hiding_ = false;
 };
