@@ -20,6 +20,7 @@
 #include "scene/base_entity.h"
 #include "scene/entity.h"
 #include "scene/hog_item.h"
+#include "scene/tutorial.h"
 #include "scene/visual.h"
 #include "screens/collect_panel.h"
 #include "screens/hidden_panel.h"
@@ -193,6 +194,9 @@ void CQuest::Update(float seconds) {
 }
 
 void CQuest::DrawAfterChildren() {
+    // The tutorial window once more, above what the quest draws over its children.
+    if (CTutorWindow* tutorial = CTutorWindow::GetCurrent(); tutorial != nullptr && tutorial->GetParent() == this)
+        tutorial->Draw();
     DrawEffectList(effects_);
     // An item that shows itself in place of a cursor picture.
     if (CBaseEntity* held = hand_.Get(); held != nullptr && GetCursorName() == "apply" && held->GetValue("cursor") == "none")

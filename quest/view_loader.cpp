@@ -14,6 +14,7 @@
 #include "quest/view.h"
 #include "scene/entity.h"
 #include "scene/hog_item.h"
+#include "scene/tutorial.h"
 #include "scene/visual.h"
 
 namespace {
@@ -229,7 +230,7 @@ void CView::Load(TXmlNode& element) {
     }
     if (tag == "TUTOR") {
         // The tutorial entity reads its own children and script.
-        entities_.push_back(CreateEntityOfKind(tag, element, this, nullptr));
+        entities_.push_back(std::make_unique<CTutorEntity>(element, this));
         return;
     }
     if (tag == "ENTITY" || tag == "BLOCKER" || tag == "BUTTONMAIN" || tag == "ENLIGHT" || tag == "PLANT" ||

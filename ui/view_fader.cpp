@@ -11,6 +11,7 @@
 #include "quest/quest.h"
 #include "quest/view.h"
 #include "scene/entity.h"
+#include "scene/tutorial.h"
 #include "ui/button.h"
 #include "ui/layer_models.h"
 #include "ui/window_manager.h"
@@ -125,6 +126,11 @@ bool TViewFader::IsEnclosed() const { return view_ != nullptr && view_->GetValue
 
 bool TViewFader::HasBorder() const { return view_ == nullptr || view_->GetValue("border") != "false"; }
 
+bool TViewFader::IsTutorialShown() {
+    CTutorWindow* tutorial = CTutorWindow::GetCurrent();
+    return tutorial != nullptr && !tutorial->IsHidden();
+}
+
 bool TViewFader::IsViewBlocking() const {
     if (view_ == nullptr) return false;
     return view_->HasOpenChild() || view_->IsBusy() || view_->HasOpenPopup();
@@ -147,8 +153,7 @@ void TViewFader::AddButton(const std::string& name, const std::string& layer, co
 }
 
 void TViewFader::OnButton(const std::string& name) {
-    // A tutorial window that shows would hold the button back; none exists in this build.
-    if (name == "close" && !IsViewBlocking()) RequestHide();
+    if (name == "close" && !IsViewBlocking() && !IsTutorialShown()) RequestHide();
 }
 
 bool TViewFader::OnRightMouseDown(const TPoint&) {
@@ -159,7 +164,7 @@ bool TViewFader::OnRightMouseDown(const TPoint&) {
 // A running mini-game win effect would swallow every press, hover and release here; none
 // exists in this build.
 bool TViewFader::PreMouseDown(const TPoint& point) {
-    if (closeButton_ != nullptr && !IsViewBlocking()) return closeButton_->OnMouseDown(point);
+    if (closeButton_ != nullptr && !IsViewBlocking() && !IsTutorialShown()) return closeButton_->OnMouseDown(point);
     return false;
 }
 
@@ -175,7 +180,7 @@ bool TViewFader::PreMouseUp(const TPoint& point) {
 
 bool TViewFader::OnMouseDown(const TPoint& point) {
     // The HUD would take the press first; no HUD exists yet.
-    if (HitTest(point) && !IsViewBlocking()) RequestHide();
+    if (HitTest(point) && !IsViewBlocking() && !IsTutorialShown()) RequestHide();
     return true;
 }
 
