@@ -18,6 +18,7 @@
 #include "quest/view.h"
 #include "screens/quest_menu.h"
 #include "scene/base_entity.h"
+#include "screens/quest_hud.h"
 #include "scene/entity.h"
 #include "scene/hog_item.h"
 #include "scene/tutorial.h"
@@ -82,6 +83,7 @@ CQuest::CQuest() : CQuest(NotRegistered{}) {
     GetAtlas("assets/buttons/");
     questPanel_->AddButton("button_left", "_button_left", "panel_left", "", {});
     questPanel_->AddButton("button_right", "_button_right", "panel_right", "", {});
+    CreateHud();
 }
 
 CQuest::CQuest(NotRegistered) {
@@ -102,6 +104,8 @@ CQuest::~CQuest() {
         currentQuest = nullptr;
         if (CMusicPlayer* music = GetMusicPlayer()) music->ClearLine();
     }
+    // After the save; its diary goes with it unless a fader still holds the diary.
+    hud_.reset();
     // The effects first: they may refer to the views and their entities.
     effects_.clear();
     // A panel that another window holds now is that window's to delete.
@@ -164,6 +168,7 @@ void CQuest::Update(float seconds) {
     updatingEffects_ = false;
     if (CBaseEntity* held = hand_.Get()) held->Update(seconds);
     if (!toTexture) events_->Drain(2);
+    if (hud_ != nullptr) hud_->Update(seconds);
 
     // The relax-mode automatic hint: the clock always runs, the hint only fires while this
     // quest is on top.
@@ -194,7 +199,8 @@ void CQuest::Update(float seconds) {
 }
 
 void CQuest::DrawAfterChildren() {
-    // The tutorial window once more, above what the quest draws over its children.
+    if (hud_ != nullptr) hud_->Draw();
+    // The tutorial window once more, above the HUD.
     if (CTutorWindow* tutorial = CTutorWindow::GetCurrent(); tutorial != nullptr && tutorial->GetParent() == this)
         tutorial->Draw();
     DrawEffectList(effects_);
@@ -208,10 +214,13 @@ bool CQuest::OnMouseUp(const TPoint&) { return true; }
 bool CQuest::OnMouseMove(const TPoint&) { return true; }
 
 bool CQuest::OnKeyDown(int key) {
-    if (key == kKeyF7) return CheatsEnabled();  // the developer fill belongs to the HUD
+    if (key == kKeyF7) {
+        if (!CheatsEnabled()) return false;
+        if (hud_ != nullptr) hud_->CheatFillAll();
+        return true;
+    }
     if (key == kKeyEscape) {
-        // The in-game menu of the game quest; the main-menu scene has none.
-        if (currentQuest == this) OpenQuestMenu(this);
+        OnHudCommand("menu");
         return true;
     }
     if (key == kKeyF12) {
@@ -317,10 +326,6 @@ void CQuest::AttachLinkedEntity(const std::string& reference, CVisual* visual, c
         visual->SetVector("size", TVec2(static_cast<float>(layer->rect.Width()), static_cast<float>(layer->rect.Height())));
 }
 
-std::string CQuest::GetEntityCursor(CBaseEntity* entity) {
-    return entity != nullptr ? entity->GetValue("cursor_over") : std::string();
-}
-
 CBaseEntity* CQuest::FindEntity(const std::string& name) const {
     IView* view = nullptr;
     return FindEntityOrVisual(name, view);
@@ -401,8 +406,9 @@ void CQuest::OnEvent(const SQuestEvent& event) {
             later.type = "video_event";
             events_->Post(later, 0);
         }
+    } else if (event.type == "open_questmenu") {
+        OnHudCommand("menu");
     }
-    if (event.type == "open_questmenu" && currentQuest == this) OpenQuestMenu(this);
 }
 
 void CQuest::OnReturnToQuest() { events_->Drain(0); }
@@ -442,55 +448,15 @@ void CQuest::DeleteObj(const std::string& name) { DeleteObject(name); }
 void CQuest::PutObj(const std::string&, const std::string&, const std::string&) {}
 void CQuest::AddItem(const std::string&) {}
 
-// Models, animations, clips and effects.
-
-void CQuest::AttachController(const std::string&) {}
-void CQuest::MoveLift(const std::string&, const std::string&) {}
-void CQuest::SetModel(const std::string&, const std::string&) {}
-void CQuest::SetModelRender(const std::string&, const std::string&, const std::string&) {}
-void CQuest::PlaceTo(const std::string&, const std::string&) {}
-void CQuest::SetEffect(const std::string&, const std::string&) {}
-void CQuest::Show(const std::string&, const std::string&) {}
-void CQuest::SetCenter(const std::string&, const std::string&, const std::string&) {}
-void CQuest::GlueOn(const std::string&, const std::string&) {}
-void CQuest::ShowAnimItem(const std::string&, const std::string&, const std::string&) {}
-void CQuest::CloseAnimation(const std::string&) {}
-void CQuest::LinkToAnim(const std::string&, const std::string&) {}
-std::string CQuest::RunEffect(const std::string&, const std::string&, const std::string&) { return "true"; }
-void CQuest::SetAnimator(const std::string&, const std::string&) {}
-// The entity's visual plays the animation, which the entity also keeps as its value
-// "animation"; a hidden-object item is found by any animation it is given.
-void CQuest::SetAnimation(const std::string& entity, const std::string& animation) {
-    IView* view = nullptr;
-    CEntity* target = DynamicCast<CEntity>(FindEntityOrVisual(entity, view));
-    if (target == nullptr) return;
-    if (IVisual* visual = target->GetVisual()) visual->SetAnimation(animation);
-    target->SetValue("animation", animation);
-    if (CHogItem* item = DynamicCast<CHogItem>(target)) item->MarkFound();
-}
-void CQuest::Animate(const std::string&) {}
-void CQuest::NextAnim(const std::string&) {}
-void CQuest::Terminate(const std::string&, const std::string&) {}
-void CQuest::Revert(const std::string&, const std::string&) {}
-void CQuest::SetViewEffect(const std::string&, const std::string&, const std::string&) {}
-void CQuest::PlayClip(const std::string&) {}
-void CQuest::StopClip(const std::string&) {}
-void CQuest::PlayClipFB(const std::string&) {}
-void CQuest::ShowLastClipFrame(const std::string&) {}
+// Models, animations, clips and effects: quest/model_commands.cpp.
 
 // The HUD, the diary, the Professor, talk and text.
 
-void CQuest::SetText(const std::string&, const std::string&) {}
-void CQuest::ScrollText(const std::string&) {}
-void CQuest::AddTextFrase(const std::string&, const std::string&) {}
+// SetText, ScrollText and AddTextFrase: quest/text_commands.cpp.
 void CQuest::QuestTalk(const std::string&, const std::string&) {}
 void CQuest::QuestTalkDialog(const std::string&, const std::string&) {}
 void CQuest::AddProfFrase(const std::string&) {}
 void CQuest::ShowProf(const std::string&, const std::string&, const std::string&) {}
-void CQuest::ShowDiary() {}
-void CQuest::AddPage(const std::string&, const std::string&) {}
-void CQuest::ClearDiary() {}
-void CQuest::AcquireDiary(const std::string&) {}
 void CQuest::SetHogTextTaskColor(const std::string&, const std::string&) {}
 std::string CQuest::GetSoulCount() { return "0"; }
 void CQuest::AcquireMedalion(const std::string&) {}

@@ -10,10 +10,10 @@
 // Loading a location and its view set lives in quest/quest_loader.cpp, the saved state in
 // quest/quest_state.cpp, the navigation, film, sound and music commands in
 // quest/navigation_commands.cpp, the value, script, message and mini-game handshake commands
-// (and AcquireItem) in quest/value_commands.cpp, the other script command handlers in
-// quest/quest.cpp.
+// (and AcquireItem) in quest/value_commands.cpp, the model, animation, clip and effect commands
+// in quest/model_commands.cpp, the other script command handlers in quest/quest.cpp.
 // The game quest owns its inventory panel and its hidden-object panel; the current one is a
-// child window. The HUD is not built yet, and the calls the quest would make to it are skipped.
+// child window. The HUD's commands live in quest/hud_commands.cpp.
 #pragma once
 
 #include <array>
@@ -37,6 +37,7 @@
 class CHiddenPanel;
 class CHintEffect;
 class CQuestPanel;
+class CQuestHud;
 class CVisual;
 class IPanel;
 class IView;
@@ -147,7 +148,9 @@ public:
     // "view!name": the picture and layout place of another view's layer, else of the item-icon
     // atlas's layer of that name.
     void AttachLinkedEntity(const std::string& reference, CVisual* visual, const std::string& model);
-    // The cursor an entity asks for; so far only its value "cursor_over".
+    // The cursor for a hovered entity: its "cursor_over", else what a dry run of its Pick
+    // would do ("lupa", "away", "hand"), else "six" when it asks for it, else "" (none). Lives
+    // in quest/entity_cursor.cpp.
     std::string GetEntityCursor(CBaseEntity* entity);
     virtual CBaseEntity* FindEntity(const std::string& name) const;
     // The same search; view is set to the active or loaded view the entity was found in, and to
@@ -182,6 +185,15 @@ public:
         catchMarker_.clear();
         acquireMarker_.clear();
     }
+    // ---- Animated entities ----
+    // The script-call context an animated entity's script call resets: all but the acquire
+    // marker.
+    void ClearScriptCallContextKeepingAcquire() {
+        ClearOpenViewContext();
+        pickMarker_.clear();
+        catchMarker_.clear();
+    }
+
     const std::string& GetLastOpenedView() const { return lastOpenedView_; }
     const std::string& GetLastRefusedView() const { return lastRefusedView_; }
     const std::string& GetPickMarker() const { return pickMarker_; }
@@ -256,7 +268,7 @@ public:
     // ---- Hints (quest/hint_search.cpp) ----
     // The hint search: simulates the scripts in a dry run to find the next useful action and
     // points at it. True when a quick path (item in hand, quick apply or pick) answered.
-    bool RequestHint();
+    virtual bool RequestHint();
     // The searched view's hint pick, under the dry run.
     bool TryHintPick();
     // The inventory items tried on the searched view in random order, under the dry run.
@@ -287,6 +299,23 @@ public:
     // Marks a close request; the update posts WM_CLOSE once no script call is running.
     void RequestClose() { closeRequested_ = true; }
     bool IsCloseRequested() const { return closeRequested_; }
+
+    // ---- The HUD (quest/hud_commands.cpp) ----
+    // The HUD of the game quest; null for the main-menu quest.
+    CQuestHud* GetHud() const { return hud_.get(); }
+    // The HUD buttons' commands "book", "medalion", "hint" and "menu"; also the Escape key.
+    void OnHudCommand(const std::string& name);
+    // Set by a talk line, cleared by the next press the HUD handles.
+    bool IsTalkShown() const { return talkShown_; }
+    void SetTalkShown() { talkShown_ = true; }
+    void ClearTalkShown() { talkShown_ = false; }
+    // The end of the diary book's flight onto the HUD: the book shows, the diary is acquired.
+    void OnDiaryAcquired();
+    // Presses, releases and moves reach the HUD before the views, unless a dialog fader of the
+    // quest lies over them; moves go on to the views.
+    bool PreMouseDown(const TPoint& point) override;
+    bool PreMouseUp(const TPoint& point) override;
+    bool PreMouseMove(const TPoint& point) override;
 
     // Registers the script commands into the pool, bound to the quest the manager belongs to
     // (always a CQuest), and makes that quest the pool's registration hook.
@@ -491,6 +520,8 @@ private:
     // searchIcon, an entity without a picture gets one from the icons atlas.
     void RestoreInventoryItem(TXmlNode& element, bool searchIcon);
     void UnloadView(IView* view);
+    // The HUD with its buttons, placed over the bottom of the screen.
+    void CreateHud();
 
     bool registered_ = false;
     bool closeRequested_ = false;
@@ -530,6 +561,8 @@ private:
     // current panel is one of the quest's panels, or null.
     std::unique_ptr<CQuestPanel> questPanel_;
     IPanel* currentPanel_ = nullptr;
+    std::unique_ptr<CQuestHud> hud_;
+    bool talkShown_ = false;
     // Last, so that it goes first: the views have let go of it by then.
     std::unique_ptr<CHiddenPanel> hiddenPanel_;
 };

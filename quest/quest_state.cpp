@@ -15,6 +15,7 @@
 #include "scene/visual.h"
 #include "screens/collect_panel.h"
 #include "screens/quest_panel.h"
+#include "screens/quest_hud.h"
 
 namespace {
 
@@ -98,6 +99,7 @@ void CQuest::SaveState() {
     events_->Save(events);
     WriteNode(*settings, "events", events, user);
 
+    if (hud_ != nullptr) hud_->Save();
     if (CMusicPlayer* music = GetMusicPlayer()) music->SaveState();
     lock_.Leave();
     settings->Unlock();

@@ -480,8 +480,17 @@ void CView::Save(TXmlNode& element) {
     element.SetAttribute("pickable_obj", pickable ? pickObject : std::string());
     SaveValues(element);
     if (!scriptText_.empty()) element.AddChild("SCRIPT")->SetContent(scriptText_);
-    for (const auto& entity : entities_)
-        if (entity != nullptr && entity->IsSaved()) entity->Save(*element.AddChild(entity->GetType()));
+    // An entity's save may give entities back to the view (an animated entity returns its held
+    // items), which reorders the list: the walk starts over and skips what it has written.
+    std::vector<const CBaseEntity*> written;
+    for (std::size_t i = 0; i < entities_.size(); ++i) {
+        CBaseEntity* entity = entities_[i].get();
+        if (entity == nullptr || std::find(written.begin(), written.end(), entity) != written.end()) continue;
+        written.push_back(entity);
+        const std::size_t count = entities_.size();
+        if (entity->IsSaved()) entity->Save(*element.AddChild(entity->GetType()));
+        if (entities_.size() != count) i = static_cast<std::size_t>(-1);
+    }
 }
 
 // ---- Hint queries ----

@@ -12,8 +12,16 @@
 #include "quest/quest.h"
 #include "quest/script.h"
 #include "quest/view.h"
+#include "scene/anim_entity.h"
+#include "scene/blocker.h"
+#include "scene/button_entity.h"
+#include "scene/clip_entity.h"
 #include "scene/entity.h"
 #include "scene/hog_item.h"
+#include "scene/light_entity.h"
+#include "scene/max_visual.h"
+#include "scene/plant_entity.h"
+#include "scene/text_entity.h"
 #include "scene/tutorial.h"
 #include "scene/visual.h"
 
@@ -48,6 +56,13 @@ std::unique_ptr<CEntity> CreateEntityOfKind(const std::string& elementName, TXml
     if (found != Factories().end() && found->second != nullptr) return found->second(element, view, visual);
     if (elementName == "ENTITY") return std::make_unique<CEntity>(element, view, visual);
     if (elementName == "HOG") return std::make_unique<CHogItem>(element, view, visual);
+    if (elementName == "TEXT") return std::make_unique<CTextEntity>(element, view, visual);
+    if (elementName == "SCROLLTEXT") return std::make_unique<CScrollTextEntity>(element, view, visual);
+    if (elementName == "BLOCKER") return std::make_unique<CBlocker>(element, view, visual);
+    if (elementName == "BUTTONMAIN") return std::make_unique<CButtonEntity>(element, view, visual);
+    if (elementName == "ENLIGHT") return std::make_unique<CLightEntity>(element, view, visual);
+    if (elementName == "PLANT") return std::make_unique<CPlantEntity>(element, view, visual);
+    if (elementName == "CLIP") return std::make_unique<CClipEntity>(element, view, visual);
     return std::make_unique<CPlainKindEntity>(elementName, element, view, visual);
 }
 
@@ -208,7 +223,7 @@ void CView::Load(TXmlNode& element) {
         TResourceManager* resources = TResourceManager::Get();
         const std::string mesh = element.GetAttribute("script");
         if (resources != nullptr && !mesh.empty() && resources->GetDyn(mesh, size) != nullptr) {
-            visual = new CAnimVisual();
+            visual = new CMaxVisual();
             visual->SetAtlas(atlas_);
             visual->LoadModelElement(element);
         } else {
@@ -217,7 +232,7 @@ void CView::Load(TXmlNode& element) {
             visual->LoadAnimator(std::string(kEffectsFolder) +
                                  (element.GetAttribute("instant") == "true" ? "cross_fade_instant.xml" : "cross_fade.xml"));
         }
-        std::unique_ptr<CEntity> entity = CreateEntityOfKind(tag, element, this, visual);
+        std::unique_ptr<CEntity> entity = std::make_unique<CComplexAnimEntity>(element, this, visual);
         TXmlNode* child = nullptr;
         while (element.NextChild(child)) {
             if (!child->IsName("SCRIPT")) continue;
@@ -257,10 +272,7 @@ void CView::Load(TXmlNode& element) {
     if (tag == "TEXT" || tag == "SCROLLTEXT") {
         const std::string layerName = element.GetAttribute("defModel").empty() ? id : element.GetAttribute("defModel");
         const TAtlasLayer* layer = atlas_ != nullptr ? atlas_->FindLayer(layerName) : nullptr;
-        // The text visual of the text entities; a plain visual placed and sized the same way
-        // stands in for it until they exist.
-        auto* visual = new CVisual();
-        visual->CreateEntitySprite();
+        auto* visual = new CTextVisual(element.GetAttribute("progress") == "true");
         if (layer != nullptr) {
             visual->SetLevel(layer->index);
             visual->SetVector("entity.pos", layer->GetCenter());

@@ -12,6 +12,7 @@
 #include "screens/collect_panel.h"
 #include "screens/panel.h"
 #include "screens/panel_task.h"
+#include "screens/quest_hud.h"
 
 namespace {
 
@@ -42,8 +43,11 @@ std::string ExactAngleText(float degrees) {
 void SetTutorInterfaceLookup(TTutorInterfaceLookup lookup) { interfaceLookup = lookup; }
 
 CSpriteAnimModel* FindTutorInterfaceModel(const std::string& name) {
-    if (interfaceLookup == nullptr || name.empty()) return nullptr;
-    return DynamicCast<CSpriteAnimModel>(interfaceLookup(name));
+    if (name.empty()) return nullptr;
+    if (interfaceLookup != nullptr) return DynamicCast<CSpriteAnimModel>(interfaceLookup(name));
+    CQuest* quest = CQuest::GetCurrent();
+    CQuestHud* hud = quest != nullptr ? quest->GetHud() : nullptr;
+    return hud != nullptr ? DynamicCast<CSpriteAnimModel>(hud->GetModel(name)) : nullptr;
 }
 
 bool GetTutorTargetRect(CBaseEntity* entity, TRect& rect) {

@@ -101,9 +101,9 @@ private:
 bool GetTutorTargetRect(CBaseEntity* entity, TRect& rect);
 
 // How the tutorial reaches the models of the quest's HUD (the "interface" that arrows and areas
-// name): the HUD gives its model lookup here. Without one, or for a name it does not know, or for
-// a model that is not a picture, FindTutorInterfaceModel answers null and the arrow or area has
-// no HUD model.
+// name): the current quest's HUD model of that name, or, once a lookup is set here, the lookup's
+// answer. A name nothing knows, or a model that is not a picture, gives null: the arrow or area
+// then has no HUD model.
 class CSpriteAnimModel;
 using TTutorInterfaceLookup = CAnimModel* (*)(const std::string& name);
 void SetTutorInterfaceLookup(TTutorInterfaceLookup lookup);

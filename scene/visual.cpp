@@ -356,3 +356,68 @@ void CVisual::Save(TXmlNode& element) {
     element.SetAttributeInt("level", level_);
     element.SetAttributeInt("sub_level", subLevel_);
 }
+
+// CAnimVisual: the mesh models of the animator
+
+namespace {
+
+template <typename F>
+void ForEachMesh(CAnimator* animator, F&& action) {
+    if (animator == nullptr) return;
+    for (const auto& model : animator->GetModels())
+        if (auto* mesh = DynamicCast<CDynamicObject>(model.get())) action(*mesh);
+}
+
+}  // namespace
+
+bool CAnimVisual::IsPlaying() {
+    bool playing = false;
+    ForEachMesh(animator_.get(), [&playing](CDynamicObject& mesh) { playing = mesh.IsPlaying() || playing; });
+    return playing;
+}
+
+void CAnimVisual::PlayAnimation(const std::string& name, bool hold) {
+    ForEachMesh(animator_.get(), [&](CDynamicObject& mesh) { mesh.PlayAnimation(name, hold); });
+}
+
+void CAnimVisual::FinishAnimation() {
+    ForEachMesh(animator_.get(), [](CDynamicObject& mesh) { mesh.FinishAnimation(); });
+}
+
+bool CAnimVisual::IsLooping() {
+    bool looping = false;
+    ForEachMesh(animator_.get(), [&looping](CDynamicObject& mesh) { looping = looping || mesh.IsLoopingAnimation(); });
+    return looping;
+}
+
+void CAnimVisual::StopAfterLoop() {
+    ForEachMesh(animator_.get(), [](CDynamicObject& mesh) { mesh.StopAfterLoop(); });
+}
+
+std::string CAnimVisual::GetAnimationName() {
+    std::string name;
+    bool first = true;
+    ForEachMesh(animator_.get(), [&](CDynamicObject& mesh) {
+        if (first) name = mesh.GetAnimationName();
+        first = false;
+    });
+    return name;
+}
+
+void CAnimVisual::SetSpeed(float speed) {
+    // A speed of 0 or less (or not a number) plays at the normal speed instead of dividing by 0.
+    if (!(speed > 0.0f)) speed = 1.0f;
+    const int duration = static_cast<int>(33.0f / speed);
+    ForEachMesh(animator_.get(), [duration](CDynamicObject& mesh) { mesh.SetFrameDuration(duration); });
+}
+
+void CAnimVisual::SetReverse(bool reverse) {
+    ForEachMesh(animator_.get(), [reverse](CDynamicObject& mesh) { mesh.SetReverse(reverse); });
+}
+
+void CAnimVisual::SetObjectVisible(const std::string& object, bool visible) {
+    ForEachMesh(animator_.get(), [&](CDynamicObject& mesh) {
+        if (visible) mesh.ShowObject(object);
+        else mesh.HideObject(object);
+    });
+}

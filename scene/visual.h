@@ -177,13 +177,26 @@ private:
     TAtlas* atlas_ = nullptr;
 };
 
+// The mesh operations act on every mesh model (CDynamicObject) of the animator and ignore its
+// other models; without a mesh model they do nothing, answer false or give an empty name.
 class CAnimVisual : public CVisual {
     ENGINE_TYPE(CAnimVisual, CVisual)
-    virtual bool IsPlaying() { return false; }
-    virtual void PlayAnimation(const std::string&, bool) {}
-    virtual void FinishAnimation() {}
-    virtual bool IsLooping() { return false; }
-    virtual void StopAfterLoop() {}
-    virtual std::string GetAnimationName() { return std::string(); }
-    virtual void SetSpeed(float) {}
+    // Whether any mesh model still plays.
+    virtual bool IsPlaying();
+    // Every mesh model plays the animation; hold keeps its frame events silent.
+    virtual void PlayAnimation(const std::string& name, bool hold);
+    // Every mesh model runs its animation to the end at once.
+    virtual void FinishAnimation();
+    // Whether any mesh model loops its current animation (a pending stop request ends the loop).
+    virtual bool IsLooping();
+    // Every looping mesh model stops at the end of its current pass.
+    virtual void StopAfterLoop();
+    // The first mesh model's current animation.
+    virtual std::string GetAnimationName();
+    // Every mesh model's frame duration := 33 / speed milliseconds.
+    virtual void SetSpeed(float speed);
+    // Every mesh model plays backwards (true) or forwards.
+    virtual void SetReverse(bool reverse);
+    // Every mesh model shows or hides its mesh object of that name.
+    virtual void SetObjectVisible(const std::string& object, bool visible);
 };

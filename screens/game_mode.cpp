@@ -2,13 +2,9 @@
 
 #include "foundation/settings.h"
 #include "screens/confirm_menu.h"
+#include "screens/main_menu.h"
 #include "ui/window_fader.h"
 #include "ui/window_manager.h"
-
-#if __has_include("screens/main_menu.h")
-#include "screens/main_menu.h"
-#define VELMORA_HAS_MAIN_MENU 1
-#endif
 
 namespace {
 
@@ -36,9 +32,7 @@ CChooseMode::CChooseMode(TDialogFader* owner, TMainMenu* menu)
 }
 
 CChooseMode::~CChooseMode() {
-#ifdef VELMORA_HAS_MAIN_MENU
     if (menu_ != nullptr && !GetCurrentGameMode().empty()) menu_->SetStartRequested();
-#endif
 }
 
 void CChooseMode::OnCommand(const std::string& name) {

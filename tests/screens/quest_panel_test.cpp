@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "animation/anim_function.h"
+#include "animation/handle.h"
 #include "platform/crt.h"
 #include "quest/quest.h"
 #include "scene/entity.h"
 #include "scene/visual.h"
 #include "screens/collect_panel.h"
 #include "screens/panel_button.h"
+#include "screens/quest_hud.h"
 #include "tests/quest/quest_fixture.h"
 #include "tests/ui/dialog_fixture.h"
 #include "ui/clipper.h"
@@ -57,6 +59,13 @@ protected:
         ShowTopWindow(quest_);  // the window manager owns it from here
         panel_ = quest_->GetInventoryPanel();
         ASSERT_NE(panel_, nullptr);
+        // The HUD lays the panel atlas out too, with the same picture at its own place; these
+        // tests look at the panel alone.
+        ASSERT_NE(quest_->GetHud(), nullptr);
+        auto* hudPicture = DynamicCast<CFloatHandle>(quest_->GetHud()->GetHandle("panel_back_trans.mult"));
+        ASSERT_NE(hudPicture, nullptr);
+        hudPicture->Set(0.0f);
+        quest_->GetHud()->Update(0.0f);
     }
     void TearDown() override {
         DestroyWindowManager();

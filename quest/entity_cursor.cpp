@@ -1,0 +1,73 @@
+// The cursor the player sees over an entity: the entity's own "cursor_over", or what a dry run
+// of its Pick shows the script would do (open a close-up or a hidden-object scene: "lupa"; go
+// to another full scene: "away"; take or give something: "hand"), else "six" when the entity
+// asks for it, else none.
+#include "foundation/xml_node.h"
+#include "quest/quest.h"
+#include "quest/view.h"
+#include "scene/entity.h"
+#include "scene/tutorial.h"
+
+namespace {
+
+// Raises the quest's dry-run flag for as long as it lives.
+class TDryRun {
+public:
+    explicit TDryRun(CQuest& quest) : quest_(quest) { quest_.SetDryRun(); }
+    ~TDryRun() { quest_.ClearDryRun(); }
+    TDryRun(const TDryRun&) = delete;
+    TDryRun& operator=(const TDryRun&) = delete;
+
+private:
+    CQuest& quest_;
+};
+
+}  // namespace
+
+std::string CQuest::GetEntityCursor(CBaseEntity* entity) {
+    if (entity == nullptr || IsBlockedByTutorial(entity->GetName())) return std::string();
+    IView* view = entity->GetView();
+    if (view == nullptr || view->HasPlayingClips() || view->HasPlayingAnimations()) return std::string();
+    // A talk dialog of the HUD would end the choice here too; the quest has no HUD yet.
+    const std::string cursorOver = entity->GetValue("cursor_over");
+    if (!cursorOver.empty()) return cursorOver;
+
+    ClearScriptCallContext();
+    CEntity* target = DynamicCast<CEntity>(entity);
+    if (target == nullptr) return std::string();
+
+    // The entity may die in its own script: it is only touched while the weak pointer holds.
+    TSafePointer<CBaseEntity*> guard(entity);
+    TDryRun dryRun(*this);
+    const std::string type = target->GetType();
+    if (target->GetValue("pick") != "false" && (type == "ENTITY" || type == "ANIM"))
+        target->RunScript("Pick", std::string(), std::string());
+    if (guard.Get() == nullptr) return std::string();
+
+    const bool blocked = IsBlockedByTutorial(target->GetName());
+    // The answer with its shine and its "auto_cursor"; the dry run ends first, so neither is
+    // refused as a change made during it.
+    auto choose = [&](const std::string& cursor, bool shine) {
+        ClearDryRun();
+        target->ShowShine(shine);
+        target->SetValue("auto_cursor", cursor);
+        return cursor;
+    };
+    if (!lastOpenedView_.empty()) {
+        if (const TXmlNode* definition = FindDefinition(lastOpenedView_)) {
+            const bool fullScene = definition->GetAttribute("type") == "base" && !definition->IsName("HOG");
+            if (fullScene) {
+                if (definition->GetAttribute("name") == "micro") return choose("lupa", true);
+                return choose("away", false);
+            }
+            if (!blocked) return choose("lupa", true);
+        }
+    } else if (!blocked && (!pickMarker_.empty() || !acquireMarker_.empty())) {
+        ClearDryRun();
+        target->SetValue("auto_cursor", "hand");
+        return "hand";
+    }
+    target->ShowShine(false);
+    ClearDryRun();
+    return target->GetValue("cursor") == "six" ? "six" : std::string();
+}

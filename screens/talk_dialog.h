@@ -1,0 +1,87 @@
+// The HUD's talk bubble and the talk-dialog player, as far as the HUD needs them so far.
+//
+// CQuestTalk keeps the line it shows, its click-to-close flag and its text colour, and draws
+// nothing yet. CTalkDialogPlayer reads the dialogs of "dialogs.xml" (root "DIALOGS",
+// "QUESTTALKDIALOG" with "id", "SENTENCE" with "string_id" and "color") and plays one at a time
+// in the bubble, one sentence per click.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "foundation/rect.h"
+
+class CQuest;
+
+class CQuestTalk {
+public:
+    CQuestTalk() = default;
+    CQuestTalk(const CQuestTalk&) = delete;
+    CQuestTalk& operator=(const CQuestTalk&) = delete;
+
+    // Shows the string-table text of the id.
+    void Show(const std::string& textId);
+    void Hide() { visible_ = false; }
+    void Dismiss() { Hide(); }
+    bool IsVisible() const { return visible_; }
+    void SetClickToClose(bool on) { clickToClose_ = on; }
+    bool IsClickToClose() const { return clickToClose_; }
+    void SetTextColor(const std::string& colour) { colour_ = colour; }
+    const std::string& GetTextColor() const { return colour_; }
+    const std::string& GetTextId() const { return textId_; }
+    const std::string& GetText() const { return text_; }
+    void Update(float) {}
+    void Draw() {}
+
+private:
+    bool visible_ = false;
+    bool clickToClose_ = false;
+    std::string textId_;
+    std::string text_;
+    std::string colour_;
+};
+
+struct SQuestTalkSentence {
+    std::string stringId;
+    std::string colour;
+};
+
+struct SQuestTalkDialog {
+    std::string id;
+    std::vector<SQuestTalkSentence> sentences;
+    std::size_t current = 0;
+    bool finished = false;
+
+    void Reset() {
+        current = 0;
+        finished = false;
+    }
+    // The current sentence, then the next one becomes current; finished once the last was
+    // taken. Without sentences: an empty sentence, finished.
+    SQuestTalkSentence NextSentence();
+    bool IsFinished() const { return finished; }
+};
+
+class CTalkDialogPlayer {
+public:
+    CTalkDialogPlayer(CQuest* quest, CQuestTalk* talk, const std::string& path);
+
+    void LoadDialogs(const std::string& path);
+    // An unknown id does nothing.
+    void StartDialog(const std::string& id, const std::string& item);
+    // The next sentence (true), or the end of the dialog (false): the bubble hides, the item is
+    // handed over and the active view's "OnDialogComplete" runs with the dialog's id.
+    bool OnClick(TPoint point);
+    bool IsRunning() const { return running_; }
+    const std::vector<SQuestTalkDialog>& GetDialogs() const { return dialogs_; }
+
+private:
+    void ShowSentence(const SQuestTalkSentence& sentence);
+
+    CQuest* quest_;
+    CQuestTalk* talk_;
+    std::vector<SQuestTalkDialog> dialogs_;
+    std::size_t current_ = 0;
+    bool running_ = false;
+    std::string item_;
+};
