@@ -25,6 +25,7 @@
 #include "scene/item_movers.h"
 #include "scene/mini_game_effects.h"
 #include "scene/talk_effects.h"
+#include "scene/tutorial.h"
 #include "scene/visual.h"
 #include "screens/collect_panel.h"
 #include "screens/hidden_panel.h"
@@ -212,6 +213,9 @@ void CQuest::Update(float seconds) {
 
 void CQuest::DrawAfterChildren() {
     if (hud_ != nullptr) hud_->Draw();
+    // The tutorial window once more, above the HUD.
+    if (CTutorWindow* tutorial = CTutorWindow::GetCurrent(); tutorial != nullptr && tutorial->GetParent() == this)
+        tutorial->Draw();
     DrawEffectList(effects_);
     if (fpsMeter_ != nullptr) fpsMeter_->Draw();
     // An item that shows itself in place of a cursor picture.
