@@ -11,6 +11,8 @@
 #include "media/atlas.h"
 #include "media/music_player.h"
 #include "media/resource_manager.h"
+#include "minigames/pipe_game.h"
+#include "minigames/rings_game.h"
 #include "minigames/script_mini_game.h"
 #include "quest/hog_view.h"
 #include "quest/quest.h"
@@ -205,6 +207,8 @@ std::unique_ptr<IView> CQuest::MakeView(TXmlNode& definition, TAtlas* atlas) {
     using TMiniGameMaker = std::unique_ptr<IView> (*)(TXmlNode&, CQuest*, TAtlas*);
     static const std::pair<const char*, TMiniGameMaker> kMiniGames[] = {
         {"MINI", &MakeMiniGame<CMiniSimple>},
+        {"AQUAGAMEVIEW", &MakeMiniGame<CAquaGameView>},
+        {"TRUBAGAMEVIEW", &MakeMiniGame<CPipeGameView>},
     };
     for (const auto& [tag, make] : kMiniGames)
         if (definition.IsName(tag)) return make(definition, this, atlas);

@@ -6,12 +6,6 @@
 #include "quest/view.h"
 #include "screens/panel.h"
 
-void CQuestTalk::Show(const std::string& textId) {
-    textId_ = textId;
-    text_ = ::GetText(textId);
-    visible_ = true;
-}
-
 SQuestTalkSentence SQuestTalkDialog::NextSentence() {
     if (sentences.empty()) {
         finished = true;

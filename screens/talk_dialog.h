@@ -1,7 +1,7 @@
-// The HUD's talk bubble and the talk-dialog player, as far as the HUD needs them so far.
+// The talk-dialog player, as far as the HUD needs it so far: it plays its sentences in the HUD's
+// talk box (CQuestTalk, scene/talk_effects.h).
 //
-// CQuestTalk keeps the line it shows, its click-to-close flag and its text colour, and draws
-// nothing yet. CTalkDialogPlayer reads the dialogs of "dialogs.xml" (root "DIALOGS",
+// CTalkDialogPlayer reads the dialogs of "dialogs.xml" (root "DIALOGS",
 // "QUESTTALKDIALOG" with "id", "SENTENCE" with "string_id" and "color") and plays one at a time
 // in the bubble, one sentence per click.
 #pragma once
@@ -10,36 +10,9 @@
 #include <vector>
 
 #include "foundation/rect.h"
+#include "scene/talk_effects.h"
 
 class CQuest;
-
-class CQuestTalk {
-public:
-    CQuestTalk() = default;
-    CQuestTalk(const CQuestTalk&) = delete;
-    CQuestTalk& operator=(const CQuestTalk&) = delete;
-
-    // Shows the string-table text of the id.
-    void Show(const std::string& textId);
-    void Hide() { visible_ = false; }
-    void Dismiss() { Hide(); }
-    bool IsVisible() const { return visible_; }
-    void SetClickToClose(bool on) { clickToClose_ = on; }
-    bool IsClickToClose() const { return clickToClose_; }
-    void SetTextColor(const std::string& colour) { colour_ = colour; }
-    const std::string& GetTextColor() const { return colour_; }
-    const std::string& GetTextId() const { return textId_; }
-    const std::string& GetText() const { return text_; }
-    void Update(float) {}
-    void Draw() {}
-
-private:
-    bool visible_ = false;
-    bool clickToClose_ = false;
-    std::string textId_;
-    std::string text_;
-    std::string colour_;
-};
 
 struct SQuestTalkSentence {
     std::string stringId;
