@@ -43,6 +43,8 @@ constexpr int kPassageX = 1100, kPassageY = 450;
 constexpr int kToolX = 995, kToolY = 685;         // the hidden-object panel's tool place
 constexpr int kMenuX = 1215, kMenuY = 620;        // the HUD's menu button
 constexpr int kSaveAndExitX = 640, kSaveAndExitY = 478;
+constexpr int kQuitX = 640, kQuitY = 572;         // the main menu's "quit"
+constexpr int kYesX = 500, kYesY = 488;           // the confirmation's "yes"
 
 IView* ActiveView() {
     CQuest* quest = CQuest::GetCurrent();
@@ -132,7 +134,7 @@ TEST_F(DemoGameTest, AFirstRunGoesFromTheLogoThroughTheNameAndTheModeIntoTheHall
     EXPECT_NE(GetSettings()->GetString("users", "").find("Ann"), std::string::npos);
 }
 
-TEST_F(DemoGameTest, TheLocationIsPlayedThroughThePuzzleAndTheHiddenObjectSceneThenSavedAndResumed) {
+TEST_F(DemoGameTest, TheLocationIsPlayedThroughThePuzzleAndTheHiddenObjectSceneThenSavedQuitAndResumed) {
     EnterTheGameAs("Bea");
     ASSERT_EQ(ActiveViewName(), "hall");
     CQuest* quest = CQuest::GetCurrent();
@@ -186,6 +188,13 @@ TEST_F(DemoGameTest, TheLocationIsPlayedThroughThePuzzleAndTheHiddenObjectSceneT
     game_.RunFrames(20);
     game_.Click(kSaveAndExitX, kSaveAndExitY);
     ASSERT_TRUE(game_.RunUntil([] { return CQuest::GetCurrent() == nullptr && FindOpen<Menu>() != nullptr; }));
+    game_.RunFrames(20);
+    // "quit" asks first; "yes" ends the game.
+    game_.Click(kQuitX, kQuitY);
+    game_.RunFrames(20);
+    EXPECT_FALSE(game_.HasQuit());
+    game_.Click(kYesX, kYesY);
+    ASSERT_TRUE(game_.RunUntil([this] { return game_.HasQuit(); }));
     game_.Stop();
 
     // The next run finds the game where it was: in the study, the chest open.
