@@ -1,9 +1,15 @@
-// The HUD's talk bubble and the talk-dialog player, as far as the HUD needs them so far.
+// The HUD's talk box and the talk-dialog player.
 //
-// CQuestTalk keeps the line it shows, its click-to-close flag and its text colour, and draws
-// nothing yet. CTalkDialogPlayer reads the dialogs of "dialogs.xml" (root "DIALOGS",
-// "QUESTTALKDIALOG" with "id", "SENTENCE" with "string_id" and "color") and plays one at a time
-// in the bubble, one sentence per click.
+// CQuestTalk here is the least talk box: it keeps the line it shows, its click-to-close flag and
+// its text colour, and draws nothing. The player uses only the operations every talk box has
+// (Show, Hide, SetClickToClose, SetTextColor).
+//
+// CTalkDialogPlayer reads the dialogs of "dialogs.xml" once (root "DIALOGS", "QUESTTALKDIALOG"
+// with "id", "SENTENCE" with "string_id" and "color"; other elements are ignored, a document with
+// another first element gives no dialogs) and plays one at a time in the talk box, one sentence
+// per click. While a dialog runs the quest's current panel may not slide in; the click after the
+// last sentence ends the dialog: the box hides, the panel may slide in again, the item named at
+// the start is acquired and the active view's "OnDialogComplete" runs with the dialog's id.
 #pragma once
 
 #include <string>

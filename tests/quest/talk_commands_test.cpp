@@ -1,0 +1,263 @@
+// The talk, Professor, medallion and text-task colour commands, called from Lua the way location
+// scripts call them, in a loaded quest with its HUD: each call with what it changes, and the
+// same calls in a dry run, which change nothing (GetSoulCount answers then too).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <lua.hpp>
+
+#include "foundation/xml_node.h"
+#include "media/sound_effect.h"
+#include "quest/lua_state_pool.h"
+#include "scene/entity.h"
+#include "screens/hidden_panel.h"
+#include "screens/hog_task_list.h"
+#include "screens/text_task.h"
+#include "tests/screens/talk_fixture.h"
+
+namespace {
+
+const TPoint kScene(640, 300);
+
+class TalkCommandsTest : public TalkTest {
+public:
+    // The cases below reach the fixture through a reference.
+    using TalkTest::Button;
+    using TalkTest::Catcher;
+    using TalkTest::Hall;
+    using TalkTest::Hud;
+    using TalkTest::Player;
+    using TalkTest::quest_;
+    using TalkTest::Talk;
+
+protected:
+    void SetUp() override {
+        TalkTest::SetUp();
+        for (const char* file : {"hog_task.xml", "text_task.xml"})
+            Write(std::string("assets/effects/") + file,
+                  testing_support::ReadFile(testing_support::TestDataPath(std::string("screens/hog/") + file)));
+        Write("assets/tasks.xml",
+              "<?xml version=\"1.0\"?>\n<ROOT><TEXT id=\"note\" label=\"note\"><TARGET id=\"a\"/></TEXT>"
+              "<HEAP name=\"vase\"/></ROOT>");
+        SetUpList();
+    }
+    void TearDown() override {
+        DropCover();
+        if (quest_ != nullptr) quest_->GetHiddenPanel()->SetHogList(nullptr);
+        list_.reset();
+        TalkTest::TearDown();
+    }
+
+    // A task list of the hidden-object panel with a text task "note" and a hidden-object task
+    // for vases, whose task name is empty.
+    void SetUpList() {
+        list_ = std::make_unique<CHogContent>(quest_->GetHiddenPanel());
+        TXmlNode document;
+        document.Load("assets/tasks.xml");
+        TXmlNode* root = nullptr;
+        TXmlNode* child = nullptr;
+        if (document.NextChild(root))
+            while (root->NextChild(child)) list_->CreateTask(*child);
+        quest_->GetHiddenPanel()->SetHogList(list_.get());
+    }
+    // A fresh quest with its list, and no window over it.
+    void Reload() {
+        DropCover();
+        quest_->GetHiddenPanel()->SetHogList(nullptr);
+        list_.reset();
+        LoadTalkQuest(true);
+        SetUpList();
+    }
+
+public:
+    // A window shown over the quest, as a dialog would be.
+    void Cover() {
+        cover_ = new TWindow();  // the window manager's until DropCover deletes it
+        ShowTopWindow(cover_);
+    }
+    void DropCover() {
+        delete cover_;
+        cover_ = nullptr;
+    }
+
+    // The value of one command call, as text.
+    std::string Eval(const std::string& expression) {
+        lua_State* state = quest_->GetScript() != nullptr ? quest_->GetScript()->GetState()->GetCurrentState() : nullptr;
+        if (state == nullptr) return "<no state>";
+        CLuaStatePool::DoString(state, "result_ = " + expression);
+        lua_getglobal(state, "result_");
+        const std::string text = lua_isstring(state, -1) ? lua_tostring(state, -1) : "<nil>";
+        lua_pop(state, 1);
+        return text;
+    }
+
+public:
+    std::string TaskColour(const std::string& name) const {
+        IVisualTask* task = list_->FindShownTask(name);
+        return task != nullptr ? task->GetColorName() : "<none>";
+    }
+    int Sounds() const {
+        int count = 0;
+        for (const auto& effect : quest_->GetEffects()) count += DynamicCast<CSoundEffect>(effect.get()) != nullptr ? 1 : 0;
+        return count;
+    }
+
+    // Everything these commands may change, as one text.
+    std::string Snapshot() const {
+        CSoulCatcher& catcher = *Catcher();
+        return std::string("talk=") + (Talk()->IsVisible() ? Talk()->GetTextId() : "-") +
+               " shown=" + (quest_->IsTalkShown() ? "1" : "0") + " dialog=" + (Player()->IsRunning() ? "1" : "0") +
+               " medal=" + (catcher.IsAcquired() ? "1" : "0") + (catcher.IsHolding() ? "H" : "") +
+               (catcher.IsCatching() ? "C" : "") + std::to_string(catcher.GetSoulCount()) +
+               " amulet=" + (Hall()->FindEntity("amulet") != nullptr ? "1" : "0") +
+               " hand=" + (quest_->GetHandEntity() != nullptr ? quest_->GetHandEntity()->GetName() : "-") +
+               " note=" + TaskColour("note") + " heap=" + TaskColour("") + " sounds=" + std::to_string(Sounds()) +
+               " hint=" + std::to_string(Button()->GetHintCharge());
+    }
+
+    std::unique_ptr<CHogContent> list_;
+    TWindow* cover_ = nullptr;
+};
+
+struct CommandCase {
+    const char* label;
+    std::function<void(TalkCommandsTest&)> prepare;
+    const char* lua;
+    std::function<void(TalkCommandsTest&)> check;
+};
+
+void NoPreparation(TalkCommandsTest&) {}
+
+// Each call and its effect; then the same call under the dry-run flag, which changes nothing.
+TEST_F(TalkCommandsTest, EachCallAndItsEffectAndItsDryRun) {
+    const CommandCase cases[] = {
+        {"two talk lines in one script show the first", NoPreparation, "QuestTalk('first', 'x') QuestTalk('second')",
+         [](TalkCommandsTest& t) {
+             EXPECT_EQ(t.Talk()->GetTextId(), "first");
+             EXPECT_TRUE(t.quest_->IsTalkShown());
+         }},
+        {"a talk line while a dialog runs shows nothing",
+         [](TalkCommandsTest& t) { t.Hud()->StartTalkDialog("greeting", ""); }, "QuestTalk('line')",
+         [](TalkCommandsTest& t) {
+             EXPECT_EQ(t.Talk()->GetTextId(), "hello");
+             EXPECT_FALSE(t.quest_->IsTalkShown());
+         }},
+        {"a dialog hides the talk line and starts", [](TalkCommandsTest& t) { t.Hud()->ShowTalk("line"); },
+         "QuestTalkDialog('greeting', 'ring')",
+         [](TalkCommandsTest& t) {
+             EXPECT_TRUE(t.Player()->IsRunning());
+             EXPECT_EQ(t.Talk()->GetTextId(), "hello");
+         }},
+        {"an unknown dialog only hides the talk line", [](TalkCommandsTest& t) { t.Hud()->ShowTalk("line"); },
+         "QuestTalkDialog('nobody', 'ring')",
+         [](TalkCommandsTest& t) {
+             EXPECT_FALSE(t.Player()->IsRunning());
+             EXPECT_FALSE(t.Talk()->IsVisible());
+         }},
+        {"a dialog while one runs is refused", [](TalkCommandsTest& t) { t.Hud()->StartTalkDialog("silent", ""); },
+         "QuestTalkDialog('greeting', 'ring')",
+         [](TalkCommandsTest& t) {
+             EXPECT_TRUE(t.Player()->IsRunning());
+             EXPECT_EQ(t.Talk()->GetTextId(), "");
+         }},
+        {"the medallion leaves the scene for the HUD", NoPreparation, "AcquireMedalion('amulet')",
+         [](TalkCommandsTest& t) {
+             EXPECT_EQ(t.Hall()->FindEntity("amulet"), nullptr);
+             EXPECT_TRUE(t.Catcher()->IsAcquired());
+             EXPECT_EQ(t.Sounds(), 2);  // "click_mini_wnd" and "item_in_panel4"
+         }},
+        {"an entity with no picture of its own is taken away, not acquired",
+         [](TalkCommandsTest& t) { t.Hall()->AddEntity(std::make_unique<CEntity>("token", t.Hall(), nullptr)); },
+         "AcquireMedalion('token') AcquireMedalion('nothing')",
+         [](TalkCommandsTest& t) {
+             EXPECT_EQ(t.Hall()->FindEntity("token"), nullptr);
+             EXPECT_FALSE(t.Catcher()->IsAcquired());
+             EXPECT_EQ(t.Sounds(), 1);
+         }},
+        {"a soul is not caught before the medallion is acquired", NoPreparation, "CatchSoul()",
+         [](TalkCommandsTest& t) { EXPECT_FALSE(t.Catcher()->IsCatching()); }},
+        {"a soul is not caught with the medallion on the HUD", [](TalkCommandsTest& t) { t.Catcher()->Acquire(); },
+         "CatchSoul()", [](TalkCommandsTest& t) { EXPECT_FALSE(t.Catcher()->IsCatching()); }},
+        {"a soul is caught with the medallion in the hand",
+         [](TalkCommandsTest& t) {
+             t.Catcher()->Acquire();
+             t.Catcher()->TakeToHand();
+         },
+         "CatchSoul()",
+         [](TalkCommandsTest& t) {
+             EXPECT_TRUE(t.Catcher()->IsCatching());
+             EXPECT_FALSE(t.Catcher()->IsHolding());
+             EXPECT_EQ(t.quest_->GetHandEntity(), nullptr);
+         }},
+        {"only a text task takes a colour", NoPreparation,
+         "SetHogTextTaskColor('note', 'red') SetHogTextTaskColor('', 'red') SetHogTextTaskColor('gone', 'red')",
+         [](TalkCommandsTest& t) {
+             EXPECT_EQ(t.TaskColour("note"), "red");
+             EXPECT_EQ(t.TaskColour(""), "");  // the hidden-object task (its name is empty)
+         }},
+        {"the Professor under a dialog plays on for 10 s at once",
+         [](TalkCommandsTest& t) {
+             t.Button()->SetCharges(0.0f, 0.0f);
+             t.Cover();
+         },
+         "ShowProf('hello', 'vial3', '') AddProfFrase('more')",
+         [](TalkCommandsTest& t) {
+             // 10 s of the HUD's updates: a sixth of the 60 s recharge.
+             EXPECT_NEAR(t.Button()->GetHintCharge(), 10.0f / 60.0f, 0.01f);
+             EXPECT_EQ(t.quest_->FindChildWindow("professor"), nullptr);
+         }},
+        {"the Professor over the quest", [](TalkCommandsTest& t) { t.Button()->SetCharges(0.0f, 0.0f); },
+         "ShowProf('hello', 'vial3', '')",
+         [](TalkCommandsTest& t) {
+             EXPECT_EQ(t.Button()->GetHintCharge(), 0.0f);
+             EXPECT_EQ(t.quest_->FindChildWindow("professor"), nullptr);
+         }},
+    };
+    for (const bool dry : {false, true}) {
+        for (const CommandCase& c : cases) {
+            SCOPED_TRACE(std::string(c.label) + (dry ? " (dry run)" : ""));
+            Reload();
+            c.prepare(*this);
+            const std::string before = Snapshot();
+            if (dry) quest_->SetDryRun();
+            Call(c.lua);
+            quest_->ClearDryRun();
+            if (dry) {
+                EXPECT_EQ(Snapshot(), before);
+            } else {
+                c.check(*this);
+            }
+        }
+    }
+}
+
+// After a press in the scene a new talk line shows; the flag that held the second one back is
+// the one the press cleared.
+TEST_F(TalkCommandsTest, ANewTalkLineShowsAfterAPressInTheScene) {
+    Call("QuestTalk('first') QuestTalk('second')");
+    EXPECT_EQ(Talk()->GetTextId(), "first");
+    ClickAt(kScene);
+    EXPECT_FALSE(quest_->IsTalkShown());
+    Call("QuestTalk('third')");
+    EXPECT_EQ(Talk()->GetTextId(), "third");
+}
+
+// The count of souls in decimal, also during a dry run.
+TEST_F(TalkCommandsTest, GetSoulCountAnswersAlsoInADryRun) {
+    EXPECT_EQ(Eval("GetSoulCount()"), "0");
+    Catcher()->Acquire();
+    for (int soul = 0; soul < 2; ++soul) {
+        Catcher()->StartCatch();
+        Play(25);
+    }
+    EXPECT_EQ(Eval("GetSoulCount()"), "2");
+    quest_->SetDryRun();
+    EXPECT_EQ(Eval("GetSoulCount()"), "2");
+    quest_->ClearDryRun();
+}
+
+}  // namespace
