@@ -1,5 +1,6 @@
 #include "quest/hog_view.h"
 
+#include <memory>
 #include <vector>
 
 #include "app/application.h"
@@ -7,6 +8,7 @@
 #include "foundation/xml_node.h"
 #include "quest/quest.h"
 #include "scene/entity.h"
+#include "scene/item_movers.h"
 #include "screens/hidden_panel.h"
 #include "screens/hog_task_list.h"
 
@@ -142,11 +144,13 @@ bool CHogView::OnMouseDown(const TPoint& point) {
     mouseHeld_ = true;
     const bool heldBefore = GetHandEntity() != nullptr;
 
-    // A held item that a script caught from this scene flies to the hidden-object panel. The
-    // flight belongs to the item movers; until they exist the item stays in the hand.
+    // A held item that a script caught from this scene flies back to its place in the scene.
     const auto catchRule = [this, heldBefore] {
-        CBaseEntity* held = GetHandEntity();
-        if (held == nullptr || !heldBefore || held->GetView() != this) return;
+        auto* held = DynamicCast<CEntity>(GetHandEntity());
+        if (held == nullptr || !heldBefore || held->GetView() != this || quest_ == nullptr) return;
+        auto mover = std::make_unique<CHogMover>(quest_, held);
+        quest_->ClearHand();
+        AddEffect(std::move(mover), true);
     };
 
     for (std::size_t i = entities_.size(); i-- > 0;) {

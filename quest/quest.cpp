@@ -21,6 +21,7 @@
 #include "screens/quest_hud.h"
 #include "scene/entity.h"
 #include "scene/hog_item.h"
+#include "scene/item_movers.h"
 #include "scene/visual.h"
 #include "screens/collect_panel.h"
 #include "screens/hidden_panel.h"
@@ -161,6 +162,8 @@ void CQuest::CloseViewFaders() {
 }
 
 void CQuest::Update(float seconds) {
+    // Entities deleted by a script since the last frame: their scripts have returned by now.
+    disposedEntities_.clear();
     const bool toTexture = RenderingToTexture();
     updatingEffects_ = true;
     UpdateEffectList(effects_, seconds, toTexture);
@@ -323,29 +326,39 @@ void CQuest::AttachLinkedEntity(const std::string& reference, CVisual* visual, c
 }
 
 CBaseEntity* CQuest::FindEntity(const std::string& name) const {
-    IView* view = nullptr;
-    return FindEntityOrVisual(name, view);
+    return SearchEntity(name, true, nullptr);
 }
 
 CBaseEntity* CQuest::FindEntityOrVisual(const std::string& name, IView*& view) const {
     view = nullptr;
+    return SearchEntity(name, false, &view);
+}
+
+CBaseEntity* CQuest::SearchEntity(const std::string& name, bool withMovers, IView** view) const {
     if (CBaseEntity* held = hand_.Get(); held != nullptr && held->GetName() == name) return held;
     if (IView* active = activeView_.Get()) {
         if (CBaseEntity* found = active->FindEntity(name)) {
-            view = active;
+            if (view != nullptr) *view = active;
             return found;
         }
     }
     for (const auto& loaded : views_) {
         if (CBaseEntity* found = loaded->FindEntity(name)) {
-            view = loaded.get();
+            if (view != nullptr) *view = loaded.get();
             return found;
+        }
+    }
+    // An item in flight.
+    if (withMovers) {
+        for (const auto& effect : effects_) {
+            const auto* mover = DynamicCast<CEntityMover>(effect.get());
+            CBaseEntity* carried = mover != nullptr ? mover->GetEntity() : nullptr;
+            if (carried != nullptr && carried->GetName() == name) return carried;
         }
     }
     if (IView* building = constructing_.Get())
         if (CBaseEntity* found = building->FindEntity(name)) return found;
-    if (currentPanel_ != nullptr && currentPanel_->GetContent() != nullptr)
-        return currentPanel_->GetContent()->GetEntity(name);
+    if (ICollectPanel* content = GetCurrentContent()) return content->GetEntity(name);
     return nullptr;
 }
 
@@ -425,24 +438,14 @@ void CQuest::SetScriptText(const std::string& text) {
     script_ = std::make_unique<TMScript<CQuest>>(this, &scriptText_, 1);
 }
 
-void CQuest::DeleteObject(const std::string&) {}
-
 // Values, scripts, messages and the mini-game handshake: quest/value_commands.cpp.
 
 // ShowTutorConfirm and PlaySound: quest/menu_commands.cpp.
 
 // Entities, the hand, the inventory and hidden objects.
 
-void CQuest::PutToCont(const std::string&, const std::string&) {}
-std::string CQuest::Exist(const std::string&) { return "false"; }
-void CQuest::PushFromHand() {}
-std::string CQuest::GetHandName() { return std::string(); }
-void CQuest::ToDiary(const std::string&, const std::string&) {}
-void CQuest::PickObj(const std::string&, const std::string&, const std::string&) { pickMarker_ = "true"; }
-void CQuest::CatchObj(const std::string&) {}
-void CQuest::DeleteObj(const std::string& name) { DeleteObject(name); }
-void CQuest::PutObj(const std::string&, const std::string&, const std::string&) {}
-void CQuest::AddItem(const std::string&) {}
+// PutToCont, Exist, PushFromHand, GetHandName, ToDiary, PickObj, CatchObj, DeleteObj, PutObj
+// and AddItem: quest/entity_commands.cpp.
 
 // Models, animations, clips and effects: quest/model_commands.cpp.
 

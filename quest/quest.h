@@ -11,7 +11,8 @@
 // quest/quest_state.cpp, the navigation, film, sound and music commands in
 // quest/navigation_commands.cpp, the value, script, message and mini-game handshake commands
 // (and AcquireItem) in quest/value_commands.cpp, the model, animation, clip and effect commands
-// in quest/model_commands.cpp, the other script command handlers in quest/quest.cpp.
+// in quest/model_commands.cpp, the entity, hand and inventory commands in
+// quest/entity_commands.cpp, the other script command handlers in quest/quest.cpp.
 // The game quest owns its inventory panel and its hidden-object panel; the current one is a
 // child window. The HUD's commands live in quest/hud_commands.cpp.
 #pragma once
@@ -34,11 +35,13 @@
 #include "scene/effect_list.h"
 #include "ui/window.h"
 
+class CEntity;
 class CHiddenPanel;
 class CHintEffect;
 class CQuestPanel;
 class CQuestHud;
 class CVisual;
+class ICollectPanel;
 class IPanel;
 class IView;
 class IVisual;
@@ -102,8 +105,9 @@ public:
     // following frames.
     void FlushEffects();
 
-    // The hand: the entity the cursor carries, or null. Not owned here yet (the hand commands
-    // give the hand its ownership rules); a held entity that dies empties the hand.
+    // The hand: the entity the cursor carries, or null. The hand only points at it: an item out
+    // of its place or a caught object is kept by the quest (KeepEntity); a held entity that
+    // dies empties the hand.
     CBaseEntity* GetHandEntity() const { return hand_.Get(); }
     void SetHandEntity(CBaseEntity* entity) { hand_.Reset(entity); }
     // Empties the hand and puts the cursor "default" back when another one is in effect.
@@ -336,8 +340,8 @@ public:
     void ClearDryRun() { dryRun_ = false; }
     bool IsDryRun() const { return dryRun_; }
 
-    // Deletes the entity or view of that name; does nothing yet (the least until entities and
-    // views live in the quest). Derived quests may override it; DeleteObj forwards to it.
+    // Deletes the entity of that name: out of the inventory, the hidden-object list and its view,
+    // and out of the hand. Derived quests may override it; DeleteObj forwards to it.
     virtual void DeleteObject(const std::string& name);
 
     // The script commands, by area. Arguments are the strings that scripts pass; missing ones
@@ -404,7 +408,6 @@ public:
     void PushFromHand();
     std::string GetHandName();
     void ToDiary(const std::string& entity, const std::string& page);
-    // So far only sets the pick marker.
     void PickObj(const std::string& entity, const std::string& source, const std::string& object);
     void CatchObj(const std::string& entity);
     void DeleteObj(const std::string& name);
@@ -479,6 +482,44 @@ public:
     // The panel of hidden-object scenes, made with the game quest (none for the main menu); a
     // hidden-object view attaches its task list to it while the view is open.
     CHiddenPanel* GetHiddenPanel() const { return hiddenPanel_.get(); }
+
+    // ---- Entities, the hand and the inventory (quest/entity_commands.cpp) ----
+    // The contents of the inventory panel, of the current panel (the one of the current view's
+    // kind) and of the hidden-object panel; null without the panel.
+    ICollectPanel* GetInventoryContent() const;
+    ICollectPanel* GetCurrentContent() const;
+    ICollectPanel* GetHiddenContent() const;
+    // Puts an item of the current panel into the hand. An item already held goes back to its
+    // place first; when it cannot, it is pushed from the hand and the new item is not taken.
+    void TakeToHand(CBaseEntity* entity);
+    // Deletes the held entity (at the start of the next update) and empties the hand.
+    void DestroyHand();
+    // The end of a pick's flight: "draw" and "pick" := "true", the item enters its place in the
+    // inventory strip (then in the hidden-object list), its OnPicked runs, and an item with an
+    // "acquire" value posts the "acquire" event.
+    void ReceivePickedItem(CBaseEntity* entity);
+    // PutObj for an entity already found: into the view (at the layer's centre when the view's
+    // layout has it), out of the current panel; the hand is emptied when it is empty or holds
+    // the entity.
+    void PutEntity(CEntity* entity, IView* view, const std::string& layer);
+    // Entities that belong to no view and no place (a caught object, an item taken from its
+    // place into the hand, an item in flight) are kept by the quest. DetachEntity takes an
+    // entity out of whatever owns it (the quest, its view's list, its place in the inventory)
+    // and hands it over; null when the owner is not one of these. DisposeEntity deletes at the
+    // start of the next update, so an entity may delete itself from its own script.
+    CBaseEntity* KeepEntity(std::unique_ptr<CBaseEntity> entity);
+    std::unique_ptr<CBaseEntity> DetachEntity(CBaseEntity* entity);
+    void DisposeEntity(std::unique_ptr<CBaseEntity> entity);
+    bool IsKept(const CBaseEntity* entity) const;
+
+private:
+    // Returns a held item that a catch replaces to its place, or to its view.
+    void ReturnHeldItem(CBaseEntity* held);
+    // FindEntity (with the items in flight) and FindEntityOrVisual (without).
+    CBaseEntity* SearchEntity(const std::string& name, bool withMovers, IView** view) const;
+
+    std::vector<std::unique_ptr<CBaseEntity>> keptEntities_;
+    std::vector<std::unique_ptr<CBaseEntity>> disposedEntities_;
 
 protected:
     // The main-menu quest is never registered as the current game quest.

@@ -44,7 +44,9 @@ const SScriptCommand kCommands[] = {
     {"ShowDiary", &CQuest::ShowDiary, G::Gated},
     {"AddPage", &CQuest::AddPage, G::Gated},
     {"ClearDiary", &CQuest::ClearDiary, G::Gated},
-    {"ToDiary", &CQuest::ToDiary, G::Gated},
+    // Acts in a dry run: sets the pick marker for the cursor choice and the hint search; the
+    // handler skips the rest (also PickObj and CatchObj).
+    {"ToDiary", &CQuest::ToDiary, G::Acts},
     {"AcquireDiary", &CQuest::AcquireDiary, G::Gated},
     {"AddLoopSound", &CQuest::AddLoopSound, G::Gated},
     {"StopLoopSound", &CQuest::StopLoopSound, G::Gated},
@@ -75,15 +77,17 @@ const SScriptCommand kCommands[] = {
     {"PushMessage", &CQuest::PushMessage, G::Gated},
     {"SetValue", &CQuest::SetValue, G::Gated},
     {"GetValue", &CQuest::GetValue, G::Reads},
-    {"PickObj", &CQuest::PickObj, G::Gated},
-    {"CatchObj", &CQuest::CatchObj, G::Gated},
+    // Act in a dry run as ToDiary does.
+    {"PickObj", &CQuest::PickObj, G::Acts},
+    {"CatchObj", &CQuest::CatchObj, G::Acts},
     // Reaches the virtual DeleteObject through its forwarder, so a derived quest's override runs.
     {"DeleteObj", &CQuest::DeleteObj, G::Gated},
     {"PutObj", &CQuest::PutObj, G::Gated},
     // Acts in a dry run: sets the acquire marker for the hint search, and nothing else.
     {"AcquireItem", &CQuest::AcquireItem, G::Acts},
     {"Collect", &CQuest::Collect, G::Gated},
-    {"AddItem", &CQuest::AddItem, G::Acts},
+    // Gated: a hover, a save or a hint search never adds an item to the strip.
+    {"AddItem", &CQuest::AddItem, G::Gated},
     {"HogReplace", &CQuest::HogReplace, G::Gated},
     {"AddHogTool", &CQuest::AddHogTool, G::Gated},
     {"AddHogTask", &CQuest::AddHogTask, G::Gated},

@@ -115,8 +115,16 @@ CEntityPlace::CEntityPlace(CActivePanel* content, CBaseEntity* entity) : IPanelT
 CEntityPlace::~CEntityPlace() {
     EndHint();
     CQuest* quest = content_ != nullptr ? content_->GetQuest() : nullptr;
-    // An item in the hand is the hand's to keep; any other item goes with its place.
-    if (entity_ != nullptr && (quest == nullptr || quest->GetHandEntity() != entity_)) delete entity_;
+    // An item in the hand is the hand's to keep; an item that a place of the other panel also
+    // holds (a tool of a hidden-object scene) is left to that place; any other item goes with
+    // its place.
+    if (entity_ == nullptr) return;
+    if (quest != nullptr) {
+        if (quest->GetHandEntity() == entity_) return;
+        for (ICollectPanel* other : {quest->GetInventoryContent(), quest->GetHiddenContent()})
+            if (other != nullptr && other != content_ && other->GetEntity(entity_->GetName()) == entity_) return;
+    }
+    delete entity_;
 }
 
 void CEntityPlace::SetPosition(int x, int y) {
@@ -516,7 +524,7 @@ bool CActivePanel::OnMouseDown(const TPoint& point) {
     busy_ = true;
     // Into the hand: the place lets the item go and the cursor carries it.
     CBaseEntity* entity = place->GetEntity();
-    if (quest != nullptr && TakeOut(entity)) quest->SetHandEntity(entity);
+    if (quest != nullptr) quest->TakeToHand(entity);
     return true;
 }
 

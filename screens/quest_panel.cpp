@@ -11,6 +11,7 @@
 #include "media/resource_manager.h"
 #include "quest/quest.h"
 #include "scene/base_entity.h"
+#include "scene/item_movers.h"
 #include "scene/visual.h"
 #include "screens/collect_panel.h"
 #include "ui/button.h"
@@ -38,12 +39,6 @@ void SetEnds(CAnimFunction2D* function, const TVec2& first, const TVec2& last) {
 }
 
 }  // namespace
-
-int GetEntityFlightCount() {
-    // Hook: answers the live count of the entity movers (CEntityMover::GetLiveCount) once the
-    // item movers exist; until then no item ever flies.
-    return 0;
-}
 
 CQuestPanel::CQuestPanel(CQuest* quest) : IPanel(quest) {
     // No background laid out yet: the window covers nothing, so it takes no input.
@@ -143,7 +138,7 @@ void CQuestPanel::Update(float dt) {
     }
     if (now - lastActivity_ <= kIdleMs) return;
     const std::string name = current != nullptr ? current->GetName() : std::string();
-    if (name != "back" && GetEntityFlightCount() == 0) {
+    if (name != "back" && CEntityMover::GetLiveCount() == 0) {
         GetLayers().SetAnimation("back");
         // The places' hover ends: the strip sees the mouse well above itself.
         if (ICollectPanel* content = GetContent()) {

@@ -19,10 +19,6 @@
 class CActivePanel;
 class TClipper;
 
-// The number of item flights (entity movers) that exist now; while one does, the inventory
-// panel stays up.
-int GetEntityFlightCount();
-
 class CQuestPanel : public IPanel {
 public:
     ENGINE_TYPE(CQuestPanel, IPanel)

@@ -1,14 +1,16 @@
 // Packs the loose pictures of a folder into batch pictures and writes the folder's atlas files.
 //
 //   atlas_builder <pictures folder> <out folder> [--name <batch name>] [--max-side <pixels>]
-//                 [--layers <layout list>]
+//                 [--layers <layout list>] [--full-pages]
 //
 // Every .png file directly in the pictures folder becomes an item whose id is its file name
 // without ".png". Items are packed in rows, two transparent pixels apart, into pictures
 // "<batch name>.png", "<batch name>_2.png", ... (batch name "batch" by default) whose sides are
 // powers of two of at most --max-side pixels (1024 by default, the largest side the game loads
-// without widening); "batch.xml" in the out folder lists each picture with its size and its
-// items' rectangles (right and bottom exclusive).
+// without widening; with --full-pages every batch picture is --max-side pixels square, as a
+// view's background needs: its model reads its pictures from full 1024 pages); "batch.xml" in
+// the out folder lists each picture with its size and its items' rectangles (right and bottom
+// exclusive).
 //
 // The layout list makes "layers.xml": one layer a line, "name x y w h" in screen pixels, or
 // "name x y" to take the size of the item of that name; blank lines and lines starting with '#'
@@ -39,7 +41,7 @@ constexpr int kGap = 2;
 int Usage() {
     std::fprintf(stderr,
                  "usage: atlas_builder <pictures folder> <out folder> [--name <batch name>] "
-                 "[--max-side <pixels>] [--layers <layout list>]\n");
+                 "[--max-side <pixels>] [--layers <layout list>] [--full-pages]\n");
     return 2;
 }
 
@@ -183,8 +185,14 @@ int main(int argc, char** argv) {
     std::string batchName = "batch";
     std::string layoutPath;
     long maxSide = 1024;
+    bool fullPages = false;
     for (int i = 3; i < argc; i += 2) {
         const std::string option = argv[i];
+        if (option == "--full-pages") {
+            fullPages = true;
+            --i;
+            continue;
+        }
         if (i + 1 >= argc) return Usage();
         if (option == "--name") {
             batchName = argv[i + 1];
@@ -249,8 +257,8 @@ int main(int argc, char** argv) {
         }
         SBatch batch;
         batch.name = batchName + (batches.empty() ? "" : "_" + std::to_string(batches.size() + 1)) + ".png";
-        batch.width = NextPowerOfTwo(usedWidth);
-        batch.height = NextPowerOfTwo(usedHeight);
+        batch.width = fullPages ? limit : NextPowerOfTwo(usedWidth);
+        batch.height = fullPages ? limit : NextPowerOfTwo(usedHeight);
         for (SPicture* picture : placed) picture->batch = static_cast<int>(batches.size());
         batches.push_back(batch);
     }

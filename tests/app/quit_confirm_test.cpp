@@ -118,7 +118,13 @@ TEST(QuitSignal, SigtermEndsTheGameAtOnceWithExitZeroAndTheSettingsSaved) {
     // A network namespace of the test's own keeps a running copy's single-instance lock away.
     if (unshare(CLONE_NEWNET) != 0) (void)unshare(CLONE_NEWUSER | CLONE_NEWNET);
     testing_support::TempDir data;
-    const std::string game = testing_support::BinaryPath("velmora").string();
+    // A copy of the game in a folder of its own, without the demo data beside the build's copy:
+    // its start-up logo has no pictures and ends at once, which releases the settings.
+    testing_support::TempDir gameFolder;
+    const std::filesystem::path copy = gameFolder.Path() / "velmora";
+    std::filesystem::copy_file(testing_support::BinaryPath("velmora"), copy);
+    std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
+    const std::string game = copy.string();
     const pid_t child = fork();
     if (child == 0) {
         setenv("XDG_DATA_HOME", data.Path().c_str(), 1);

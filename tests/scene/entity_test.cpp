@@ -172,7 +172,6 @@ TEST_F(SceneTest, ApplyWithoutItsOwnFunctionPicksAPickableEntityUp) {
 }
 
 TEST_F(SceneTest, AnEntityWithoutAScriptIsPickedUpByDefault) {
-    CEntity* entity = AddEntity("coin", "");
     struct Case {
         const char* name;
         const char* noTalk;
@@ -187,8 +186,11 @@ TEST_F(SceneTest, AnEntityWithoutAScriptIsPickedUpByDefault) {
         {"Apply", "", "", true, false},
         {"OnComplete", "true", "", false, false},
     };
+    int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " no_talk=" + c.noTalk + " pick=" + c.pick);
+        // A picked entity leaves its view: each case has its own.
+        CEntity* entity = AddEntity("coin" + std::to_string(index++), "");
         entity->SetValue("no_talk", c.noTalk);
         entity->SetValue("pick", c.pick);
         if (c.dryRun) quest_->SetDryRun();

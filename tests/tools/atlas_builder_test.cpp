@@ -154,6 +154,18 @@ TEST_F(AtlasBuilderTest, PicturesBeyondOneBatchGoIntoFurtherBatchPictures) {
     EXPECT_EQ(Build({"--max-side", "32"}), 1);  // a picture larger than the largest side
 }
 
+TEST_F(AtlasBuilderTest, FullPagesAreTheLargestSideSquareWhateverTheyHold) {
+    WriteSources({{"a", 60, 60, 1}, {"b", 60, 60, 2}, {"c", 60, 60, 3}, {"d", 20, 20, 4}, {"e", 60, 60, 5}});
+    ASSERT_EQ(Build({"--full-pages", "--max-side", "128"}), 0);
+    TAtlas* atlas = GetAtlas(kFolder);
+    ASSERT_NE(atlas, nullptr);
+    for (const char* id : {"a", "d"}) {
+        ASSERT_NE(atlas->FindItem(id), nullptr) << id;
+        EXPECT_EQ(atlas->FindItem(id)->texture.Get()->GetWidth(), 128) << id;
+        EXPECT_EQ(atlas->FindItem(id)->texture.Get()->GetHeight(), 128) << id;
+    }
+}
+
 TEST_F(AtlasBuilderTest, TheLayoutListBecomesLayersInItsOrder) {
     WriteSources(kSources);
     Write("layout.txt",

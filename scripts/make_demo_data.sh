@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds the demo data set: draws its pictures and synthesises its sounds (demo_art), packs the
+# pictures of each folder into its atlas (atlas_builder), renders its fonts (bft_maker), writes
+# its string table (string_sheet) and puts the hand-written files beside them, into
+# <game folder>/assets.
+# Usage: scripts/make_demo_data.sh <tools folder> <game folder>
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source_dir="$here/data/demo"
+tools="$1"
+game="$2"
+stage="$game/demo_stage"
+assets="$game/assets"
+
+rm -rf "$stage" "$assets.new"
+mkdir -p "$stage" "$assets.new"
+
+# The hand-written files: documents, scripts, animators, strings.
+cp -r "$source_dir/assets/." "$assets.new/"
+
+# The texts of every screen.
+"$tools/string_sheet" "$source_dir/strings.txt" "$assets.new/strings.xml"
+
+# The drawn pictures and the sounds.
+"$tools/demo_art" "$source_dir/art.txt" "$stage"
+if [ -d "$stage/loose" ]; then cp -r "$stage/loose/." "$assets.new/"; fi
+
+# atlases.txt: "<pictures folder under the stage> <asset folder> [<layout list>] [--options]" a line.
+while read -r pictures folder rest; do
+  case "$pictures" in ''|'#'*) continue ;; esac
+  args=("$stage/$pictures" "$assets.new/$folder")
+  for word in $rest; do
+    case "$word" in
+      --*) args+=("$word") ;;
+      *) args+=(--layers "$source_dir/$word") ;;
+    esac
+  done
+  "$tools/atlas_builder" "${args[@]}"
+done < "$source_dir/atlases.txt"
+
+# fonts.txt: "<game font name> <font file> <size>..." a line.
+while read -r name file sizes; do
+  case "$name" in ''|'#'*) continue ;; esac
+  # shellcheck disable=SC2086
+  "$tools/bft_maker" "$file" "$assets.new/fonts" "$name" $sizes
+done < "$source_dir/fonts.txt"
+
+rm -rf "$assets" "$stage"
+mv "$assets.new" "$assets"
