@@ -4,10 +4,12 @@
 #include <memory>
 #include <string>
 
+#include "media/atlas.h"
 #include "media/sound_effect.h"
 #include "quest/quest.h"
 #include "quest/view.h"
 #include "scene/entity.h"
+#include "scene/item_movers.h"
 #include "scene/visual.h"
 #include "screens/hidden_panel.h"
 #include "screens/hog_task_list.h"
@@ -62,14 +64,24 @@ void CQuest::AcquireMedalion(const std::string& entity) {
     IView* view = nullptr;
     auto* found = DynamicCast<CEntity>(FindEntityOrVisual(entity, view));
     if (found == nullptr) return;
-    const bool flies = DynamicCast<CVisual>(found->GetVisual()) != nullptr;
     std::unique_ptr<CBaseEntity> taken;
     if (view != nullptr) taken = view->RemoveEntity(found);
-    // The medallion's flight from the entity's place to the HUD's layer "medalion" comes with
-    // the item movers, as the diary book's does; until then the flight ends at once. An entity
-    // with no picture of its own is only taken out of its view.
-    taken.reset();
-    if (flies) OnMedallionAcquired();
+    if (auto* visual = DynamicCast<CVisual>(found->GetVisual())) {
+        // From the entity's place to the centre of the HUD layout's "medalion"; the medallion is
+        // acquired when the flight ends. The quest keeps the entity, which the flight refers to.
+        const TVec2 start = visual->GetPosition();
+        TAtlas* layout = ::GetAtlas(CQuestHud::kPanelFolder);
+        const TVec2 target = layout != nullptr ? layout->GetLayer("medalion").GetCenter() : TVec2();
+        auto mover = std::make_unique<CEntityMoverExt>(
+            this, found, TPoint(static_cast<int>(start.x), static_cast<int>(start.y)),
+            TPoint(static_cast<int>(target.x), static_cast<int>(target.y)));
+        mover->SetCompletionCallback(&CQuest::OnMedallionAcquired);
+        AddEffect(std::move(mover));
+        if (taken != nullptr) KeepEntity(std::move(taken));
+    } else if (taken != nullptr) {
+        // Not flown, only taken away; deleted later, as the call may come from its own script.
+        DisposeEntity(std::move(taken));
+    }
     AddEffect(std::make_unique<CSoundEffect>("click_mini_wnd"));
 }
 

@@ -12,8 +12,6 @@
 #include "quest/quest.h"
 #include "scene/entity.h"
 #include "scene/visual.h"
-#include "ui/cursor_manager.h"
-#include "ui/window.h"
 
 namespace {
 
@@ -21,18 +19,6 @@ const char* const kSoulCatcherFile = "assets/effects/soul_catcher.xml";
 const char* const kSoulFile = "assets/effects/soul.xml";
 // Icon names are kept to the 31 characters of the atlas's names.
 constexpr std::size_t kIconNameLength = 31;
-
-// The hand takes the entity the way it takes an item of the strip: the cursor "apply", the
-// entity's picture under the pointer, one update so that it is drawn there at once.
-void PutIntoHand(CQuest* quest, CEntity* entity) {
-    quest->SetHandEntity(entity);
-    if (GetCursorManager() != nullptr && GetCursorName() != "apply") SetCursorByName("apply");
-    if (IVisual* visual = entity->GetVisual()) {
-        const TPoint mouse = GetMousePosition();
-        visual->SetPos(mouse.x, mouse.y);
-    }
-    entity->Update(0.0f);
-}
 
 }  // namespace
 
@@ -111,7 +97,8 @@ void CSoulCatcher::BuildHandEntity() {
 void CSoulCatcher::TakeToHand() {
     if (!acquired_ || holding_ || quest_ == nullptr) return;
     if (handEntity_ == nullptr) BuildHandEntity();
-    PutIntoHand(quest_, handEntity_.get());
+    // The catcher keeps the entity; the hand only points at it.
+    quest_->TakeToHand(handEntity_.get());
     holding_ = true;
 }
 

@@ -14,6 +14,7 @@
 #include "media/sound_effect.h"
 #include "quest/lua_state_pool.h"
 #include "scene/entity.h"
+#include "scene/item_movers.h"
 #include "screens/hidden_panel.h"
 #include "screens/hog_task_list.h"
 #include "screens/text_task.h"
@@ -132,6 +133,14 @@ struct CommandCase {
 
 void NoPreparation(TalkCommandsTest&) {}
 
+// The first effect of that class in the list, or null.
+template <class T>
+T* FindEffect(const TEffectList& effects) {
+    for (const auto& effect : effects)
+        if (auto* found = DynamicCast<T>(effect.get())) return found;
+    return nullptr;
+}
+
 // Each call and its effect; then the same call under the dry-run flag, which changes nothing.
 TEST_F(TalkCommandsTest, EachCallAndItsEffectAndItsDryRun) {
     const CommandCase cases[] = {
@@ -164,19 +173,27 @@ TEST_F(TalkCommandsTest, EachCallAndItsEffectAndItsDryRun) {
              EXPECT_TRUE(t.Player()->IsRunning());
              EXPECT_EQ(t.Talk()->GetTextId(), "");
          }},
-        {"the medallion leaves the scene for the HUD", NoPreparation, "AcquireMedalion('amulet')",
+        {"the medallion flies from the scene to the HUD", NoPreparation, "AcquireMedalion('amulet')",
          [](TalkCommandsTest& t) {
              EXPECT_EQ(t.Hall()->FindEntity("amulet"), nullptr);
+             EXPECT_EQ(t.Sounds(), 1);  // "click_mini_wnd" at once
+             auto* flight = FindEffect<CEntityMoverExt>(t.quest_->GetEffects());
+             ASSERT_NE(flight, nullptr);
+             EXPECT_EQ(flight->GetEntity()->GetName(), "amulet");
+             EXPECT_FALSE(t.Catcher()->IsAcquired());
+             for (int i = 0; i < 5; ++i) Step(0.1f);
+             EXPECT_FALSE(t.Catcher()->IsAcquired());  // half way
+             for (int i = 0; i < 10; ++i) Step(0.1f);
              EXPECT_TRUE(t.Catcher()->IsAcquired());
-             EXPECT_EQ(t.Sounds(), 2);  // "click_mini_wnd" and "item_in_panel4"
          }},
         {"an entity with no picture of its own is taken away, not acquired",
          [](TalkCommandsTest& t) { t.Hall()->AddEntity(std::make_unique<CEntity>("token", t.Hall(), nullptr)); },
          "AcquireMedalion('token') AcquireMedalion('nothing')",
          [](TalkCommandsTest& t) {
              EXPECT_EQ(t.Hall()->FindEntity("token"), nullptr);
+             EXPECT_EQ(FindEffect<CEntityMoverExt>(t.quest_->GetEffects()), nullptr);
+             for (int i = 0; i < 15; ++i) Step(0.1f);
              EXPECT_FALSE(t.Catcher()->IsAcquired());
-             EXPECT_EQ(t.Sounds(), 1);
          }},
         {"a soul is not caught before the medallion is acquired", NoPreparation, "CatchSoul()",
          [](TalkCommandsTest& t) { EXPECT_FALSE(t.Catcher()->IsCatching()); }},

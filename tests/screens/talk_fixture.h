@@ -1,7 +1,7 @@
 // The medallion and the talk dialogs in a loaded game quest: the HUD fixture with the quest of
 // tests/data/screens/talk (the hall, where the medallion lies and whose script notes each
-// dialog that ends), the soul catcher's and the soul's animator files, "dialogs.xml" and the
-// item icons atlas. The quest notes the items it is asked to acquire instead of opening the
+// dialog that ends), the soul catcher's and the soul's animator files, the items' one-second
+// flight, "dialogs.xml" and the item icons atlas. The quest notes the items it is asked to acquire instead of opening the
 // item popup.
 #pragma once
 
@@ -30,6 +30,8 @@ protected:
         };
         copy("soul_catcher.xml", "assets/effects/soul_catcher.xml");
         copy("soul.xml", "assets/effects/soul.xml");
+        Write("assets/effects/entity_fly.xml",
+              testing_support::ReadFile(testing_support::TestDataPath("quest/items_effects/entity_fly.xml")));
         copy("dialogs.xml", "assets/dialogs.xml");
         copy("loc.xml", "assets/images/scenes/loc.xml");
         copy("quest.xml", "assets/images/scenes/quest.xml");
