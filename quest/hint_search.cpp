@@ -5,11 +5,13 @@
 
 #include "animation/anim_function.h"
 #include "foundation/xml_node.h"
+#include "minigames/mini_game.h"
 #include "quest/quest.h"
 #include "quest/view.h"
 #include "scene/base_entity.h"
 #include "scene/hint_effects.h"
 #include "scene/hog_effects.h"
+#include "scene/mini_game_effects.h"
 #include "scene/tutorial.h"
 #include "scene/visual.h"
 #include "screens/collect_panel.h"
@@ -382,7 +384,13 @@ bool CQuest::RequestHint() {
     if (IsBlockedByTutorial("hint")) return false;
     IView* searched = SearchedView(*this);
     if (searched == nullptr) return false;
-    // A mini-game on screen would be skipped here; the mini-game views are not built yet.
+    // A mini-game on screen that is being played is skipped instead: the win effect and the
+    // completion handshake, and no hint search.
+    if (auto* game = DynamicCast<CMiniGame>(searched); game != nullptr && !autoHint_ && game->IsInitialized() &&
+                                                      !game->IsComplete() && CMiniFinish::GetCurrent() == nullptr) {
+        if (game->SkipGame()) game->Complete();
+        return true;
+    }
 
     // An item in the hand: the hint is where it applies, and it goes back to the strip.
     if (CBaseEntity* held = GetHandEntity()) {

@@ -22,6 +22,7 @@
 #include "scene/entity.h"
 #include "scene/hog_item.h"
 #include "scene/item_movers.h"
+#include "scene/mini_game_effects.h"
 #include "scene/visual.h"
 #include "screens/collect_panel.h"
 #include "screens/hidden_panel.h"
@@ -236,9 +237,8 @@ bool CQuest::OnChar(int key) {
 
 bool CQuest::AddEffect(std::unique_ptr<CBaseEffect> effect) {
     if (effect == nullptr) return false;
-    // While a location loads or a view opens only the mini-game hint box would be taken; it is
-    // not built yet, so every effect is refused then.
-    if (QuestLoadingFlag != 0 || ViewOpeningFlag != 0) return false;
+    // While a location loads or a view opens only a mini-game's rules box is taken.
+    if ((QuestLoadingFlag != 0 || ViewOpeningFlag != 0) && DynamicCast<CMiniHint>(effect.get()) == nullptr) return false;
     effects_.push_back(std::move(effect));
     return true;
 }

@@ -2,6 +2,7 @@
 // view.
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "app/application.h"
 #include "foundation/settings.h"
@@ -10,6 +11,7 @@
 #include "media/atlas.h"
 #include "media/music_player.h"
 #include "media/resource_manager.h"
+#include "minigames/script_mini_game.h"
 #include "quest/hog_view.h"
 #include "quest/quest.h"
 #include "quest/view.h"
@@ -59,6 +61,11 @@ public:
         SetKind(definition.GetName());
     }
 };
+
+template <class TGame>
+std::unique_ptr<IView> MakeMiniGame(TXmlNode& definition, CQuest* quest, TAtlas* atlas) {
+    return std::make_unique<TGame>(definition, quest, atlas);
+}
 
 }  // namespace
 
@@ -190,12 +197,19 @@ void CQuest::Load(const std::string& name) {
 }
 
 std::unique_ptr<IView> CQuest::MakeView(TXmlNode& definition, TAtlas* atlas) {
-    // A mini-game tag makes a plain scene view until the mini-game views are built; the view
-    // keeps its tag as its kind, so it saves back in the same form.
     if (!IsViewTag(definition)) return nullptr;
     if (definition.IsName("VIEW")) return std::make_unique<CView>(definition, this, atlas);
     if (definition.IsName("HOG")) return std::make_unique<CHogView>(definition, this, atlas);
     if (definition.IsName("HOGCHILD")) return std::make_unique<CHogChildView>(definition, this, atlas);
+    // The mini-games: each game's tag and its class, in this one table.
+    using TMiniGameMaker = std::unique_ptr<IView> (*)(TXmlNode&, CQuest*, TAtlas*);
+    static const std::pair<const char*, TMiniGameMaker> kMiniGames[] = {
+        {"MINI", &MakeMiniGame<CMiniSimple>},
+    };
+    for (const auto& [tag, make] : kMiniGames)
+        if (definition.IsName(tag)) return make(definition, this, atlas);
+    // A mini-game tag whose game is not built makes a plain scene view that keeps its tag as
+    // its kind, so it saves back in the same form.
     return std::make_unique<CTaggedView>(definition, this, atlas);
 }
 
@@ -335,12 +349,15 @@ void CQuest::SetCurrentView(IView* view) {
         }
         view->OnOpen();
         AddChild(view);
-        if (settings != nullptr) settings->SetString("curView", name, "default");
     }
     // The current panel follows the view kind: the hidden-object panel for a hidden-object view
     // (a hidden-object close-up is not one), the inventory panel for every other view.
     if (questPanel_ != nullptr) currentPanel_ = questPanel_.get();
     if (hiddenPanel_ != nullptr && DynamicCast<CHogView>(view) != nullptr) currentPanel_ = hiddenPanel_.get();
+    if (view != nullptr) {
+        if (CMiniGame* game = PlayableMiniGame(view)) game->ShowHint();
+        if (TSettings* settings = GetSettings()) settings->SetString("curView", view->GetName(), "default");
+    }
     panel = GetPanel();
     if (panel != nullptr) {
         AddChild(panel);

@@ -19,9 +19,12 @@
 #include "quest/quest.h"
 #include "quest/view.h"
 #include "scene/entity.h"
+#include "scene/mini_game_effects.h"
 #include "scene/tutorial.h"
 #include "scene/visual.h"
 #include "screens/item_hint.h"
+
+bool IsMiniHintOnScreen() { return CMiniHint::GetCurrent() != nullptr; }
 
 namespace {
 

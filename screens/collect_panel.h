@@ -26,10 +26,9 @@ class IPanel;
 class TXmlNode;
 class CVisual;
 
-// Whether a mini-game hint box is on screen: while it is, the strip takes no click and the
-// places count no hover time. No mini-game hint box exists yet, so the answer is false; the box
-// answers here once it exists.
-inline bool IsMiniHintOnScreen() { return false; }
+// Whether a mini-game's rules box is on screen (CMiniHint::GetCurrent): while it is, the strip
+// takes no click and the places count no hover time.
+bool IsMiniHintOnScreen();
 
 class ICollectPanel {
     ENGINE_ROOT_TYPE(ICollectPanel)

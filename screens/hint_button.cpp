@@ -10,6 +10,7 @@
 #include "media/atlas.h"
 #include "media/sprite.h"
 #include "quest/quest.h"
+#include "scene/mini_game_effects.h"
 
 namespace {
 
@@ -106,8 +107,8 @@ void CHintButton::Update(float dt) {
             if (mode_ == 0) effects_.SetAnimation("show");
         }
     }
-    // A running mini-game win effect holds the skip charge; none exists among the views yet.
-    if (skipCharge_ < kFullLevel) {
+    // A running mini-game win effect holds the skip charge.
+    if (skipCharge_ < kFullLevel && CMiniFinish::GetCurrent() == nullptr) {
         skipCharge_ += dt / (2.0f * rechargeTime_);
         if (skipCharge_ >= kFullLevel) {
             skipCharge_ = 1.0f;
@@ -156,7 +157,7 @@ void CHintButton::SetSkipMode(int mode) {
 }
 
 bool CHintButton::IsReady() const {
-    // A running mini-game win effect would refuse here too; it does not exist yet.
+    if (CMiniFinish::GetCurrent() != nullptr) return false;
     if (mode_ != 0) return skipCharge_ >= 1.0f;
     const CQuest* quest = CQuest::GetCurrent();
     return hintCharge_ >= 1.0f && (quest == nullptr || !quest->IsHintEffectRunning());
@@ -169,7 +170,7 @@ bool CHintButton::UpdateHover(TPoint point) {
     const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
     const int halfW = source.Width() / 2, halfH = source.Height() / 2;
     const TRect rect{x - halfW, y - halfH, x + halfW, y + halfH};
-    if (charge == 1.0f && rect.Contains(point.x, point.y)) {
+    if (charge == 1.0f && CMiniFinish::GetCurrent() == nullptr && rect.Contains(point.x, point.y)) {
         light_->Start(true);
         return true;
     }

@@ -20,6 +20,7 @@
 #include "screens/collect_panel.h"
 #include "screens/diary.h"
 #include "screens/hint_button.h"
+#include "scene/mini_game_effects.h"
 #include "screens/panel.h"
 #include "screens/professor.h"
 #include "screens/soul_catcher.h"
@@ -350,6 +351,7 @@ void CQuestHud::Draw() {
     Render();
     talk_->Draw();
     soulCatcher_->Render();
+    if (CMiniHint* hint = CMiniHint::GetCurrent()) hint->Render();
 }
 
 void CQuestHud::Save() {

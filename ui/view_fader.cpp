@@ -8,9 +8,11 @@
 #include "media/atlas.h"
 #include "media/resource_manager.h"
 #include "media/texture.h"
+#include "minigames/mini_game.h"
 #include "quest/quest.h"
 #include "quest/view.h"
 #include "scene/entity.h"
+#include "scene/mini_game_effects.h"
 #include "ui/button.h"
 #include "ui/layer_models.h"
 #include "ui/window_manager.h"
@@ -156,19 +158,21 @@ bool TViewFader::OnRightMouseDown(const TPoint&) {
     return true;
 }
 
-// A running mini-game win effect would swallow every press, hover and release here; none
-// exists in this build.
+// A running mini-game win effect swallows every press, hover and release.
 bool TViewFader::PreMouseDown(const TPoint& point) {
+    if (CMiniFinish::GetCurrent() != nullptr) return true;
     if (closeButton_ != nullptr && !IsViewBlocking()) return closeButton_->OnMouseDown(point);
     return false;
 }
 
 bool TViewFader::PreMouseMove(const TPoint& point) {
+    if (CMiniFinish::GetCurrent() != nullptr) return true;
     if (closeButton_ != nullptr && !IsViewBlocking()) return closeButton_->OnMouseMove(point);
     return false;
 }
 
 bool TViewFader::PreMouseUp(const TPoint& point) {
+    if (CMiniFinish::GetCurrent() != nullptr) return true;
     if (closeButton_ != nullptr) return closeButton_->OnMouseUp(point);
     return false;
 }
@@ -191,6 +195,7 @@ bool TViewFader::OnMouseMove(const TPoint& point) {
 
 void TViewFader::Show() {
     if (layers_.GetCurrentAnimationName() == "show") return;
+    if (CMiniGame* game = PlayableMiniGame(view_)) game->ShowHint();
     layers_.SetAnimation("show");
     if (!IsEnclosed()) fadeSet_.SetAnimation("show");
     frameSet_.SetAnimation("show");
@@ -217,6 +222,7 @@ void TViewFader::Hide() {
     if (view_ != nullptr) view_->Prewarm();
     frameSet_.SetAnimation("hide");
     Update(0.0f);
+    if (auto* game = DynamicCast<CMiniGame>(view_)) game->HideHint();
 }
 
 void TViewFader::Update(float seconds) {
@@ -260,8 +266,10 @@ void TViewFader::Close() {
     // The HUD's talk bubble would be hidden here; no HUD exists yet.
     if (view != nullptr) view->OnClose();
     pending_.clear();
-    // A mini-game on screen would show its hint again here; mini-games do not exist yet.
-    if (CQuest* quest = CQuest::GetCurrent()) quest->FinishHintEffect();
+    if (CQuest* quest = CQuest::GetCurrent()) {
+        if (CMiniGame* game = PlayableMiniGame(quest->GetCurrentView())) game->ShowHint();
+        quest->FinishHintEffect();
+    }
 }
 
 void TViewFader::DrawAfterChildren() {

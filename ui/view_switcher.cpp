@@ -4,6 +4,7 @@
 
 #include "animation/anim_function.h"
 #include "media/atlas.h"
+#include "minigames/mini_game.h"
 #include "quest/quest.h"
 #include "quest/view.h"
 #include "ui/cursor_manager.h"
@@ -131,7 +132,7 @@ void CViewSwitcher::ChangeView(bool reload) {
     CQuest* quest = newWindow_;
     if (quest == nullptr) return;
     if (IView* active = quest->GetActiveView()) {
-        // A mini-game view would hide its hint here (mini-games do not exist yet).
+        if (CMiniGame* game = PlayableMiniGame(active)) game->HideHint();
         active->OnClose();
         quest->RemoveChild(active);
         quest->SetCurrentView(nullptr);
