@@ -13,6 +13,7 @@
 #include "media/music_player.h"
 #include "media/sound.h"
 #include "media/sound_effect.h"
+#include "platform/win32_files.h"
 #include "platform/win32_window.h"
 #include "quest/script_commands.h"
 #include "quest/view.h"
@@ -23,6 +24,8 @@
 #include "scene/hog_item.h"
 #include "scene/item_movers.h"
 #include "scene/mini_game_effects.h"
+#include "scene/talk_effects.h"
+#include "scene/tutorial.h"
 #include "scene/visual.h"
 #include "screens/collect_panel.h"
 #include "screens/hidden_panel.h"
@@ -85,6 +88,12 @@ CQuest::CQuest() : CQuest(NotRegistered{}) {
     questPanel_->AddButton("button_left", "_button_left", "panel_left", "", {});
     questPanel_->AddButton("button_right", "_button_right", "panel_right", "", {});
     CreateHud();
+    // The frame-rate display is switched on by a file in the user-data folder.
+    if (TSettings* settings = GetSettings()) {
+        const std::u16string folder = settings->GetDataFolder();
+        if (!folder.empty() && GetFileAttributesW((folder + u"\\fps.txt").c_str()) != INVALID_FILE_ATTRIBUTES)
+            fpsMeter_ = std::make_unique<CFpsMeter>();
+    }
 }
 
 CQuest::CQuest(NotRegistered) {
@@ -172,6 +181,7 @@ void CQuest::Update(float seconds) {
     if (CBaseEntity* held = hand_.Get()) held->Update(seconds);
     if (!toTexture) events_->Drain(2);
     if (hud_ != nullptr) hud_->Update(seconds);
+    if (fpsMeter_ != nullptr) fpsMeter_->Update(seconds);
 
     // The relax-mode automatic hint: the clock always runs, the hint only fires while this
     // quest is on top.
@@ -203,7 +213,11 @@ void CQuest::Update(float seconds) {
 
 void CQuest::DrawAfterChildren() {
     if (hud_ != nullptr) hud_->Draw();
+    // The tutorial window once more, above the HUD.
+    if (CTutorWindow* tutorial = CTutorWindow::GetCurrent(); tutorial != nullptr && tutorial->GetParent() == this)
+        tutorial->Draw();
     DrawEffectList(effects_);
+    if (fpsMeter_ != nullptr) fpsMeter_->Draw();
     // An item that shows itself in place of a cursor picture.
     if (CBaseEntity* held = hand_.Get(); held != nullptr && GetCursorName() == "apply" && held->GetValue("cursor") == "none")
         held->Draw();

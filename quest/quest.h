@@ -36,6 +36,7 @@
 #include "ui/window.h"
 
 class CEntity;
+class CFpsMeter;
 class CHiddenPanel;
 class CHintEffect;
 class CQuestPanel;
@@ -512,6 +513,11 @@ public:
     void DisposeEntity(std::unique_ptr<CBaseEntity> entity);
     bool IsKept(const CBaseEntity* entity) const;
 
+    // ---- The frame-rate display ----
+    // Made by the game quest when "fps.txt" exists in the user-data folder; updated after the
+    // hand and drawn after the effects. Null otherwise.
+    CFpsMeter* GetFpsMeter() const { return fpsMeter_.get(); }
+
 private:
     // Returns a held item that a catch replaces to its place, or to its view.
     void ReturnHeldItem(CBaseEntity* held);
@@ -609,4 +615,5 @@ private:
     bool talkShown_ = false;
     // Last, so that it goes first: the views have let go of it by then.
     std::unique_ptr<CHiddenPanel> hiddenPanel_;
+    std::unique_ptr<CFpsMeter> fpsMeter_;
 };

@@ -11,7 +11,12 @@
 #include "media/atlas.h"
 #include "media/music_player.h"
 #include "media/resource_manager.h"
+#include "minigames/memory_game.h"
+#include "minigames/pipe_game.h"
+#include "minigames/rings_game.h"
+#include "minigames/route_game.h"
 #include "minigames/script_mini_game.h"
+#include "minigames/sequence_game.h"
 #include "quest/hog_view.h"
 #include "quest/quest.h"
 #include "quest/view.h"
@@ -205,6 +210,11 @@ std::unique_ptr<IView> CQuest::MakeView(TXmlNode& definition, TAtlas* atlas) {
     using TMiniGameMaker = std::unique_ptr<IView> (*)(TXmlNode&, CQuest*, TAtlas*);
     static const std::pair<const char*, TMiniGameMaker> kMiniGames[] = {
         {"MINI", &MakeMiniGame<CMiniSimple>},
+        {"AQUAGAMEVIEW", &MakeMiniGame<CAquaGameView>},
+        {"TRUBAGAMEVIEW", &MakeMiniGame<CPipeGameView>},
+        {"CRYSTALGAMEVIEW", &MakeMiniGame<CCrystalGameView>},
+        {"DRAGONGAMEVIEW", &MakeMiniGame<CDragonGameView>},
+        {"GLOBEGAMEVIEW", &MakeMiniGame<CGlobeGameView>},
     };
     for (const auto& [tag, make] : kMiniGames)
         if (definition.IsName(tag)) return make(definition, this, atlas);

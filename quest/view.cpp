@@ -3,9 +3,12 @@
 #include <algorithm>
 
 #include "animation/anim_function.h"
+#include "animation/sprite_models.h"
+#include "foundation/renderer.h"
 #include "foundation/utilities.h"
 #include "foundation/xml_node.h"
 #include "media/atlas.h"
+#include "media/texture.h"
 #include "media/music_player.h"
 #include "quest/hint_search.h"
 #include "quest/quest.h"
@@ -14,6 +17,7 @@
 #include "scene/hint_effects.h"
 #include "scene/tutorial.h"
 #include "scene/view_effect.h"
+#include "scene/view_effects.h"
 #include "scene/visual.h"
 #include "ui/cursor_manager.h"
 
@@ -330,6 +334,21 @@ void CView::CenterBackground(int width, int height) {
     if (auto* position = DynamicCast<CVectorHandle>(layers_.GetHandle("background.pos")))
         position->SetValue(TVec2(static_cast<float>(width / 2), static_cast<float>(height / 2)));
     layers_.Update(0.0f);
+}
+
+void CView::StartDizzyEffect(const std::string&, const std::string&, bool) {
+    const TSafePointer<TTexture*> front = CreateTexture(1024, 768, TTexture::kRenderTarget, "view_effect1");
+    const TSafePointer<TTexture*> back = CreateTexture(1024, 768, TTexture::kRenderTarget, "view_effect2");
+    if (TRenderer* renderer = GetRenderer()) {
+        renderer->SetFilter(1);
+        if (renderer->BeginSnapshot(front, back)) {
+            renderer->RenderWindowTree(this, true);
+            renderer->EndSnapshot();
+        }
+    }
+    TVec2 position;
+    if (auto* background = DynamicCast<CSpriteTransformModel>(backgroundModel_)) position = background->GetPos().GetValue();
+    AddEffect(std::make_unique<CCameraDizzyEffect>(front, back, position.x, position.y), true);
 }
 
 void CView::AttachEntityTo(const std::string& layerReference, CVisual* visual, const std::string& model) {

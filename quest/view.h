@@ -205,6 +205,12 @@ public:
     void AttachEntityTo(const std::string& layerReference, CVisual* visual, const std::string& model);
     // The layer animator's "background.pos" := (width / 2, height / 2), then an update by 0.
     void CenterBackground(int width, int height);
+    // The camera swirl of the script command SetViewEffect: the view's window tree, updated
+    // first, is captured into the 1024 x 768 render targets "view_effect1" and "view_effect2",
+    // and a CCameraDizzyEffect over them at the background's position joins the view's own
+    // effects, which freezes the view for its first 2.3 seconds.
+    // It takes the command's two strings and a flag, and uses none of them.
+    void StartDizzyEffect(const std::string& first, const std::string& second, bool toView);
     // Whether no blocker of a higher level covers the entity's whole rectangle.
     bool IsEntityUncovered(CBaseEntity* entity, const std::vector<CBaseEntity*>& blockers) const;
 

@@ -22,6 +22,7 @@
 #include "scene/max_visual.h"
 #include "scene/plant_entity.h"
 #include "scene/text_entity.h"
+#include "scene/tutorial.h"
 #include "scene/visual.h"
 
 namespace {
@@ -244,7 +245,7 @@ void CView::Load(TXmlNode& element) {
     }
     if (tag == "TUTOR") {
         // The tutorial entity reads its own children and script.
-        entities_.push_back(CreateEntityOfKind(tag, element, this, nullptr));
+        entities_.push_back(std::make_unique<CTutorEntity>(element, this));
         return;
     }
     if (tag == "ENTITY" || tag == "BLOCKER" || tag == "BUTTONMAIN" || tag == "ENLIGHT" || tag == "PLANT" ||

@@ -1,5 +1,7 @@
 #include "scene/entity.h"
 
+#include <algorithm>
+
 #include "foundation/settings.h"
 #include "foundation/utilities.h"
 #include "foundation/xml_node.h"
@@ -8,6 +10,7 @@
 #include "quest/script.h"
 #include "quest/view.h"
 #include "scene/tutorial.h"
+#include "scene/view_effects.h"
 #include "scene/visual.h"
 
 std::string MakeEntityScriptText(const std::string& text, const std::string& id, const std::string& viewName) {
@@ -135,17 +138,38 @@ bool CEntity::OnMouseMove(const TPoint&, const TPoint& point) {
     return hovered_;
 }
 
-void CEntity::UpdateHoverHighlight(bool) {
-    // The attached highlight effects show and hide with the hover; they come with the view
-    // effects, and no other attached effect reacts to it.
+void CEntity::UpdateHoverHighlight(bool hovered) {
+    for (std::size_t i = 0; i < effects_.size(); ++i) {
+        auto* shine = DynamicCast<CLightenEffect>(effects_[i].get());
+        if (shine == nullptr) continue;
+        if (hovered)
+            shine->Show();
+        else
+            shine->Hide();
+    }
 }
 
-void CEntity::ShowShine(bool) {
+void CEntity::ShowShine(bool on) {
     TSettings* settings = GetSettings();
     const std::string mode =
         settings != nullptr ? settings->GetString("game_mode_" + settings->GetCurrentUser(), "", "default") : "";
     if (mode == "expert") return;
-    // The highlight itself is a view effect, added or removed here once that effect exists.
+    auto attached = std::find_if(effects_.begin(), effects_.end(), [](const std::unique_ptr<CBaseEffect>& effect) {
+        return DynamicCast<CLightenEffect>(effect.get()) != nullptr;
+    });
+    if (!on) {
+        if (attached != effects_.end()) effects_.erase(attached);
+        return;
+    }
+    if (attached != effects_.end()) {
+        if (GetValue("shine") != id_) static_cast<CLightenEffect*>(attached->get())->Refresh();
+        return;
+    }
+    std::string area = GetValue("area");
+    if (area.empty()) area = GetValue("shine");
+    if (area.empty()) area = id_;
+    TAtlas* atlas = view_ != nullptr ? view_->GetAtlas() : nullptr;
+    if (atlas != nullptr && atlas->FindLayer("shine" + area) != nullptr) AddEffect(std::make_unique<CLightenEffect>(this));
 }
 
 // Frame

@@ -57,14 +57,16 @@ class CEntity : public CBaseEntity {
     virtual void SetCenter(float x, float y);
     // Takes ownership of both (either may be null), deleting the current ones, text first.
     virtual void SetScript(std::string* text, IScript* script);
-    // The hover highlight of close-up entrances and interesting entities; nothing in the
-    // "expert" game mode.
+    // The hover highlight of close-up entrances and interesting entities (nothing in the
+    // "expert" game mode): off deletes the attached shine; on re-reads the area of an attached
+    // one (when "shine" is not the id) or attaches a new one when the view's atlas has the
+    // layout item "shine" + the area name ("area", else "shine", else the id).
     virtual void ShowShine(bool on);
 
     void SetView(IView* view) { view_ = view; }
     // Area first, then the visual's bounds ("click_mode" "full") or its precise test.
     bool HitTest(const TPoint& point);
-    // Shows or hides the attached highlight effects.
+    // Shows or hides every attached shine.
     void UpdateHoverHighlight(bool hovered);
     // Deletes every attached effect.
     void ClearEffects() { effects_.clear(); }

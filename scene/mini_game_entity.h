@@ -10,6 +10,8 @@ public:
     // Exactly the entity's element constructor; the type stays "ENTITY", and a piece answers
     // type questions as an entity (mini-games tell their pieces apart by the piece classes).
     CMiniGameEntity(TXmlNode& element, IView* view, IVisual* visual) : CEntity(element, view, visual) {}
+    // A piece no element describes: the entity's id constructor (no values).
+    CMiniGameEntity(const std::string& id, IView* view, IVisual* visual) : CEntity(id, view, visual) {}
     ~CMiniGameEntity() override;
 
     // "id", one attribute per value in key order, and a SCRIPT child with the whole script

@@ -1,51 +1,21 @@
-// The HUD's talk box and the talk-dialog player.
+// The talk-dialog player: it plays its sentences in the HUD's talk box (CQuestTalk,
+// scene/talk_effects.h).
 //
-// CQuestTalk here is the least talk box: it keeps the line it shows, its click-to-close flag and
-// its text colour, and draws nothing. The player uses only the operations every talk box has
-// (Show, Hide, SetClickToClose, SetTextColor).
-//
-// CTalkDialogPlayer reads the dialogs of "dialogs.xml" once (root "DIALOGS", "QUESTTALKDIALOG"
-// with "id", "SENTENCE" with "string_id" and "color"; other elements are ignored, a document with
-// another first element gives no dialogs) and plays one at a time in the talk box, one sentence
-// per click. While a dialog runs the quest's current panel may not slide in; the click after the
-// last sentence ends the dialog: the box hides, the panel may slide in again, the item named at
-// the start is acquired and the active view's "OnDialogComplete" runs with the dialog's id.
+// CTalkDialogPlayer reads the dialogs of "dialogs.xml" (root "DIALOGS",
+// "QUESTTALKDIALOG" with "id", "SENTENCE" with "string_id" and "color") and plays one at a time
+// in the bubble, one sentence per click. While a dialog runs the quest's current panel may not
+// slide in; the click after the last sentence ends the dialog: the box hides, the panel may slide
+// in again, the item named at the start is acquired and the active view's "OnDialogComplete"
+// runs with the dialog's id.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "foundation/rect.h"
+#include "scene/talk_effects.h"
 
 class CQuest;
-
-class CQuestTalk {
-public:
-    CQuestTalk() = default;
-    CQuestTalk(const CQuestTalk&) = delete;
-    CQuestTalk& operator=(const CQuestTalk&) = delete;
-
-    // Shows the string-table text of the id.
-    void Show(const std::string& textId);
-    void Hide() { visible_ = false; }
-    void Dismiss() { Hide(); }
-    bool IsVisible() const { return visible_; }
-    void SetClickToClose(bool on) { clickToClose_ = on; }
-    bool IsClickToClose() const { return clickToClose_; }
-    void SetTextColor(const std::string& colour) { colour_ = colour; }
-    const std::string& GetTextColor() const { return colour_; }
-    const std::string& GetTextId() const { return textId_; }
-    const std::string& GetText() const { return text_; }
-    void Update(float) {}
-    void Draw() {}
-
-private:
-    bool visible_ = false;
-    bool clickToClose_ = false;
-    std::string textId_;
-    std::string text_;
-    std::string colour_;
-};
 
 struct SQuestTalkSentence {
     std::string stringId;

@@ -13,6 +13,7 @@
 #include "quest/view.h"
 #include "scene/entity.h"
 #include "scene/mini_game_effects.h"
+#include "scene/tutorial.h"
 #include "ui/button.h"
 #include "ui/layer_models.h"
 #include "ui/window_manager.h"
@@ -127,6 +128,11 @@ bool TViewFader::IsEnclosed() const { return view_ != nullptr && view_->GetValue
 
 bool TViewFader::HasBorder() const { return view_ == nullptr || view_->GetValue("border") != "false"; }
 
+bool TViewFader::IsTutorialShown() {
+    CTutorWindow* tutorial = CTutorWindow::GetCurrent();
+    return tutorial != nullptr && !tutorial->IsHidden();
+}
+
 bool TViewFader::IsViewBlocking() const {
     if (view_ == nullptr) return false;
     return view_->HasOpenChild() || view_->IsBusy() || view_->HasOpenPopup();
@@ -149,8 +155,7 @@ void TViewFader::AddButton(const std::string& name, const std::string& layer, co
 }
 
 void TViewFader::OnButton(const std::string& name) {
-    // A tutorial window that shows would hold the button back; none exists in this build.
-    if (name == "close" && !IsViewBlocking()) RequestHide();
+    if (name == "close" && !IsViewBlocking() && !IsTutorialShown()) RequestHide();
 }
 
 bool TViewFader::OnRightMouseDown(const TPoint&) {
@@ -161,7 +166,7 @@ bool TViewFader::OnRightMouseDown(const TPoint&) {
 // A running mini-game win effect swallows every press, hover and release.
 bool TViewFader::PreMouseDown(const TPoint& point) {
     if (CMiniFinish::GetCurrent() != nullptr) return true;
-    if (closeButton_ != nullptr && !IsViewBlocking()) return closeButton_->OnMouseDown(point);
+    if (closeButton_ != nullptr && !IsViewBlocking() && !IsTutorialShown()) return closeButton_->OnMouseDown(point);
     return false;
 }
 
@@ -179,7 +184,7 @@ bool TViewFader::PreMouseUp(const TPoint& point) {
 
 bool TViewFader::OnMouseDown(const TPoint& point) {
     // The HUD would take the press first; no HUD exists yet.
-    if (HitTest(point) && !IsViewBlocking()) RequestHide();
+    if (HitTest(point) && !IsViewBlocking() && !IsTutorialShown()) RequestHide();
     return true;
 }
 

@@ -89,6 +89,8 @@ public:
     IButton* GetCloseButton() const { return closeButton_.get(); }
     // The view's open sub-window, its busy state or its open popup hold the close back.
     bool IsViewBlocking() const;
+    // While a tutorial window shows (not yet hidden), the frame's own presses do nothing.
+    static bool IsTutorialShown();
     // Takes the view out of the fader's lists without deleting it or telling it (the quest's
     // teardown, which deletes its views itself), and forgets it.
     void ReleaseView();

@@ -12,6 +12,7 @@
 
 #include "foundation/xml_node.h"
 #include "media/sound_effect.h"
+#include "animation/anim_function.h"
 #include "quest/lua_state_pool.h"
 #include "scene/entity.h"
 #include "scene/item_movers.h"
@@ -33,6 +34,8 @@ public:
     using TalkTest::Hud;
     using TalkTest::Player;
     using TalkTest::quest_;
+    using TalkTest::Line;
+    using TalkTest::Settle;
     using TalkTest::Talk;
 
 protected:
@@ -110,11 +113,13 @@ public:
     // Everything these commands may change, as one text.
     std::string Snapshot() const {
         CSoulCatcher& catcher = *Catcher();
-        return std::string("talk=") + (Talk()->IsVisible() ? Talk()->GetTextId() : "-") +
+        return std::string("talk=") + (Talk()->IsVisible() ? Line() : "-") + "/" + Talk()->GetQueuedId() +
                " shown=" + (quest_->IsTalkShown() ? "1" : "0") + " dialog=" + (Player()->IsRunning() ? "1" : "0") +
                " medal=" + (catcher.IsAcquired() ? "1" : "0") + (catcher.IsHolding() ? "H" : "") +
                (catcher.IsCatching() ? "C" : "") + std::to_string(catcher.GetSoulCount()) +
                " amulet=" + (Hall()->FindEntity("amulet") != nullptr ? "1" : "0") +
+               " diary=" + (Hud()->GetDiary()->IsAcquired() ? "1" : "0") + (Hall()->FindEntity("journal") != nullptr ? "J" : "") +
+               " book=" + std::to_string(Hud()->GetFloat("book_trans.mult")) +
                " hand=" + (quest_->GetHandEntity() != nullptr ? quest_->GetHandEntity()->GetName() : "-") +
                " note=" + TaskColour("note") + " heap=" + TaskColour("") + " sounds=" + std::to_string(Sounds()) +
                " hint=" + std::to_string(Button()->GetHintCharge());
@@ -132,6 +137,12 @@ struct CommandCase {
 };
 
 void NoPreparation(TalkCommandsTest&) {}
+// A talk line fully shown in the box.
+void ShowTalkLine(TalkCommandsTest& t) {
+    t.Hud()->ShowTalk("line");
+    TalkCommandsTest::Settle();
+    EXPECT_TRUE(t.Talk()->IsVisible());
+}
 
 // The first effect of that class in the list, or null.
 template <class T>
@@ -141,37 +152,48 @@ T* FindEffect(const TEffectList& effects) {
     return nullptr;
 }
 
+// The start and end points of an item flight.
+TVec2 FlightPoint(CScriptEffect* mover, bool end) {
+    CAnimator::CAnim* move = mover->GetAnimator()->FindAnimation("move");
+    auto* moving = move != nullptr ? DynamicCast<CAnimFunction2D>(move->FindFunction("moving")) : nullptr;
+    if (moving == nullptr || moving->GetPoints().GetKeys().empty()) return TVec2(-1, -1);
+    return end ? moving->GetPoints().GetKeys().back().value : moving->GetPoints().GetKeys().front().value;
+}
+
 // Each call and its effect; then the same call under the dry-run flag, which changes nothing.
 TEST_F(TalkCommandsTest, EachCallAndItsEffectAndItsDryRun) {
     const CommandCase cases[] = {
         {"two talk lines in one script show the first", NoPreparation, "QuestTalk('first', 'x') QuestTalk('second')",
          [](TalkCommandsTest& t) {
-             EXPECT_EQ(t.Talk()->GetTextId(), "first");
+             EXPECT_EQ(t.Line(), "first");
              EXPECT_TRUE(t.quest_->IsTalkShown());
          }},
         {"a talk line while a dialog runs shows nothing",
          [](TalkCommandsTest& t) { t.Hud()->StartTalkDialog("greeting", ""); }, "QuestTalk('line')",
          [](TalkCommandsTest& t) {
-             EXPECT_EQ(t.Talk()->GetTextId(), "hello");
+             EXPECT_EQ(t.Line(), "hello");
+             EXPECT_EQ(t.Talk()->GetQueuedId(), "");
              EXPECT_FALSE(t.quest_->IsTalkShown());
          }},
-        {"a dialog hides the talk line and starts", [](TalkCommandsTest& t) { t.Hud()->ShowTalk("line"); },
-         "QuestTalkDialog('greeting', 'ring')",
+        {"a dialog hides the talk line and starts", ShowTalkLine, "QuestTalkDialog('greeting', 'ring')",
          [](TalkCommandsTest& t) {
              EXPECT_TRUE(t.Player()->IsRunning());
-             EXPECT_EQ(t.Talk()->GetTextId(), "hello");
+             EXPECT_EQ(t.Line(), "hello");
+             EXPECT_TRUE(t.Talk()->IsClickToClose());
+             Settle();
+             EXPECT_TRUE(t.Talk()->IsVisible());
          }},
-        {"an unknown dialog only hides the talk line", [](TalkCommandsTest& t) { t.Hud()->ShowTalk("line"); },
-         "QuestTalkDialog('nobody', 'ring')",
+        {"an unknown dialog only hides the talk line", ShowTalkLine, "QuestTalkDialog('nobody', 'ring')",
          [](TalkCommandsTest& t) {
              EXPECT_FALSE(t.Player()->IsRunning());
+             Settle();
              EXPECT_FALSE(t.Talk()->IsVisible());
          }},
         {"a dialog while one runs is refused", [](TalkCommandsTest& t) { t.Hud()->StartTalkDialog("silent", ""); },
          "QuestTalkDialog('greeting', 'ring')",
          [](TalkCommandsTest& t) {
              EXPECT_TRUE(t.Player()->IsRunning());
-             EXPECT_EQ(t.Talk()->GetTextId(), "");
+             EXPECT_EQ(t.Line(), "");  // "greeting" would show "hello"
          }},
         {"the medallion flies from the scene to the HUD", NoPreparation, "AcquireMedalion('amulet')",
          [](TalkCommandsTest& t) {
@@ -194,6 +216,41 @@ TEST_F(TalkCommandsTest, EachCallAndItsEffectAndItsDryRun) {
              EXPECT_EQ(FindEffect<CEntityMoverExt>(t.quest_->GetEffects()), nullptr);
              for (int i = 0; i < 15; ++i) Step(0.1f);
              EXPECT_FALSE(t.Catcher()->IsAcquired());
+         }},
+        {"the diary flies from the scene to the HUD's book", NoPreparation, "AcquireDiary('journal')",
+         [](TalkCommandsTest& t) {
+             EXPECT_EQ(t.Hall()->FindEntity("journal"), nullptr);
+             EXPECT_EQ(t.Sounds(), 1);  // "click_mini_wnd" at once
+             auto* flight = FindEffect<CEntityMoverExt>(t.quest_->GetEffects());
+             ASSERT_NE(flight, nullptr);
+             CBaseEntity* journal = flight->GetEntity();
+             ASSERT_NE(journal, nullptr);
+             EXPECT_EQ(journal->GetName(), "journal");
+             EXPECT_TRUE(t.quest_->IsKept(journal));  // the flight's entity lives on
+             // From the entity's place to the centre of the HUD layout's "book".
+             const TVec2 from = FlightPoint(flight, false);
+             const TVec2 to = FlightPoint(flight, true);
+             EXPECT_EQ(std::to_string(from.x) + "," + std::to_string(from.y), "500.000000,150.000000");
+             EXPECT_EQ(std::to_string(to.x) + "," + std::to_string(to.y), "70.000000,680.000000");
+             EXPECT_FALSE(t.Hud()->GetDiary()->IsAcquired());
+             for (int i = 0; i < 5; ++i) Step(0.1f);
+             EXPECT_FALSE(t.Hud()->GetDiary()->IsAcquired());  // half way
+             EXPECT_EQ(t.Hud()->GetFloat("book_trans.mult"), 0.0f);
+             for (int i = 0; i < 10; ++i) Step(0.1f);
+             // Arrived: the diary is acquired and its book shows on the HUD.
+             EXPECT_TRUE(t.Hud()->GetDiary()->IsAcquired());
+             EXPECT_EQ(t.Hud()->GetFloat("book_trans.mult"), 1.0f);
+             EXPECT_EQ(FindEffect<CEntityMoverExt>(t.quest_->GetEffects()), nullptr);
+         }},
+        {"a diary entity with no picture of its own is taken away, not acquired",
+         [](TalkCommandsTest& t) { t.Hall()->AddEntity(std::make_unique<CEntity>("token", t.Hall(), nullptr)); },
+         "AcquireDiary('token') AcquireDiary('nothing')",
+         [](TalkCommandsTest& t) {
+             EXPECT_EQ(t.Hall()->FindEntity("token"), nullptr);
+             EXPECT_EQ(FindEffect<CEntityMoverExt>(t.quest_->GetEffects()), nullptr);
+             for (int i = 0; i < 15; ++i) Step(0.1f);
+             EXPECT_FALSE(t.Hud()->GetDiary()->IsAcquired());
+             EXPECT_EQ(t.Hud()->GetFloat("book_trans.mult"), 0.0f);
          }},
         {"a soul is not caught before the medallion is acquired", NoPreparation, "CatchSoul()",
          [](TalkCommandsTest& t) { EXPECT_FALSE(t.Catcher()->IsCatching()); }},
@@ -256,11 +313,31 @@ TEST_F(TalkCommandsTest, EachCallAndItsEffectAndItsDryRun) {
 // the one the press cleared.
 TEST_F(TalkCommandsTest, ANewTalkLineShowsAfterAPressInTheScene) {
     Call("QuestTalk('first') QuestTalk('second')");
-    EXPECT_EQ(Talk()->GetTextId(), "first");
+    EXPECT_EQ(Line(), "first");
+    Settle();
     ClickAt(kScene);
     EXPECT_FALSE(quest_->IsTalkShown());
+    // The box shows "first" in full: "third" waits for its hide and follows.
     Call("QuestTalk('third')");
-    EXPECT_EQ(Talk()->GetTextId(), "third");
+    EXPECT_EQ(Talk()->GetQueuedId(), "third");
+    Settle();
+    EXPECT_EQ(Line(), "third");
+    EXPECT_TRUE(Talk()->IsVisible());
+}
+
+// The diary picked in the scene: its own script acquires it and runs on after the call (the
+// entity lives on in the flight), and the book arrives a second later.
+TEST_F(TalkCommandsTest, TheDiaryPickedInTheSceneFliesToTheBook) {
+    ClickAt(TPoint(500, 150));
+    EXPECT_EQ(Hall()->GetValue("picked"), "journal");
+    EXPECT_EQ(Hall()->FindEntity("journal"), nullptr);
+    ASSERT_NE(FindEffect<CEntityMoverExt>(quest_->GetEffects()), nullptr);
+    for (int i = 0; i < 15; ++i) Step(0.1f);
+    EXPECT_TRUE(Hud()->GetDiary()->IsAcquired());
+    EXPECT_EQ(Hud()->GetFloat("book_trans.mult"), 1.0f);
+    // The diary opens from the book now.
+    ClickAt(TPoint(70, 680));
+    EXPECT_NE(GetWindowManager()->FindChild("diary"), nullptr);
 }
 
 // The count of souls in decimal, also during a dry run.

@@ -52,8 +52,9 @@ TEST_F(TalkDialogTest, TheDialogsAreReadInFileOrder) {
     EXPECT_TRUE(CTalkDialogPlayer(quest_, &talk, "assets/no_such_file.xml").GetDialogs().empty());
 }
 
-// Three lines take three clicks after the start: two show the next lines, the third hides the
-// box, lets the panel slide in again, hands over the item and tells the view the dialog is over.
+// Three lines take three clicks after the start: two show the next lines (the red one in red,
+// the one after it white again), the third hides the box, lets the panel slide in again, hands
+// over the item and tells the view the dialog is over.
 TEST_F(TalkDialogTest, AThreeLineDialogEndsAtTheThirdClick) {
     auto* panel = DynamicCast<IPanel>(quest_->GetPanel());
     ASSERT_NE(panel, nullptr);
@@ -61,22 +62,31 @@ TEST_F(TalkDialogTest, AThreeLineDialogEndsAtTheThirdClick) {
 
     Hud()->StartTalkDialog("greeting", "ring");
     EXPECT_TRUE(Player()->IsRunning());
-    EXPECT_TRUE(Talk()->IsVisible());
-    EXPECT_EQ(Talk()->GetTextId(), "hello");
+    EXPECT_EQ(Line(), "hello");
     EXPECT_TRUE(Talk()->IsClickToClose());
     EXPECT_FALSE(panel->IsShowAllowed());  // the panel may not slide in while the dialog runs
+    Settle();
+    EXPECT_TRUE(Talk()->IsVisible());
+    Settle();
+    EXPECT_TRUE(Talk()->IsVisible());  // a dialog's line stays until the click
 
     ClickAt(kScene);
-    EXPECT_EQ(Talk()->GetTextId(), "warning");
-    EXPECT_EQ(Talk()->GetTextColor(), "red");
+    EXPECT_EQ(Line(), "warning");
+    EXPECT_EQ(LineColour(), Named("red"));
+    Settle();
+    EXPECT_TRUE(Talk()->IsVisible());
     ClickAt(kScene);
-    EXPECT_EQ(Talk()->GetTextId(), "farewell");
+    EXPECT_EQ(Line(), "farewell");
+    EXPECT_EQ(LineColour(), Named("white"));
+    Settle();
+    EXPECT_TRUE(Talk()->IsVisible());
     EXPECT_TRUE(Player()->IsRunning());
     EXPECT_TRUE(talk_->acquired.empty());  // only at the end
     EXPECT_EQ(Hall()->GetValue("completed"), "");
 
     ClickAt(kScene);
     EXPECT_FALSE(Player()->IsRunning());
+    Settle();
     EXPECT_FALSE(Talk()->IsVisible());
     EXPECT_TRUE(panel->IsShowAllowed());
     EXPECT_EQ(talk_->acquired, std::vector<std::string>{"ring|"});
@@ -87,34 +97,50 @@ TEST_F(TalkDialogTest, AThreeLineDialogEndsAtTheThirdClick) {
     EXPECT_EQ(talk_->acquired.size(), 1u);
 }
 
-// An unknown id starts nothing; a dialog without lines shows an empty line and ends at the next
-// click, without an item when none was named; a dialog started while one runs replaces it, and
-// only the new one is reported.
+// An unknown id starts nothing; a dialog without lines shows no line and ends at the next click,
+// without an item when none was named; a dialog started while one runs replaces it (the old
+// line leaves the box), and only the new one is reported.
 TEST_F(TalkDialogTest, UnknownEmptyAndReplacedDialogs) {
     Hud()->StartTalkDialog("nobody", "ring");
     EXPECT_FALSE(Player()->IsRunning());
+    Settle();
     EXPECT_FALSE(Talk()->IsVisible());
 
     Hud()->StartTalkDialog("silent", "");
     EXPECT_TRUE(Player()->IsRunning());
-    EXPECT_EQ(Talk()->GetTextId(), "");
+    Settle();
+    EXPECT_FALSE(Talk()->IsVisible());
     ClickAt(kScene);
     EXPECT_FALSE(Player()->IsRunning());
     EXPECT_EQ(Hall()->GetValue("completed"), "silent;");
     EXPECT_TRUE(talk_->acquired.empty());
 
     Hud()->StartTalkDialog("greeting", "ring");
+    Settle();
     ClickAt(kScene);
+    Settle();
+    ASSERT_TRUE(Talk()->IsVisible());
+    EXPECT_EQ(Line(), "warning");
     Hud()->StartTalkDialog("silent", "key");
-    EXPECT_EQ(Talk()->GetTextId(), "");
+    Settle();
+    EXPECT_FALSE(Talk()->IsVisible());
+    EXPECT_EQ(LineColour(), Named("white"));
     ClickAt(kScene);
     EXPECT_FALSE(Player()->IsRunning());
     EXPECT_EQ(Hall()->GetValue("completed"), "silent;silent;");
     EXPECT_EQ(talk_->acquired, std::vector<std::string>{"key|"});
 
-    // The first of two dialogs of one id plays.
+    // The first of two dialogs of one id plays; a dialog replaced while its first line still
+    // fades in leaves the box free for the new first line.
     Hud()->StartTalkDialog("greeting", "");
-    EXPECT_EQ(Talk()->GetTextId(), "hello");
+    EXPECT_EQ(Line(), "hello");
+    ClickAt(kScene);
+    EXPECT_EQ(Line(), "warning");
+    Hud()->StartTalkDialog("greeting", "");
+    EXPECT_EQ(Line(), "hello");
+    Settle();
+    EXPECT_TRUE(Talk()->IsVisible());
+    EXPECT_EQ(Line(), "hello");
 }
 
 }  // namespace

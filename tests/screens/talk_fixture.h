@@ -1,14 +1,17 @@
-// The medallion and the talk dialogs in a loaded game quest: the HUD fixture with the quest of
-// tests/data/screens/talk (the hall, where the medallion lies and whose script notes each
-// dialog that ends), the soul catcher's and the soul's animator files, the items' one-second
-// flight, "dialogs.xml" and the item icons atlas. The quest notes the items it is asked to acquire instead of opening the
-// item popup.
+// The medallion, the diary and the talk dialogs in a loaded game quest: the HUD fixture with the
+// quest of tests/data/screens/talk (the hall, where the medallion and the diary lie and whose
+// script notes each dialog that ends), the talk box's layout, the soul catcher's and the soul's
+// animator files, the items' one-second flight, "dialogs.xml" and the item icons atlas. The
+// quest notes the items it is asked to acquire instead of opening the item popup.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "foundation/color.h"
 #include "quest/view.h"
+#include "scene/talk_effects.h"
 #include "screens/soul_catcher.h"
 #include "screens/talk_dialog.h"
 #include "tests/screens/hud_fixture.h"
@@ -24,6 +27,11 @@ public:
 class TalkTest : public HudTest {
 protected:
     void SetUp() override {
+        // The talk box reads its layout once per run of the resource manager, when the first
+        // HUD makes its box: the layout is there before the HUD fixture starts its quest.
+        for (const char* name : {"layers.xml", "animator.xml"})
+            Write(std::string("assets/dialogs/text_back/") + name,
+                  testing_support::ReadFile(testing_support::TestDataPath(std::string("scene/effects/text_back/") + name)));
         HudTest::SetUp();
         auto copy = [this](const std::string& from, const std::string& to) {
             Write(to, testing_support::ReadFile(testing_support::TestDataPath("screens/talk/" + from)));
@@ -57,6 +65,21 @@ protected:
     CSoulCatcher* Catcher() const { return Hud()->GetSoulCatcher(); }
     CTalkDialogPlayer* Player() const { return Hud()->GetTalkPlayer(); }
     CQuestTalk* Talk() const { return Hud()->GetTalk(); }
+    // The line in the talk box's text layer (the id itself: the string table has none of the
+    // fixture's ids).
+    std::string Line() const { return Talk()->GetShownText(); }
+    // The box's fades play out: a line shown now is fully in after 0.6 s; the box's layer takes
+    // the opacity one frame later.
+    static void Settle() {
+        for (int i = 0; i < 7; ++i) Step(0.1f);
+    }
+    // The talk box's text colour, and a named colour, as ARGB words.
+    std::uint32_t LineColour() const { return Talk()->GetStyle().color.GetArgb(); }
+    static std::uint32_t Named(const std::string& name) {
+        TColor colour(0, 0, 0, 0);
+        GetNamedColor(colour, name);
+        return colour.GetArgb();
+    }
     IView* Hall() const { return quest_->FindView("hall"); }
     // The soul catcher's animators advanced in steps of 0.1 s.
     void Play(int tenths) {

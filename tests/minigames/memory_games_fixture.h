@@ -1,0 +1,138 @@
+// The memory, sequence and route games played headless through the platform's input path: the
+// engine starts over a fresh working folder, the game's location of tests/data/minigames/<game>/
+// (its quest.xml, and its layout batch.xml and layers.xml with one opaque picture for every
+// item) loads with the game as its first view, and clicks travel SDL, the message queue, the
+// window procedure and the window manager to the game. The view script initialises the game when
+// it opens and records "OnReady" in the view value "ready".
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "app/application.h"
+#include "app/engine.h"
+#include "app/shell.h"
+#include "foundation/settings.h"
+#include "platform/crt.h"
+#include "platform/sdl_bridge.h"
+#include "platform/win32_files.h"
+#include "platform/win32_window.h"
+#include "quest/quest.h"
+#include "quest/view.h"
+#include "tests/media/texture_fixture.h"
+#include "tests/quest/quest_fixture.h"
+#include "tests/support/test_environment.h"
+#include "ui/window_manager.h"
+
+class MemoryGamesPlayTest : public testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_.Path());
+        const std::filesystem::path effects = testing_support::TestDataPath("quest/play/effects");
+        for (const char* name : {"view_switcher.xml", "shot_switcher.xml", "mini_view.xml", "view_fader.xml", "fade.xml"})
+            testing_support::WriteFile(dir_.Path() / "assets/effects" / name, testing_support::ReadFile(effects / name));
+        ClearNativePathCache();
+        SetProcessClockForTesting([this] { return now_; });
+        DEVMODEA mode{};
+        mode.dmBitsPerPel = 32;
+        mode.dmPelsWidth = 1280;
+        mode.dmPelsHeight = 768;
+        SetDisplayModesForTesting(mode, {mode});
+    }
+    void TearDown() override {
+        if (quest_ != nullptr) QuitGame();
+        ClearDisplayModesForTesting();
+        SetProcessClockForTesting({});
+        std::filesystem::current_path(previous_);
+        ClearNativePathCache();
+    }
+
+    // The location of tests/data/minigames/<game>/ with its game view "view" (its layout in the
+    // folder of that name); the random generator seeded just before the location loads.
+    void WriteLocation(const std::string& game, const std::string& view, const std::string& quest = "") {
+        const std::filesystem::path data = testing_support::TestDataPath("minigames/" + game);
+        const std::filesystem::path scenes = dir_.Path() / "assets/images/scenes";
+        testing_support::WriteFile(scenes / "loc.xml", "<?xml version=\"1.0\"?>\n<LOCATION loc=\"" + view + "\"/>\n");
+        testing_support::WriteFile(scenes / "quest.xml", quest.empty() ? testing_support::ReadFile(data / "quest.xml") : quest);
+        for (const char* name : {"batch.xml", "layers.xml"})
+            testing_support::WriteFile(scenes / view / name, testing_support::ReadFile(data / name));
+        // One opaque picture that every item of the layout cuts from.
+        testing_support::WriteFile(scenes / view / "pieces.png", TextureTest::EncodePng(Solid(64, 64), 64, 64));
+        ClearNativePathCache();
+    }
+    static TextureTest::Pixels Solid(int width, int height) {
+        TextureTest::Pixels pixels(static_cast<std::size_t>(width) * height * 4, 0xFF);
+        return pixels;
+    }
+
+    // The game starts and its location loads on screen.
+    CQuest* StartGame(unsigned seed) {
+        EngineStart("");
+        GetSettings()->SetInt("fullscreen", 0, "default");
+        EXPECT_TRUE(GetApplication()->CreateMainWindow());
+        quest_ = new CQuest();
+        ShowTopWindow(quest_);
+        srand(seed);
+        quest_->Load("start");
+        Frames(2);
+        return quest_;
+    }
+    void QuitGame() {
+        delete quest_;
+        quest_ = nullptr;
+        EngineStop();
+        EngineDestroyWindow(GetApplication());
+    }
+
+    // Frames of the main loop, each a tenth of a second (or the given milliseconds): the queued
+    // messages, then the tick.
+    void Frames(int count, std::uint32_t milliseconds = 100) {
+        for (int i = 0; i < count; ++i) {
+            MSG message;
+            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&message);
+                DispatchMessageA(&message);
+            }
+            now_ += milliseconds;
+            RunFrame();
+        }
+    }
+    void Click(int x, int y) {
+        SDL_Window* sdl = SdlWindowFromHwnd(GetMainWindow());
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event event{};
+            event.type = type;
+            event.button.windowID = SDL_GetWindowID(sdl);
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            event.button.x = x;
+            event.button.y = y;
+            SDL_PushEvent(&event);
+        }
+        Frames(1);
+    }
+    void Click(const TVec2& point) { Click(static_cast<int>(point.x), static_cast<int>(point.y)); }
+
+    // What the game has written to its error log so far.
+    std::string ErrorLog() const {
+        std::fflush(stderr);
+        const std::filesystem::path log = home_.Path() / "Halvenor" / "Velmora" / "errors.txt";
+        return std::filesystem::exists(log) ? testing_support::ReadFile(log) : std::string();
+    }
+
+    template <class TGame>
+    TGame* Game(const std::string& view) const {
+        return quest_ != nullptr ? DynamicCast<TGame>(quest_->FindView(view)) : nullptr;
+    }
+
+    testing_support::TempDir dir_;
+    PrivateDataHome home_;
+    std::filesystem::path previous_;
+    std::uint32_t now_ = 1000;
+    CQuest* quest_ = nullptr;
+};
