@@ -134,6 +134,7 @@ TEST_F(TalkDialogTest, UnknownEmptyAndReplacedDialogs) {
     // fades in leaves the box free for the new first line.
     Hud()->StartTalkDialog("greeting", "");
     EXPECT_EQ(Line(), "hello");
+    Step(0.1f);  // the scene takes one press a frame
     ClickAt(kScene);
     EXPECT_EQ(Line(), "warning");
     Hud()->StartTalkDialog("greeting", "");
