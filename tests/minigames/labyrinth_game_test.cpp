@@ -269,6 +269,18 @@ TEST_F(LabyrinthGameTest, TurnsBringTheBallToTheExitAndOutOfTheBoard) {
     EXPECT_EQ(BallCell(), "25,14");
     EXPECT_FALSE(view_->IsLocked());
     EXPECT_FALSE(view_->GetBall()->IsExiting());
+    // The fall went straight to the block over the rim; the rolls kept the ball at that distance
+    // from the labyrinth's centre, towards the block it rolled to.
+    const TVec2 centre(240, 240);
+    const float radius = (view_->BlockPoint(24, 25) - centre).Length();
+    const TVec2 towards = view_->BlockPoint(14, 25) - centre;
+    const TVec2 expected = centre + towards * (radius / towards.Length());
+    EXPECT_NEAR(view_->GetBall()->GetPosition().x, expected.x, 0.01f);
+    EXPECT_NEAR(view_->GetBall()->GetPosition().y, expected.y, 0.01f);
+    // The flame flickers between half and full.
+    const float flame = view_->GetBall()->GetFire()->GetFloat("entity.trans");
+    EXPECT_GE(flame, 0.5f);
+    EXPECT_LE(flame, 1.0f);
 
     // Back upright the ball falls again, lands on the exit and goes out.
     Click(kLeftX, kButtonY);
@@ -328,7 +340,7 @@ TEST_F(LabyrinthGameTest, AWrongTurnStopsTheBallAtAWallAndResetPutsItBack) {
     EXPECT_TRUE(view_->IsLocked());
 }
 
-TEST_F(LabyrinthGameTest, AButtonGlowsUnderTheMouseAndShowsItsShadowWhileHeld) {
+TEST_F(LabyrinthGameTest, AButtonGlowsUnderTheMouseAndStaysPressedUntilLetGo) {
     Load();
     CRollButton* reset = Button("reset");
     ASSERT_NE(reset, nullptr);
