@@ -1,3 +1,4 @@
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -340,6 +341,8 @@ struct SMalformed {
     const char* children;
     const char* reason;
 };
+
+void PrintTo(const SMalformed& c, std::ostream* out) { *out << c.what; }
 
 class LaserMalformedTest : public LaserGameTest, public testing::WithParamInterface<SMalformed> {};
 
