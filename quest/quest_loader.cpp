@@ -19,6 +19,7 @@
 #include "minigames/route_game.h"
 #include "minigames/script_mini_game.h"
 #include "minigames/sequence_game.h"
+#include "minigames/spider_game.h"
 #include "quest/hog_view.h"
 #include "quest/quest.h"
 #include "quest/view.h"
@@ -219,6 +220,7 @@ std::unique_ptr<IView> CQuest::MakeView(TXmlNode& definition, TAtlas* atlas) {
         {"GLOBEGAMEVIEW", &MakeMiniGame<CGlobeGameView>},
         {"BALLGAMEVIEW", &MakeMiniGame<CBallGameView>},
         {"LASERGAMEVIEW", &MakeMiniGame<CLaserGameView>},
+        {"SPIDERGAMEVIEW", &MakeMiniGame<CSpiderGameView>},
     };
     for (const auto& [tag, make] : kMiniGames)
         if (definition.IsName(tag)) return make(definition, this, atlas);

@@ -401,6 +401,10 @@ std::vector<CBaseEntity*> CView::CollectBlockers() const {
     return blockers;
 }
 
+bool RectContains(const TRect& outer, const TRect& inner) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
+}
+
 bool CView::IsEntityUncovered(CBaseEntity* entity, const std::vector<CBaseEntity*>& blockers) const {
     const CEntity* target = DynamicCast<CEntity>(entity);
     const CVisual* targetVisual = target != nullptr ? target->GetCVisual() : nullptr;
@@ -427,9 +431,7 @@ bool CView::IsEntityUncovered(CBaseEntity* entity, const std::vector<CBaseEntity
         const TVec2 bp = bv->GetPosition();
         const TRect br(static_cast<int>(bp.x - bs.x / 2.0f), static_cast<int>(bp.y - bs.y / 2.0f),
                        static_cast<int>(bp.x + bs.x / 2.0f), static_cast<int>(bp.y + bs.y / 2.0f));
-        const bool contains = rect.left >= br.left && rect.top >= br.top && rect.right <= br.right &&
-                              rect.bottom <= br.bottom;
-        if (contains && blocker->GetLevel() > entity->GetLevel()) return false;
+        if (RectContains(br, rect) && blocker->GetLevel() > entity->GetLevel()) return false;
     }
     return true;
 }

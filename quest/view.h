@@ -30,6 +30,9 @@ class TXmlNode;
 extern std::string HintSubject;
 extern std::string HintReason;
 
+// The inner rectangle lies inside the outer one (each edge within it or on its edge).
+bool RectContains(const TRect& outer, const TRect& inner);
+
 // Draw order of entities: by level, then by sub-level; a null entry never comes first.
 bool CompareEntityDrawOrder(const CBaseEntity* a, const CBaseEntity* b);
 
