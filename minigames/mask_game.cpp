@@ -381,14 +381,8 @@ TVec2 CMaskGameView::PositionOf(const std::string& id, const std::string& number
     return GetAtlas()->FindLayer(item)->GetCenter();
 }
 
-CVisual* CMaskGameView::MakeVisual(TXmlNode& element, bool required) {
-    const std::string item = AttributeOr(element, "defModel", element.GetAttribute("id"));
-    if (required) RequireLayer(item, "the picture");
-    auto* visual = new CVisual();
-    visual->SetAtlas(GetAtlas());
-    visual->CreateEntitySprite();
-    if (!visual->HasTextures() && visual->GetHandle("entity") != nullptr) AttachEntityTo(item, visual, std::string());
-    return visual;
+CVisual* CMaskGameView::MakeVisual(TXmlNode& element) {
+    return MakeLayerVisual(AttributeOr(element, "defModel", element.GetAttribute("id")));
 }
 
 void CMaskGameView::LoadElement(TXmlNode& element) {
@@ -396,7 +390,7 @@ void CMaskGameView::LoadElement(TXmlNode& element) {
     const std::string number = element.GetAttribute("number");
     if (element.IsName("RIGHTMASK")) {
         const TVec2 position = PositionOf(id, number, true);
-        auto piece = std::make_unique<CMaskBase>(element, this, MakeVisual(element, true), position);
+        auto piece = std::make_unique<CMaskBase>(element, this, MakeVisual(element), position);
         const bool buffer = id == kLeftBufferId || id == kRightBufferId;
         if (auto* left = DynamicCast<CMaskBase>(FindEntity("left_" + number)))
             piece->Link(left);
@@ -414,12 +408,12 @@ void CMaskGameView::LoadElement(TXmlNode& element) {
         AddEntity(std::move(piece));
     } else if (element.IsName("LEFTMASK")) {
         const TVec2 position = PositionOf(id, number, false);
-        auto piece = std::make_unique<CMaskActive>(element, this, MakeVisual(element, true), position);
+        auto piece = std::make_unique<CMaskActive>(element, this, MakeVisual(element), position);
         leftMasks_.push_back(piece.get());
         board_.AddMask(number);
         AddEntity(std::move(piece));
     } else if (element.IsName("AVATAR")) {
-        auto photo = std::make_unique<CMaskAvatar>(element, this, MakeVisual(element, true));
+        auto photo = std::make_unique<CMaskAvatar>(element, this, MakeVisual(element));
         TXmlNode* child = nullptr;
         while (element.NextChild(child)) {
             if (!child->IsName("MASK")) continue;
@@ -431,7 +425,13 @@ void CMaskGameView::LoadElement(TXmlNode& element) {
         }
         AddEntity(std::move(photo));
     } else if (element.IsName("SIMPLE")) {
-        auto piece = std::make_unique<CEntity>(element, this, MakeVisual(element, false));
+        // A decoration: its picture is not a part of the game, so a missing one is no fault.
+        auto* visual = new CVisual();
+        visual->SetAtlas(GetAtlas());
+        visual->CreateEntitySprite();
+        if (!visual->HasTextures() && visual->GetHandle("entity") != nullptr)
+            AttachEntityTo(AttributeOr(element, "defModel", id), visual, std::string());
+        auto piece = std::make_unique<CEntity>(element, this, visual);
         piece->SetValue("pick", "false");
         AddEntity(std::move(piece));
     } else if (element.IsName("CRYSTAL")) {

@@ -246,7 +246,8 @@ protected:
 private:
     // The centre of a piece's position item (the rule of the piece's number and id).
     TVec2 PositionOf(const std::string& id, const std::string& number, bool buffers);
-    CVisual* MakeVisual(TXmlNode& element, bool required);
+    // The piece's picture: the layout item named by "defModel", else by the id.
+    CVisual* MakeVisual(TXmlNode& element);
 
     bool solved_ = false;
     TVec2 rayCentre_;

@@ -385,13 +385,6 @@ CStoneGameView::CStoneGameView(TXmlNode& definition, CQuest* quest, TAtlas* atla
 
 CStoneGameView::~CStoneGameView() = default;
 
-std::unique_ptr<CVisual> CStoneGameView::MakeVisual() {
-    auto visual = std::make_unique<CVisual>();
-    visual->SetAtlas(GetAtlas());
-    visual->CreateEntitySprite();
-    return visual;
-}
-
 void CStoneGameView::LoadElement(TXmlNode& element) {
     const std::string id = element.GetAttribute("id");
     if (element.IsName("STONE")) {
@@ -403,13 +396,9 @@ void CStoneGameView::LoadElement(TXmlNode& element) {
         auto stone = std::make_unique<CStone>(element, this, index);
         for (int k = 1; k <= CStoneBoard::kPictures; ++k) {
             const std::string item = PictureName(number, k);
-            RequireLayer(item, "the picture");
-            std::unique_ptr<CVisual> picture = MakeVisual();
-            AttachEntityTo(item, picture.get(), std::string());
+            std::unique_ptr<CVisual> picture(MakeLayerVisual(item));
             if (k == CStoneBoard::kRestPicture) {
-                std::unique_ptr<CVisual> copy = MakeVisual();
-                AttachEntityTo(item, copy.get(), std::string());
-                auto place = std::make_unique<CStonePlace>(number, this, copy.release(), index);
+                auto place = std::make_unique<CStonePlace>(number, this, MakeLayerVisual(item), index);
                 places_.push_back(place.get());
                 AddEntity(std::move(place));
             }
@@ -418,18 +407,12 @@ void CStoneGameView::LoadElement(TXmlNode& element) {
         stones_.push_back(stone.get());
         AddEntity(std::move(stone));
     } else if (element.IsName("BUTTON") || element.IsName("SIGN")) {
-        const std::string item = AttributeOr(element, "defModel", id);
-        RequireLayer(item, "the picture");
-        std::unique_ptr<CVisual> visual = MakeVisual();
-        const bool attach = !visual->HasTextures() && visual->GetHandle("entity") != nullptr;
-        if (attach) AttachEntityTo(item, visual.get(), std::string());
+        CVisual* visual = MakeLayerVisual(AttributeOr(element, "defModel", id));
         if (element.IsName("BUTTON")) {
-            AddEntity(std::make_unique<CStoneButton>(element, this, visual.release()));
+            AddEntity(std::make_unique<CStoneButton>(element, this, visual));
         } else {
-            if (!attach) return;
-            CVisual* picture = visual.get();
-            AddEntity(std::make_unique<CStoneHelper>(element, this, visual.release(), kSignGlow));
-            if (CSpriteAnimModel* model = EntitySprite(picture))
+            AddEntity(std::make_unique<CStoneHelper>(element, this, visual, kSignGlow));
+            if (CSpriteAnimModel* model = EntitySprite(visual))
                 if (TSprite* sprite = model->GetSprite()) sprite->SetBlendMode(1);
         }
     } else {

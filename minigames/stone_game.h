@@ -262,8 +262,6 @@ protected:
     void LoadElement(TXmlNode& element) override;
 
 private:
-    // A picture of the common kind: the view's atlas and one sprite model "entity".
-    std::unique_ptr<CVisual> MakeVisual();
     void HideSign(const std::string& placeId);
 
     bool solved_ = false;
