@@ -11,6 +11,8 @@
 #include "media/atlas.h"
 #include "media/music_player.h"
 #include "media/resource_manager.h"
+#include "minigames/labyrinth_game.h"
+#include "minigames/laser_game.h"
 #include "minigames/mask_game.h"
 #include "minigames/memory_game.h"
 #include "minigames/pipe_game.h"
@@ -217,6 +219,8 @@ std::unique_ptr<IView> CQuest::MakeView(TXmlNode& definition, TAtlas* atlas) {
         {"CRYSTALGAMEVIEW", &MakeMiniGame<CCrystalGameView>},
         {"DRAGONGAMEVIEW", &MakeMiniGame<CDragonGameView>},
         {"GLOBEGAMEVIEW", &MakeMiniGame<CGlobeGameView>},
+        {"BALLGAMEVIEW", &MakeMiniGame<CBallGameView>},
+        {"LASERGAMEVIEW", &MakeMiniGame<CLaserGameView>},
         {"STONEGAMEVIEW", &MakeMiniGame<CStoneGameView>},
         {"MASKGAMEVIEW", &MakeMiniGame<CMaskGameView>},
     };
