@@ -13,6 +13,7 @@
 #include "media/resource_manager.h"
 #include "minigames/labyrinth_game.h"
 #include "minigames/laser_game.h"
+#include "minigames/mask_game.h"
 #include "minigames/memory_game.h"
 #include "minigames/pipe_game.h"
 #include "minigames/rings_game.h"
@@ -20,6 +21,7 @@
 #include "minigames/script_mini_game.h"
 #include "minigames/sequence_game.h"
 #include "minigames/spider_game.h"
+#include "minigames/stone_game.h"
 #include "quest/hog_view.h"
 #include "quest/quest.h"
 #include "quest/view.h"
@@ -221,6 +223,8 @@ std::unique_ptr<IView> CQuest::MakeView(TXmlNode& definition, TAtlas* atlas) {
         {"BALLGAMEVIEW", &MakeMiniGame<CBallGameView>},
         {"LASERGAMEVIEW", &MakeMiniGame<CLaserGameView>},
         {"SPIDERGAMEVIEW", &MakeMiniGame<CSpiderGameView>},
+        {"STONEGAMEVIEW", &MakeMiniGame<CStoneGameView>},
+        {"MASKGAMEVIEW", &MakeMiniGame<CMaskGameView>},
     };
     for (const auto& [tag, make] : kMiniGames)
         if (definition.IsName(tag)) return make(definition, this, atlas);
