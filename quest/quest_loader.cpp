@@ -12,6 +12,7 @@
 #include "media/music_player.h"
 #include "media/resource_manager.h"
 #include "minigames/circles_game.h"
+#include "minigames/lamp_game.h"
 #include "minigames/memory_game.h"
 #include "minigames/pipe_game.h"
 #include "minigames/rings_game.h"
@@ -217,6 +218,7 @@ std::unique_ptr<IView> CQuest::MakeView(TXmlNode& definition, TAtlas* atlas) {
         {"DRAGONGAMEVIEW", &MakeMiniGame<CDragonGameView>},
         {"GLOBEGAMEVIEW", &MakeMiniGame<CGlobeGameView>},
         {"KNIFEGAMEVIEW", &MakeMiniGame<CKnifeGameView>},
+        {"LAMPGAMEVIEW", &MakeMiniGame<CLampGameView>},
     };
     for (const auto& [tag, make] : kMiniGames)
         if (definition.IsName(tag)) return make(definition, this, atlas);
