@@ -168,39 +168,22 @@ CKnifeGameView::~CKnifeGameView() = default;
 
 void CKnifeGameView::LoadElement(TXmlNode& element) {
     const std::string id = element.GetAttribute("id");
-    auto newVisual = [this]() {
-        auto* visual = new CVisual();
-        visual->SetAtlas(GetAtlas());
-        visual->CreateEntitySprite();
-        return visual;
-    };
     if (element.IsName("LINE")) {
         const std::string model = AttributeOr(element, "model", id);
-        CVisual* visual = newVisual();
-        RequireLayer(model + "0", "the picture of channel \"" + id + "\"");
-        if (!visual->HasTextures() && visual->GetHandle("entity") != nullptr) AttachEntityTo(model + "0", visual, std::string());
-        auto channel = std::make_unique<CChannel>(id, this, visual);
+        auto channel = std::make_unique<CChannel>(id, this, MakeLayerVisual(model + "0"));
         CChannel* line = channel.get();
         channels_.push_back(line);
         AddEntity(std::move(channel));
         for (int i = 1; i <= CKnifeBoard::kParts; ++i) {
-            const std::string item = model + std::to_string(i);
-            RequireLayer(item, "the picture of part " + std::to_string(i) + " of channel \"" + id + "\"");
-            CVisual* partVisual = newVisual();
-            AttachEntityTo(item, partVisual, std::string());
-            auto part = std::make_unique<CChannelPart>(id + std::to_string(i), this, partVisual);
+            auto part = std::make_unique<CChannelPart>(id + std::to_string(i), this, MakeLayerVisual(model + std::to_string(i)));
             line->AddPart(part.get());
             AddEntity(std::move(part));
         }
     } else if (element.IsName("CIRCLE")) {
-        const std::string picture = AttributeOr(element, "defModel", id);
         const int order = WholeAttribute(element, "order");
         if (order < 1 || order > CKnifeBoard::kParts)
             MarkMalformed("circle \"" + id + "\" has the order \"" + element.GetAttribute("order") + "\", not 1 to 4");
-        CVisual* visual = newVisual();
-        RequireLayer(picture, "the picture of circle \"" + id + "\"");
-        if (!visual->HasTextures() && visual->GetHandle("entity") != nullptr) AttachEntityTo(picture, visual, std::string());
-        auto circle = std::make_unique<CKnifeCircle>(id, this, visual, order);
+        auto circle = std::make_unique<CKnifeCircle>(id, this, MakeLayerVisual(AttributeOr(element, "defModel", id)), order);
         circles_.push_back(circle.get());
         AddEntity(std::move(circle));
     } else {

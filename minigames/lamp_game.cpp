@@ -188,29 +188,13 @@ void CLampGameView::LoadElement(TXmlNode& element) {
     CopyXmlNode(*copy, element);
     pieceElements_.push_back(std::move(copy));
     const std::string id = element.GetAttribute("id");
-    auto newVisual = [this]() {
-        auto* visual = new CVisual();
-        visual->SetAtlas(GetAtlas());
-        visual->CreateEntitySprite();
-        return visual;
-    };
-    const std::string picture = AttributeOr(element, "defModel", id);
-    CVisual* visual = newVisual();
-    const bool attach = !visual->HasTextures() && visual->GetHandle("entity") != nullptr;
+    CVisual* visual = MakeLayerVisual(AttributeOr(element, "defModel", id));
     if (!lamp) {
-        RequireLayer(picture, "the picture of \"" + id + "\"");
-        if (attach) AttachEntityTo(picture, visual, std::string());
         AddEntity(std::make_unique<CLampDecoration>(id, this, visual));
         return;
     }
-    const std::string lit = element.GetAttribute("on");
-    RequireLayer(picture, "the picture of lamp \"" + id + "\"");
-    RequireLayer(lit, "the lit picture of lamp \"" + id + "\"");
-    CVisual* onVisual = newVisual();
-    if (attach) {
-        AttachEntityTo(picture, visual, std::string());
-        AttachEntityTo(lit, onVisual, std::string());
-    }
+    // The lit picture has no default: a lamp without one is malformed.
+    CVisual* onVisual = MakeLayerVisual(element.GetAttribute("on"));
     auto piece = std::make_unique<CLamp>(element, this, visual, onVisual, board_.GetLampCount());
     CLampBoard::SLamp rules;
     rules.pos = visual->GetPosition();

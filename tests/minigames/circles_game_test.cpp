@@ -336,9 +336,9 @@ INSTANTIATE_TEST_SUITE_P(
                     SMalformedCase{"an order past four", "order=\"4\"", "order=\"5\"",
                                    "circle \"c4\" has the order \"5\", not 1 to 4"},
                     SMalformedCase{"a missing circle picture", "defModel=\"circle_b\"", "defModel=\"nothing\"",
-                                   "the picture of circle \"c2\" \"nothing\" is not in the layout"},
+                                   "the picture \"nothing\" is not in the layout"},
                     SMalformedCase{"a missing part picture", "model=\"chan_b\"", "model=\"chan_x\"",
-                                   "the picture of channel \"line_b\" \"chan_x0\" is not in the layout"},
+                                   "the picture \"chan_x0\" is not in the layout"},
                     SMalformedCase{"five circles", "<LINE id=\"line_a\"", "<CIRCLE id=\"c0\" defModel=\"circle_a\" order=\"1\"/><LINE id=\"line_a\"",
                                    "it has 5 CIRCLE elements instead of 4"}));
 

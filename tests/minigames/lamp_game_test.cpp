@@ -380,9 +380,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SMalformedCase{"a missing wire", "<SIMPLE id=\"21_basement_green_light_right\" defModel=\"wire\"/>", "",
                                    "the wire \"21_basement_green_light_right\" is missing"},
                     SMalformedCase{"a missing lit picture", "on=\"lamp1b_on\"", "on=\"nothing\"",
-                                   "the lit picture of lamp \"lamp1b\" \"nothing\" is not in the layout"},
+                                   "the picture \"nothing\" is not in the layout"},
                     SMalformedCase{"a lamp without a lit picture", "on=\"lamp1c_on\"", "",
-                                   "the lit picture of lamp \"lamp1c\" \"\" is not in the layout"},
+                                   "the picture \"\" is not in the layout"},
                     SMalformedCase{"an unknown stage", "game=\"1\">", "game=\"3\">", "its stage \"3\" is neither 1 nor 2"},
                     SMalformedCase{"a stage without an end lamp", "game=\"2\" end=\"true\"", "game=\"2\"",
                                    "stage 2 has no start lamp or no end lamp"}));
