@@ -12,6 +12,7 @@
 #include "media/music_player.h"
 #include "media/resource_manager.h"
 #include "minigames/circles_game.h"
+#include "minigames/labyrinth_game.h"
 #include "minigames/lamp_game.h"
 #include "minigames/memory_game.h"
 #include "minigames/pipe_game.h"
@@ -219,6 +220,7 @@ std::unique_ptr<IView> CQuest::MakeView(TXmlNode& definition, TAtlas* atlas) {
         {"GLOBEGAMEVIEW", &MakeMiniGame<CGlobeGameView>},
         {"KNIFEGAMEVIEW", &MakeMiniGame<CKnifeGameView>},
         {"LAMPGAMEVIEW", &MakeMiniGame<CLampGameView>},
+        {"BALLGAMEVIEW", &MakeMiniGame<CBallGameView>},
     };
     for (const auto& [tag, make] : kMiniGames)
         if (definition.IsName(tag)) return make(definition, this, atlas);

@@ -3,6 +3,7 @@
 // sequence has run it leaves the screen, the pointer works again and the next run shows it again.
 #include <gtest/gtest.h>
 
+#include "platform/crt.h"
 #include "screens/punishment.h"
 #include "tests/screens/hud_fixture.h"
 #include "ui/cursor_manager.h"
@@ -15,9 +16,17 @@ protected:
 
     void SetUp() override {
         HudTest::SetUp();
+        // A clock that stands still: a drawn frame adds no time of its own to the penalty's
+        // sequence, which only the steps advance.
+        SetProcessClockForTesting([] { return 1000u; });
         // Drawn cursor sets (empty ones) for the names the game chooses.
         RegisterCursor("assets/cursors/none.xml", "default");
         RegisterCursor("assets/cursors/none.xml", "hand");
+    }
+
+    void TearDown() override {
+        SetProcessClockForTesting({});
+        HudTest::TearDown();
     }
 
     CPunishment* Window() const { return Hud()->GetPunishment(); }
