@@ -97,6 +97,9 @@ public:
     // True when the game reported a missing or malformed part of its definition.
     bool IsMalformed() const { return malformed_; }
     void SetLocked() { locked_ = true; }
+    // Takes the lock back, for a game that plays on after locking itself (a new stage); a
+    // malformed game stays locked.
+    void Unlock() { locked_ = malformed_; }
     // The copy of the definition's "MINI" child (an empty node without one).
     const TXmlNode& GetStateNode() const { return *stateNode_; }
 

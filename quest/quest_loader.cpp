@@ -11,9 +11,11 @@
 #include "media/atlas.h"
 #include "media/music_player.h"
 #include "media/resource_manager.h"
+#include "minigames/circles_game.h"
 #include "minigames/labyrinth_game.h"
 #include "minigames/laser_game.h"
 #include "minigames/mask_game.h"
+#include "minigames/lamp_game.h"
 #include "minigames/memory_game.h"
 #include "minigames/pipe_game.h"
 #include "minigames/rings_game.h"
@@ -220,6 +222,8 @@ std::unique_ptr<IView> CQuest::MakeView(TXmlNode& definition, TAtlas* atlas) {
         {"CRYSTALGAMEVIEW", &MakeMiniGame<CCrystalGameView>},
         {"DRAGONGAMEVIEW", &MakeMiniGame<CDragonGameView>},
         {"GLOBEGAMEVIEW", &MakeMiniGame<CGlobeGameView>},
+        {"KNIFEGAMEVIEW", &MakeMiniGame<CKnifeGameView>},
+        {"LAMPGAMEVIEW", &MakeMiniGame<CLampGameView>},
         {"BALLGAMEVIEW", &MakeMiniGame<CBallGameView>},
         {"LASERGAMEVIEW", &MakeMiniGame<CLaserGameView>},
         {"SPIDERGAMEVIEW", &MakeMiniGame<CSpiderGameView>},
