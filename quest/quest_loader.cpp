@@ -17,6 +17,8 @@
 #include "minigames/route_game.h"
 #include "minigames/script_mini_game.h"
 #include "minigames/sequence_game.h"
+#include "minigames/skull_game.h"
+#include "minigames/warrior_game.h"
 #include "quest/hog_view.h"
 #include "quest/quest.h"
 #include "quest/view.h"
@@ -215,6 +217,8 @@ std::unique_ptr<IView> CQuest::MakeView(TXmlNode& definition, TAtlas* atlas) {
         {"CRYSTALGAMEVIEW", &MakeMiniGame<CCrystalGameView>},
         {"DRAGONGAMEVIEW", &MakeMiniGame<CDragonGameView>},
         {"GLOBEGAMEVIEW", &MakeMiniGame<CGlobeGameView>},
+        {"SKULLGAMEVIEW", &MakeMiniGame<CSkullGameView>},
+        {"WARGAMEVIEW", &MakeMiniGame<CWarriorGameView>},
     };
     for (const auto& [tag, make] : kMiniGames)
         if (definition.IsName(tag)) return make(definition, this, atlas);
