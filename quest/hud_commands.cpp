@@ -33,21 +33,6 @@ void CQuest::CreateHud() {
     hud_->SetButtonText("_$hint", "hint", "buttons", false, false);
 }
 
-bool CQuest::PreMouseDown(const TPoint& point) {
-    if (hud_ == nullptr || GetTopDialogFader() != nullptr) return false;
-    return hud_->OnMouseDown(point);
-}
-
-bool CQuest::PreMouseUp(const TPoint& point) {
-    if (hud_ == nullptr || GetTopDialogFader() != nullptr) return false;
-    return hud_->OnMouseUp(point);
-}
-
-bool CQuest::PreMouseMove(const TPoint& point) {
-    if (hud_ != nullptr && GetTopDialogFader() == nullptr) hud_->ChooseCursor(point);
-    return false;
-}
-
 void CQuest::OnHudCommand(const std::string& name) {
     IView* view = GetCurrentView();
     if (view == nullptr) view = GetActiveView();

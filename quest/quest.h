@@ -85,7 +85,8 @@ public:
     void Update(float seconds) override;
     // The effects in list order, then the held entity when it shows itself as the cursor.
     void DrawAfterChildren() override;
-    // The quest always takes mouse presses, releases and moves.
+    // The quest always takes mouse presses, releases and moves; presses and releases that no
+    // child took go to the HUD.
     bool OnMouseDown(const TPoint& point) override;
     bool OnMouseUp(const TPoint& point) override;
     bool OnMouseMove(const TPoint& point) override;
@@ -316,11 +317,6 @@ public:
     void ClearTalkShown() { talkShown_ = false; }
     // The end of the diary book's flight onto the HUD: the book shows, the diary is acquired.
     void OnDiaryAcquired();
-    // Presses, releases and moves reach the HUD before the views, unless a dialog fader of the
-    // quest lies over them; moves go on to the views.
-    bool PreMouseDown(const TPoint& point) override;
-    bool PreMouseUp(const TPoint& point) override;
-    bool PreMouseMove(const TPoint& point) override;
 
     // Registers the script commands into the pool, bound to the quest the manager belongs to
     // (always a CQuest), and makes that quest the pool's registration hook.
