@@ -192,6 +192,8 @@ void CSkullEffect::Update(float dt) {
     if (CVisual* visual = VisualOf(skull_.Get())) {
         visual->SetVector("entity.pos", position_.Evaluate(time_));
         if (IsWrapping()) visual->SetFloat("entity.trans", fadeIn_.Evaluate(time_));
+        // The picture takes the values now, so that this frame draws it where it is.
+        visual->Update(0.0f);
     }
     if (ended) OnFinish();
 }
@@ -224,6 +226,7 @@ void CSkullEffect::OnFinish() {
     if (CVisual* visual = VisualOf(skull_.Get())) {
         visual->SetVector("entity.pos", position_.Evaluate(kDuration));
         if (IsWrapping()) visual->SetFloat("entity.trans", 1.0f);
+        visual->Update(0.0f);
     }
     if (IsWrapping() && view_ != nullptr) view_->ShiftGrid(wrapRow_, wrapRow_ ? column_ : row_, towardsZero_);
 }

@@ -193,8 +193,15 @@ void CWarrior::Strike() {
 void CWarrior::SetLight(bool on) { light_->Start(on); }
 
 void CWarrior::SetPosition(const TVec2& point) {
-    if (CVisual* main = GetCVisual()) main->SetVector("entity.pos", point);
-    if (angry_ != nullptr) angry_->SetVector("entity.pos", point + angryOffset_);
+    // The pictures take the position now, so that this frame draws them there.
+    if (CVisual* main = GetCVisual()) {
+        main->SetVector("entity.pos", point);
+        main->Update(0.0f);
+    }
+    if (angry_ != nullptr) {
+        angry_->SetVector("entity.pos", point + angryOffset_);
+        angry_->Update(0.0f);
+    }
 }
 
 // ---- CWarriorEffect --------------------------------------------------------------------------

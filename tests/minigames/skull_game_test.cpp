@@ -277,6 +277,52 @@ TEST_F(SkullGameTest, AShiftSlidesFiveSkullsAndTheOneThatGoesRoundFadesIn) {
     EXPECT_TRUE(view_->GetEffects().empty());
 }
 
+// The grid draws its skulls after the view's children: "ch00" only once the game is initialised;
+// during a shift the skull that goes round also leaves as a fading copy from where it stood.
+TEST_F(SkullGameTest, TheGridDrawsItsSkullsAndTheFadingCopyOfTheOneThatGoesRound) {
+    Load(5);
+    const TPoint origin = view_->GetPosition();
+    auto frame = [&] {
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+        quest_->RenderTree();
+        return TargetPixels();
+    };
+    auto at = [&](const std::vector<DWORD>& pixels, const TVec2& p, int dx = 0) {
+        return pixels[(origin.y + static_cast<int>(p.y)) * kWidth + origin.x + static_cast<int>(p.x) + dx];
+    };
+    // Every picture of the sheet has the blue level 200.
+    auto blue = [](DWORD pixel) { return static_cast<int>(pixel & 0xFF); };
+    const TVec2 first = DynamicCast<CEntity>(view_->FindEntity("ch00"))->GetCVisual()->GetPosition();
+    const TVec2 second = DynamicCast<CEntity>(view_->FindEntity("ch11"))->GetCVisual()->GetPosition();
+    std::vector<DWORD> pixels = frame();
+    EXPECT_EQ(at(pixels, first), kBlack);
+    EXPECT_NE(at(pixels, second), kBlack);
+    quest_->InitMiniGame("skulls");
+    pixels = frame();
+    EXPECT_NE(at(pixels, first), kBlack);
+
+    // Row 1 pushed to the right; a quarter second later the skull of column 4 enters faintly
+    // half a cell left of column 0, and its copy leaves faintly half a cell right of column 4.
+    CEntity* last = view_->GetSkull(1, 4);
+    const TVec2 home = last->GetCVisual()->GetPosition();
+    const int full = blue(at(frame(), home));
+    ASSERT_GT(full, 60);
+    Click(220, 260);
+    Frames(1);
+    pixels = frame();
+    const int leaving = blue(at(pixels, home, 40));
+    EXPECT_GT(leaving, 0);
+    EXPECT_LT(leaving, full / 2);
+    const int entering = blue(at(pixels, TVec2(270, 260)));
+    EXPECT_GT(entering, 0);
+    EXPECT_LT(entering, full / 2);
+    // At the end the copy is gone and the skull shows fully at column 0.
+    Frames(8);
+    pixels = frame();
+    EXPECT_EQ(at(pixels, home, 40), kBlack);
+    EXPECT_EQ(blue(at(pixels, TVec2(300, 260))), full);
+}
+
 TEST_F(SkullGameTest, BeforeInitOnlyTheFirstSkullAnswersAndItAsksThePutSkullScript) {
     Load(6);
     const std::string shuffled = Rows(view_->GetBoard());
