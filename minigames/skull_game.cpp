@@ -272,14 +272,7 @@ void CSkullGameView::LoadElement(TXmlNode& element) {
     const bool button = element.IsName("BUTTON");
     if (!skull && !(button && !IsComplete())) return;
     const std::string id = element.GetAttribute("id");
-    auto* visual = new CVisual();
-    visual->SetAtlas(GetAtlas());
-    visual->CreateEntitySprite();
-    if (!visual->HasTextures() && visual->GetHandle("entity") != nullptr) {
-        RequireLayer(PictureName(element), std::string(skull ? "the picture of skull" : "the picture of button") +
-                                               " \"" + id + "\"");
-        AttachEntityTo(PictureName(element), visual, std::string());
-    }
+    CVisual* visual = MakeLayerVisual(PictureName(element));
     if (skull) {
         AddEntity(std::make_unique<CSkullPiece>(element, this, visual));
     } else {
