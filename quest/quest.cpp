@@ -474,11 +474,4 @@ void CQuest::SetScriptText(const std::string& text) {
 // The HUD, the diary, the Professor, talk and text.
 
 // SetText, ScrollText and AddTextFrase: quest/text_commands.cpp.
-void CQuest::QuestTalk(const std::string&, const std::string&) {}
-void CQuest::QuestTalkDialog(const std::string&, const std::string&) {}
-void CQuest::AddProfFrase(const std::string&) {}
-void CQuest::ShowProf(const std::string&, const std::string&, const std::string&) {}
-void CQuest::SetHogTextTaskColor(const std::string&, const std::string&) {}
-std::string CQuest::GetSoulCount() { return "0"; }
-void CQuest::AcquireMedalion(const std::string&) {}
-void CQuest::CatchSoul() {}
+// The talk, Professor, medallion and text-task colour commands: quest/talk_commands.cpp.

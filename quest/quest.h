@@ -461,11 +461,14 @@ public:
     void AddPage(const std::string& page, const std::string& flag);
     void ClearDiary();
     void AcquireDiary(const std::string& entity);
+    // Talk, the Professor, the medallion and the text-task colour (quest/talk_commands.cpp).
     void SetHogTextTaskColor(const std::string& task, const std::string& colour);
-    // Answers "0" (no soul catcher yet).
+    // The souls caught, in decimal; also during a dry run. "0" without a HUD.
     std::string GetSoulCount();
     void AcquireMedalion(const std::string& entity);
     void CatchSoul();
+    // The end of the medallion's flight onto the HUD: the medallion is acquired and shows.
+    void OnMedallionAcquired();
 
     // ---- The main-menu scene and the tutorial question ----
     // The answer to the tutorial question: "yes" runs the quest script's OnTutorStart, any other

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "foundation/settings.h"
 #include "quest/quest.h"
@@ -153,6 +154,17 @@ TEST_F(DemoGameTest, TheLocationIsPlayedThroughThePuzzleAndTheHiddenObjectSceneT
     ASSERT_TRUE(ClickUntil(kStripFirstX, kStripFirstY, [quest] {
         return quest->GetHandEntity() != nullptr && quest->GetHandEntity()->GetName() == "key";
     }));
+    // The held key follows the pointer as the hand cursor's picture.
+    game_.MoveMouse(640, 250);
+    game_.RunFrames(3);
+    {
+        const std::vector<std::uint32_t> frame = game_.ReadFrame();
+        int gold = 0;
+        for (int y = 200; y < 320; ++y)
+            for (int x = 580; x < 720; ++x)
+                if (IsClose(frame[static_cast<std::size_t>(y) * 1280 + x], 0xFFD8B050u, 12)) ++gold;
+        EXPECT_GT(gold, 20) << "the key's picture at the pointer";
+    }
     game_.MoveMouse(kChestX, kChestY);
     ASSERT_TRUE(ClickUntil(kChestX, kChestY, [] {
         return ActiveView() != nullptr && ActiveView()->FindEntity("chest_open") != nullptr &&
