@@ -24,6 +24,8 @@
 #include "minigames/sequence_game.h"
 #include "minigames/spider_game.h"
 #include "minigames/stone_game.h"
+#include "minigames/skull_game.h"
+#include "minigames/warrior_game.h"
 #include "quest/hog_view.h"
 #include "quest/quest.h"
 #include "quest/view.h"
@@ -229,6 +231,8 @@ std::unique_ptr<IView> CQuest::MakeView(TXmlNode& definition, TAtlas* atlas) {
         {"SPIDERGAMEVIEW", &MakeMiniGame<CSpiderGameView>},
         {"STONEGAMEVIEW", &MakeMiniGame<CStoneGameView>},
         {"MASKGAMEVIEW", &MakeMiniGame<CMaskGameView>},
+        {"SKULLGAMEVIEW", &MakeMiniGame<CSkullGameView>},
+        {"WARGAMEVIEW", &MakeMiniGame<CWarriorGameView>},
     };
     for (const auto& [tag, make] : kMiniGames)
         if (definition.IsName(tag)) return make(definition, this, atlas);
