@@ -470,7 +470,6 @@ void CQuest::QuestTalk(const std::string&, const std::string&) {}
 void CQuest::QuestTalkDialog(const std::string&, const std::string&) {}
 void CQuest::AddProfFrase(const std::string&) {}
 void CQuest::ShowProf(const std::string&, const std::string&, const std::string&) {}
-void CQuest::SetHogTextTaskColor(const std::string&, const std::string&) {}
 std::string CQuest::GetSoulCount() { return "0"; }
 void CQuest::AcquireMedalion(const std::string&) {}
 void CQuest::CatchSoul() {}
