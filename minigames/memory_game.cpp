@@ -327,23 +327,12 @@ CCrystalGameView::CCrystalGameView(TXmlNode& definition, CQuest* quest, TAtlas* 
 
 CCrystalGameView::~CCrystalGameView() = default;
 
-CVisual* CCrystalGameView::MakeVisual(const std::string& item) {
-    auto* visual = new CVisual();
-    visual->SetAtlas(GetAtlas());
-    visual->CreateEntitySprite();
-    if (!visual->HasTextures() && visual->GetHandle("entity") != nullptr) {
-        RequireLayer(item, "the picture");
-        AttachEntityTo(item, visual, std::string());
-    }
-    return visual;
-}
-
 void CCrystalGameView::LoadElement(TXmlNode& element) {
     const std::string id = element.GetAttribute("id");
     if (element.IsName("CRYSTAL")) {
         const std::string defModel = element.GetAttribute("defModel");
-        CVisual* first = MakeVisual(defModel.empty() ? id : defModel);
-        CVisual* second = MakeVisual(defModel + "_light");
+        CVisual* first = MakeLayerVisual(defModel.empty() ? id : defModel);
+        CVisual* second = MakeLayerVisual(defModel + "_light");
         auto crystal = std::make_unique<CCrystalBall>(id, this, first, second);
         crystal->SetColor(WholeAttribute(element, "color"));
         crystals_.push_back(crystal.get());
@@ -351,8 +340,8 @@ void CCrystalGameView::LoadElement(TXmlNode& element) {
             rules_.SetCrystalColor(static_cast<int>(crystals_.size()) - 1, crystal->GetColor());
         AddEntity(std::move(crystal));
     } else if (element.IsName("TRIANGLE")) {
-        CVisual* first = MakeVisual(AttributeOr(element, "place", id));
-        CVisual* second = MakeVisual(element.GetAttribute("model"));
+        CVisual* first = MakeLayerVisual(AttributeOr(element, "place", id));
+        CVisual* second = MakeLayerVisual(element.GetAttribute("model"));
         auto triangle = std::make_unique<CCrystal>(id, this, first, second);
         triangle->SetColor(WholeAttribute(element, "color"));
         triangles_.push_back(triangle.get());
@@ -360,10 +349,10 @@ void CCrystalGameView::LoadElement(TXmlNode& element) {
             rules_.SetTriangleColor(static_cast<int>(triangles_.size()) - 1, triangle->GetColor());
         AddEntity(std::move(triangle));
     } else if (element.IsName("FRONT")) {
-        AddEntity(std::make_unique<CCrystalFront>(id, this, MakeVisual(AttributeOr(element, "defModel", id))));
+        AddEntity(std::make_unique<CCrystalFront>(id, this, MakeLayerVisual(AttributeOr(element, "defModel", id))));
     } else if (element.IsName("LEVER")) {
-        CVisual* first = MakeVisual(AttributeOr(element, "def", id));
-        CVisual* second = MakeVisual(element.GetAttribute("fire"));
+        CVisual* first = MakeLayerVisual(AttributeOr(element, "def", id));
+        CVisual* second = MakeLayerVisual(element.GetAttribute("fire"));
         auto lever = std::make_unique<CCrystalLever>(id, this, first, second);
         lever_ = lever.get();
         AddEntity(std::move(lever));

@@ -203,8 +203,6 @@ protected:
     void LoadElement(TXmlNode& element) override;
 
 private:
-    // A visual of the common kind showing the layout item.
-    CVisual* MakeVisual(const std::string& item);
     void Shuffle();
 
     CCrystalMemory rules_;

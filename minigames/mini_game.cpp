@@ -15,6 +15,7 @@
 #include "quest/quest.h"
 #include "quest/script.h"
 #include "scene/mini_game_effects.h"
+#include "scene/visual.h"
 #include "screens/panel.h"
 #include "screens/quest_hud.h"
 
@@ -199,6 +200,17 @@ void CMiniGame::MarkMalformed(const std::string& reason) {
     }
     malformed_ = true;
     locked_ = true;
+}
+
+CVisual* CMiniGame::MakeLayerVisual(const std::string& item) {
+    auto* visual = new CVisual();
+    visual->SetAtlas(GetAtlas());
+    visual->CreateEntitySprite();
+    if (!visual->HasTextures() && visual->GetHandle("entity") != nullptr) {
+        RequireLayer(item, "the picture");
+        AttachEntityTo(item, visual, std::string());
+    }
+    return visual;
 }
 
 bool CMiniGame::RequireLayer(const std::string& name, const std::string& what) {

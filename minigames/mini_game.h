@@ -33,6 +33,8 @@
 class TSoundChannel;
 class TXmlNode;
 
+class CVisual;
+
 class CMiniGame : public CView {
 public:
     static const void* TypeId() { return reinterpret_cast<const void*>(&CMiniGame::TypeId); }
@@ -133,6 +135,9 @@ protected:
     // layout, an entity of the view. True when the part is there.
     bool RequireLayer(const std::string& name, const std::string& what);
     bool RequireEntity(const std::string& name, const std::string& what);
+    // A plain visual of a piece showing the layout item of that name; a missing item marks the
+    // view malformed. The caller owns it (it goes to the piece it is made for).
+    CVisual* MakeLayerVisual(const std::string& item);
 
 private:
     struct SSound {

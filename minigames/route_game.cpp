@@ -256,24 +256,13 @@ CGlobeGameView::CGlobeGameView(TXmlNode& definition, CQuest* quest, TAtlas* atla
 
 CGlobeGameView::~CGlobeGameView() = default;
 
-CVisual* CGlobeGameView::MakeVisual(const std::string& item) {
-    auto* visual = new CVisual();
-    visual->SetAtlas(GetAtlas());
-    visual->CreateEntitySprite();
-    if (!visual->HasTextures() && visual->GetHandle("entity") != nullptr) {
-        RequireLayer(item, "the picture");
-        AttachEntityTo(item, visual, std::string());
-    }
-    return visual;
-}
-
 CGlobeNode* CGlobeGameView::NodePiece(const std::string& id) {
     const int known = rules_.FindNode(id);
     if (known >= 0 && known < static_cast<int>(nodes_.size())) return nodes_[known];
     // The start and the end node show the picture of node "1".
     const bool start = id == kStartNode;
     const bool end = id == kEndNode;
-    CVisual* visual = MakeVisual(std::string(kNodePrefix) + (start || end ? "1" : id));
+    CVisual* visual = MakeLayerVisual(std::string(kNodePrefix) + (start || end ? "1" : id));
     auto node = std::make_unique<CGlobeNode>(id, this, visual);
     node->Update(0.0f);
     if (start || end) {
@@ -293,7 +282,7 @@ CGlobeNode* CGlobeGameView::NodePiece(const std::string& id) {
 void CGlobeGameView::LoadElement(TXmlNode& element) {
     if (!element.IsName("PATH")) return;
     const std::string id = element.GetAttribute("id");
-    auto path = std::make_unique<CGlobePath>(id, this, MakeVisual(kPathPrefix + id));
+    auto path = std::make_unique<CGlobePath>(id, this, MakeLayerVisual(kPathPrefix + id));
     const std::string end1 = element.GetAttribute("node1");
     const std::string end2 = element.GetAttribute("node2");
     if (end1.empty() || end2.empty() || end1 == end2) {

@@ -180,7 +180,6 @@ protected:
 
 private:
     CGlobeNode* NodePiece(const std::string& id);
-    CVisual* MakeVisual(const std::string& item);
     // The pieces follow the rules: fades for what went on or off, the pulse of the lit nodes.
     void SyncPieces();
     void Reset();

@@ -4,6 +4,7 @@
 // asks for it, else none.
 #include "foundation/xml_node.h"
 #include "quest/quest.h"
+#include "screens/quest_hud.h"
 #include "quest/view.h"
 #include "scene/entity.h"
 #include "scene/tutorial.h"
@@ -28,7 +29,7 @@ std::string CQuest::GetEntityCursor(CBaseEntity* entity) {
     if (entity == nullptr || IsBlockedByTutorial(entity->GetName())) return std::string();
     IView* view = entity->GetView();
     if (view == nullptr || view->HasPlayingClips() || view->HasPlayingAnimations()) return std::string();
-    // A talk dialog of the HUD would end the choice here too; the quest has no HUD yet.
+    if (hud_ != nullptr && hud_->IsTalkDialogRunning()) return std::string();
     const std::string cursorOver = entity->GetValue("cursor_over");
     if (!cursorOver.empty()) return cursorOver;
 

@@ -16,6 +16,7 @@
 #include "scene/visual.h"
 #include "screens/collect_panel.h"
 #include "screens/panel.h"
+#include "screens/quest_hud.h"
 
 namespace {
 
@@ -429,29 +430,42 @@ bool CQuest::RequestHint() {
             AddEffect(std::make_unique<CHintEffect>(entity));
     };
 
+    // A hint that pointed somewhere is spent: the HUD's button recharges (quickly: the answer is
+    // a step on the way).
+    auto spend = [this] {
+        if (hud_ != nullptr) hud_->StartHintDelay(true);
+    };
     IView* closeUp = GetCurrentView();
     const std::string answer = search(searched);
     if (!answer.empty()) {
         const auto* searchedView = DynamicCast<CView>(searched);
+        bool pointed = false;
         if (answer == "arrow" && (searchedView == nullptr || searchedView->GetType() != "child") && !autoHint_) {
-            // The flight to the inventory panel's area of the HUD; the quest has no HUD yet, so
-            // the point is the panel's origin.
-            effects_.push_back(std::make_unique<CHintEffect>(TVec2(), true));
+            // The flight to the inventory panel's area of the HUD.
+            const TVec2 target = hud_ != nullptr ? hud_->GetPanelPoint() : TVec2();
+            effects_.push_back(std::make_unique<CHintEffect>(target, true));
+            pointed = true;
         }
         CBaseEntity* entity = FindEntity(answer);
-        if (entity != nullptr && IsNotYetHinted(entity)) pointAt(entity);
+        if (entity != nullptr && IsNotYetHinted(entity)) {
+            pointAt(entity);
+            pointed = true;
+        }
+        if (pointed) spend();
     } else if (closeUp != nullptr && searched == closeUp) {
         // Nothing behind the close-up: perhaps in the scene under it, through the close-up.
         const std::string below = search(GetActiveView());
         CBaseEntity* entity = below.empty() ? nullptr : FindEntity(below);
         if (entity != nullptr && entity->GetView() == closeUp && IsNotYetHinted(entity)) {
             pointAt(entity);
+            spend();
         } else {
             ClearDryRun();
             if (!autoHint_) {
                 QuestTalk("boring", "");
                 AddEffect(std::make_unique<CHintEffect>(GetHintPoint("kp_cross:close"), false));
             }
+            spend();
             SetDryRun();
         }
     } else {

@@ -1,6 +1,6 @@
 // The hidden-object script commands: the current task group, activating a group, tools, the
-// collect at the end of a found item's flight, the point it flies to, the colour of a text
-// task, and turning a scene object into a found hidden object.
+// collect at the end of a found item's flight, the point it flies to, and turning a scene
+// object into a found hidden object.
 #include <memory>
 
 #include "foundation/xml_node.h"
@@ -13,8 +13,6 @@
 #include "scene/visual.h"
 #include "screens/collect_panel.h"
 #include "screens/hidden_panel.h"
-#include "screens/hog_task_list.h"
-#include "screens/text_task.h"
 
 std::string CQuest::GetCurHog() {
     auto* scene = DynamicCast<CHogView>(GetActiveView());
@@ -38,14 +36,6 @@ void CQuest::AddHogTool(const std::string& entity) {
 void CQuest::Collect(const std::string& name) {
     if (IsDryRun()) return;
     if (CHiddenPanel* panel = GetHiddenPanel()) panel->Collect(name);
-}
-
-void CQuest::SetHogTextTaskColor(const std::string& task, const std::string& color) {
-    if (IsDryRun()) return;
-    CHiddenPanel* panel = GetHiddenPanel();
-    CHogContent* list = panel != nullptr ? panel->GetHogList() : nullptr;
-    if (list == nullptr) return;
-    if (auto* text = DynamicCast<CTextTask>(list->FindShownTask(task))) text->SetColor(color);
 }
 
 TVec2 CQuest::CollectAt(const std::string& name) {

@@ -11,6 +11,7 @@
 #include "scene/item_movers.h"
 #include "screens/hidden_panel.h"
 #include "screens/hog_task_list.h"
+#include "screens/quest_hud.h"
 
 namespace {
 
@@ -139,8 +140,14 @@ void CHogView::Update(float seconds) {
 bool CHogView::OnMouseDown(const TPoint& point) {
     if (inputBlocked_) return true;
     inputBlocked_ = true;
+    // The HUD's turn comes first; a press it takes lets the next talk line through.
+    CQuestHud* hud = quest_ != nullptr ? quest_->GetHud() : nullptr;
+    if (hud != nullptr && hud->OnMouseDown(LocalToScreen(point))) {
+        quest_->ClearTalkShown();
+        return true;
+    }
     if (IsSceneFrozen()) return true;
-    // The HUD's turn comes first once the quest has one.
+    if (quest_ != nullptr) quest_->ClearTalkShown();
     mouseHeld_ = true;
     const bool heldBefore = GetHandEntity() != nullptr;
 
@@ -165,11 +172,13 @@ bool CHogView::OnMouseDown(const TPoint& point) {
         if (opens.empty()) {
             if (entity->Click(point)) {
                 catchRule();
+                if (quest_ != nullptr) quest_->ClearTalkShown();
                 return true;
             }
         } else if (GetHandEntity() == nullptr) {
             // A close-up entrance does not end the press.
             entity->Click(point);
+            if (quest_ != nullptr) quest_->ClearTalkShown();
         }
     }
     catchRule();
@@ -178,7 +187,8 @@ bool CHogView::OnMouseDown(const TPoint& point) {
 
 bool CHogView::OnKeyDown(int key) {
     if (key == kKeyF7) {
-        // The developer fill belongs to the HUD.
+        if ((CheatSwitchOn() || IsDeveloperMode()) && quest_ != nullptr && quest_->GetHud() != nullptr)
+            quest_->GetHud()->CheatFillAll();
     } else if (key == kKeyF11 && CheatSwitchOn()) {
         CompleteGroup();
     }

@@ -7,7 +7,9 @@
 #include "quest/quest.h"
 #include "quest/view.h"
 #include "scene/entity.h"
+#include "scene/item_movers.h"
 #include "scene/tutorial.h"
+#include "scene/visual.h"
 #include "screens/diary.h"
 #include "screens/quest_menu.h"
 #include "screens/quest_hud.h"
@@ -31,21 +33,6 @@ void CQuest::CreateHud() {
     hud_->AddButton("book", "", "", "", nullptr);
     hud_->AddButton("medalion", "", "", "", nullptr);
     hud_->SetButtonText("_$hint", "hint", "buttons", false, false);
-}
-
-bool CQuest::PreMouseDown(const TPoint& point) {
-    if (hud_ == nullptr || GetTopDialogFader() != nullptr) return false;
-    return hud_->OnMouseDown(point);
-}
-
-bool CQuest::PreMouseUp(const TPoint& point) {
-    if (hud_ == nullptr || GetTopDialogFader() != nullptr) return false;
-    return hud_->OnMouseUp(point);
-}
-
-bool CQuest::PreMouseMove(const TPoint& point) {
-    if (hud_ != nullptr && GetTopDialogFader() == nullptr) hud_->ChooseCursor(point);
-    return false;
 }
 
 void CQuest::OnHudCommand(const std::string& name) {
@@ -105,9 +92,21 @@ void CQuest::AcquireDiary(const std::string& entity) {
     if (found == nullptr) return;
     std::unique_ptr<CBaseEntity> taken;
     if (view != nullptr) taken = view->RemoveEntity(found);
-    // The book's flight from the entity's place to the HUD's layer "book" comes with the item
-    // movers; until then the flight ends at once.
-    taken.reset();
-    OnDiaryAcquired();
+    if (auto* visual = DynamicCast<CVisual>(found->GetVisual())) {
+        // From the entity's place to the centre of the HUD layout's "book"; the diary is acquired
+        // when the flight ends. The quest keeps the entity, which the flight refers to.
+        const TVec2 start = visual->GetPosition();
+        TAtlas* layout = ::GetAtlas(CQuestHud::kPanelFolder);
+        const TVec2 target = layout != nullptr ? layout->GetLayer("book").GetCenter() : TVec2();
+        auto mover = std::make_unique<CEntityMoverExt>(
+            this, found, TPoint(static_cast<int>(start.x), static_cast<int>(start.y)),
+            TPoint(static_cast<int>(target.x), static_cast<int>(target.y)));
+        mover->SetCompletionCallback(&CQuest::OnDiaryAcquired);
+        AddEffect(std::move(mover));
+        if (taken != nullptr) KeepEntity(std::move(taken));
+    } else if (taken != nullptr) {
+        // Not flown, only taken away; deleted later, as the call may come from its own script.
+        DisposeEntity(std::move(taken));
+    }
     AddEffect(std::make_unique<CSoundEffect>("click_mini_wnd"));
 }

@@ -11,6 +11,7 @@
 #include "media/sound_effect.h"
 #include "quest/quest.h"
 #include "quest/view.h"
+#include "screens/quest_hud.h"
 #include "ui/cursor_manager.h"
 #include "ui/view_fader.h"
 #include "ui/view_switcher.h"
@@ -123,7 +124,7 @@ void CQuest::OpenScene(const std::string& view, const std::string& layer) {
         delete menu;
         SetFlags(kListChanged);
     }
-    // The talk box that is showing would be hidden here; the HUD is not built yet.
+    if (hud_ != nullptr) hud_->HideTalk();
     // The switcher belongs to the window manager from here on: it takes the quest's place among
     // the top windows and is deleted when it hands the screen back.
     new CViewSwitcher(this, view, layer);
@@ -177,7 +178,7 @@ void CQuest::OpenViewShot(const std::string& view) {
             SetFlags(kListChanged);
         }
     }
-    // The talk box that is showing would be hidden here; the HUD is not built yet.
+    if (hud_ != nullptr) hud_->HideTalk();
     // Owned by the window manager from here on, as the view switcher.
     new CShotSwitcher(this, view);
     events_->Drain(2);
@@ -231,7 +232,7 @@ void CQuest::OpenFilmWindow(const std::string& film, const std::string& second, 
 
 void CQuest::ShowFilm(const std::string& film, const std::string& name, const std::string& followUp) {
     PushFromHand();
-    // The HUD's talk bubble would be hidden here; the HUD is not built yet.
+    if (hud_ != nullptr) hud_->HideTalk();
     if (GetCursorManager() != nullptr) SetCursorByName("default");
     OpenFilmWindow(film, name + film, followUp, std::string());
 }

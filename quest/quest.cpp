@@ -78,16 +78,17 @@ CQuest::CQuest() : CQuest(NotRegistered{}) {
     currentQuest = this;
     ViewOpeningFlag = 0;
     // The inventory panel is a child window and the current panel; the hidden-object panel waits
-    // for a hidden-object view; the HUD, made next, places itself over them.
+    // for a hidden-object view; the HUD, made next, places itself over them and lays out the
+    // inventory panel's buttons.
     questPanel_ = std::make_unique<CQuestPanel>(this);
     AddChild(questPanel_.get());
     currentPanel_ = questPanel_.get();
     hiddenPanel_ = std::make_unique<CHiddenPanel>(this);
-    // The scroll buttons, from the buttons folder's atlas.
+    CreateHud();
+    // The scroll buttons, from the buttons folder's atlas, where the HUD's layout puts them.
     GetAtlas("assets/buttons/");
     questPanel_->AddButton("button_left", "_button_left", "panel_left", "", {});
     questPanel_->AddButton("button_right", "_button_right", "panel_right", "", {});
-    CreateHud();
     // The frame-rate display is switched on by a file in the user-data folder.
     if (TSettings* settings = GetSettings()) {
         const std::u16string folder = settings->GetDataFolder();
@@ -223,8 +224,15 @@ void CQuest::DrawAfterChildren() {
         held->Draw();
 }
 
-bool CQuest::OnMouseDown(const TPoint&) { return true; }
-bool CQuest::OnMouseUp(const TPoint&) { return true; }
+bool CQuest::OnMouseDown(const TPoint& point) {
+    if (hud_ != nullptr) hud_->OnMouseDown(point);
+    return true;
+}
+
+bool CQuest::OnMouseUp(const TPoint& point) {
+    if (hud_ != nullptr) hud_->OnMouseUp(point);
+    return true;
+}
 bool CQuest::OnMouseMove(const TPoint&) { return true; }
 
 bool CQuest::OnKeyDown(int key) {
@@ -466,10 +474,4 @@ void CQuest::SetScriptText(const std::string& text) {
 // The HUD, the diary, the Professor, talk and text.
 
 // SetText, ScrollText and AddTextFrase: quest/text_commands.cpp.
-void CQuest::QuestTalk(const std::string&, const std::string&) {}
-void CQuest::QuestTalkDialog(const std::string&, const std::string&) {}
-void CQuest::AddProfFrase(const std::string&) {}
-void CQuest::ShowProf(const std::string&, const std::string&, const std::string&) {}
-std::string CQuest::GetSoulCount() { return "0"; }
-void CQuest::AcquireMedalion(const std::string&) {}
-void CQuest::CatchSoul() {}
+// The talk, Professor, medallion and text-task colour commands: quest/talk_commands.cpp.

@@ -85,7 +85,8 @@ public:
     void Update(float seconds) override;
     // The effects in list order, then the held entity when it shows itself as the cursor.
     void DrawAfterChildren() override;
-    // The quest always takes mouse presses, releases and moves.
+    // The quest always takes mouse presses, releases and moves; presses and releases that no
+    // child took go to the HUD.
     bool OnMouseDown(const TPoint& point) override;
     bool OnMouseUp(const TPoint& point) override;
     bool OnMouseMove(const TPoint& point) override;
@@ -316,11 +317,6 @@ public:
     void ClearTalkShown() { talkShown_ = false; }
     // The end of the diary book's flight onto the HUD: the book shows, the diary is acquired.
     void OnDiaryAcquired();
-    // Presses, releases and moves reach the HUD before the views, unless a dialog fader of the
-    // quest lies over them; moves go on to the views.
-    bool PreMouseDown(const TPoint& point) override;
-    bool PreMouseUp(const TPoint& point) override;
-    bool PreMouseMove(const TPoint& point) override;
 
     // Registers the script commands into the pool, bound to the quest the manager belongs to
     // (always a CQuest), and makes that quest the pool's registration hook.
@@ -465,11 +461,14 @@ public:
     void AddPage(const std::string& page, const std::string& flag);
     void ClearDiary();
     void AcquireDiary(const std::string& entity);
+    // Talk, the Professor, the medallion and the text-task colour (quest/talk_commands.cpp).
     void SetHogTextTaskColor(const std::string& task, const std::string& colour);
-    // Answers "0" (no soul catcher yet).
+    // The souls caught, in decimal; also during a dry run. "0" without a HUD.
     std::string GetSoulCount();
     void AcquireMedalion(const std::string& entity);
     void CatchSoul();
+    // The end of the medallion's flight onto the HUD: the medallion is acquired and shows.
+    void OnMedallionAcquired();
 
     // ---- The main-menu scene and the tutorial question ----
     // The answer to the tutorial question: "yes" runs the quest script's OnTutorStart, any other

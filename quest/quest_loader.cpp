@@ -11,6 +11,7 @@
 #include "media/atlas.h"
 #include "media/music_player.h"
 #include "media/resource_manager.h"
+#include "minigames/labyrinth_game.h"
 #include "minigames/memory_game.h"
 #include "minigames/pipe_game.h"
 #include "minigames/rings_game.h"
@@ -215,6 +216,7 @@ std::unique_ptr<IView> CQuest::MakeView(TXmlNode& definition, TAtlas* atlas) {
         {"CRYSTALGAMEVIEW", &MakeMiniGame<CCrystalGameView>},
         {"DRAGONGAMEVIEW", &MakeMiniGame<CDragonGameView>},
         {"GLOBEGAMEVIEW", &MakeMiniGame<CGlobeGameView>},
+        {"BALLGAMEVIEW", &MakeMiniGame<CBallGameView>},
     };
     for (const auto& [tag, make] : kMiniGames)
         if (definition.IsName(tag)) return make(definition, this, atlas);

@@ -16,6 +16,7 @@
 #include "foundation/xml_node.h"
 #include "minigames/mini_game.h"
 #include "quest/quest.h"
+#include "screens/quest_hud.h"
 #include "quest/script.h"
 #include "quest/view.h"
 #include "scene/base_entity.h"
@@ -141,7 +142,7 @@ std::string CQuest::IsTutorSkipped() {
 void CQuest::AcquireItem(const std::string& item, const std::string& second) {
     acquireMarker_ = "true";
     if (IsDryRun()) return;
-    // HUD: the HUD closes its current dialog here (CQuestHud::CloseTopDialog) once it exists.
+    if (hud_ != nullptr) hud_->CloseTopDialog();
     // The fader makes itself the quest's child, which owns it from then on; it owns the popup.
     auto* fader = new TDialogFader(FaderFilePath("mini_view.xml"), this);
     fader->AddPending(new CGetItem(this, item, second));

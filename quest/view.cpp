@@ -19,6 +19,7 @@
 #include "scene/view_effect.h"
 #include "scene/view_effects.h"
 #include "scene/visual.h"
+#include "screens/quest_hud.h"
 #include "ui/cursor_manager.h"
 
 std::string HintSubject;
@@ -234,6 +235,9 @@ void CView::Update(float seconds) {
 bool CView::OnMouseDown(const TPoint& point) {
     if (inputBlocked_) return true;
     inputBlocked_ = true;
+    // The HUD's turn comes first.
+    if (CQuestHud* hud = quest_ != nullptr ? quest_->GetHud() : nullptr)
+        if (hud->OnMouseDown(LocalToScreen(point))) return true;
     if (IsSceneFrozen()) return true;
     mouseHeld_ = true;
     LastAppliedEntityId.clear();
@@ -261,6 +265,7 @@ bool CView::OnMouseDown(const TPoint& point) {
 }
 
 bool CView::OnMouseMove(const TPoint& point) {
+    if (CQuestHud* hud = quest_ != nullptr ? quest_->GetHud() : nullptr) hud->ChooseCursor(LocalToScreen(point));
     if (CBaseEntity* held = GetHandEntity())
         if (IVisual* visual = held->GetVisual()) visual->SetPos(point.x, point.y);
     if (IsSceneFrozen()) return true;
@@ -297,7 +302,8 @@ bool CView::OnMouseMove(const TPoint& point) {
     return true;
 }
 
-bool CView::OnMouseUp(const TPoint&) {
+bool CView::OnMouseUp(const TPoint& point) {
+    if (CQuestHud* hud = quest_ != nullptr ? quest_->GetHud() : nullptr) hud->OnMouseUp(LocalToScreen(point));
     mouseHeld_ = false;
     return type_ == "base";
 }
@@ -602,6 +608,9 @@ bool CView::OnHintPick(bool perform) {
         !quest_->GetCatchMarker().empty())
         ApplyHand(id, false);
     if (CBaseEntity* again = guard.Get()) again->RunScript("Pick", std::string(), std::string());
+    // Spent: quickly recharged when the target only opens the way to a view.
+    if (CQuestHud* hud = quest_ != nullptr ? quest_->GetHud() : nullptr)
+        hud->StartHintDelay(!quest_->GetLastOpenedView().empty());
     return true;
 }
 
@@ -632,5 +641,7 @@ bool CView::ApplyHand(const std::string& itemId, bool markAll) {
     // The flight to the item's place in the strip needs the inventory panel's drop point, which
     // the quest's panel does not have yet.
     if (CBaseEntity* again = guard.Get()) again->RunScript("Apply", itemId, std::string());
+    if (CQuestHud* hud = quest_ != nullptr ? quest_->GetHud() : nullptr)
+        hud->StartHintDelay(!quest_->GetLastOpenedView().empty());
     return true;
 }

@@ -13,13 +13,27 @@
 #include "quest/view.h"
 #include "scene/base_entity.h"
 #include "scene/visual.h"
+#include "screens/quest_hud.h"
+#include "screens/quest_panel.h"
 #include "ui/window.h"
 
 namespace {
 
-// The point the hint flight starts from: the HUD's medallion. The quest has no HUD yet, so the
-// flight starts at the screen's origin.
-TVec2 MedallionPoint() { return TVec2(0.0f, 0.0f); }
+// The point the hint flight starts from: the medallion of the current quest's HUD, else the
+// screen's origin.
+TVec2 MedallionPoint() {
+    const CQuest* quest = CQuest::GetCurrent();
+    const CQuestHud* hud = quest != nullptr ? quest->GetHud() : nullptr;
+    return hud != nullptr ? hud->GetMedallionPoint() : TVec2(0.0f, 0.0f);
+}
+
+// The offset from a point of the inventory panel's shown layout to the screen: the panel's
+// top-left now minus its drop point.
+TVec2 PanelOffset(const CQuestPanel* panel) {
+    const TPoint at = panel->GetPosition();
+    const TPoint drop = panel->GetDropPoint();
+    return TVec2(static_cast<float>(at.x - drop.x), static_cast<float>(at.y - drop.y));
+}
 
 CParticleEmitterSimple* SimpleEmitter(CParticleSystem* system) {
     return system != nullptr ? DynamicCast<CParticleEmitterSimple>(system->GetEmitter()) : nullptr;
@@ -59,9 +73,15 @@ TVec2 AreaCentre(IView* view, const std::string& area) {
 
 CHintEffect::CHintEffect(const TVec2& target, bool inPanel) : target_(target) {
     LoadAnimator();
-    // A target in the inventory panel follows the panel; the quest has no inventory panel with
-    // a drop point yet, so the point is taken as it stands.
-    (void)inPanel;
+    // A target in the inventory panel follows the panel while it slides.
+    if (inPanel) {
+        CQuest* quest = CQuest::GetCurrent();
+        panel_ = quest != nullptr ? DynamicCast<CQuestPanel>(quest->GetPanel()) : nullptr;
+        if (panel_ != nullptr) {
+            panelTarget_ = target;
+            target_ = panelTarget_ + PanelOffset(panel_);
+        }
+    }
     BuildPath();
     SetUpParts();
 }
@@ -160,7 +180,13 @@ CParticleSystem* CHintEffect::GetPart(int index) const {
 void CHintEffect::Draw() { animator_->Render(); }
 
 void CHintEffect::Update(float dt) {
-    // The inventory panel is not stamped here yet: the quest has none that records activity.
+    // A running flight keeps the inventory panel up.
+    if (CQuest* quest = CQuest::GetCurrent())
+        if (auto* strip = DynamicCast<CQuestPanel>(quest->GetQuestPanel())) strip->MarkActivity();
+    if (panel_ != nullptr) {
+        target_ = panelTarget_ + PanelOffset(panel_);
+        BuildPath();
+    }
     animator_->Update(dt);
     // A missing burst counts as one whose last particle is gone.
     if (arrived_ && (part3_ == nullptr || part3_->IsEmpty())) SetFinished(true);
@@ -176,6 +202,9 @@ void CHintEffect::Update(float dt) {
             if (CParticleEmitterSimple* emitter = SimpleEmitter(part3_)) emitter->SetEmission(savedEmission_);
             OnFinish();
             arrived_ = true;
+            if (panel_ != nullptr)
+                if (CQuest* quest = CQuest::GetCurrent(); quest != nullptr && quest->GetHud() != nullptr)
+                    quest->GetHud()->OnItemArrived();
         }
     }
     time_ += dt;

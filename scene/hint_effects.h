@@ -15,6 +15,7 @@
 
 class CBaseEntity;
 class CParticleSystem;
+class CQuestPanel;
 
 // Sparks fly along a curve from the medallion to the target for 1.5 s, then burst there (part3)
 // and the effect ends when the burst's last particle is gone.
@@ -24,7 +25,7 @@ class CHintEffect : public CBaseEffect {
     static constexpr const char* kFile = "assets/effects/hint_effect_single.xml";
 
     // A flight to a known screen point. With inPanel the point belongs to the inventory panel
-    // and follows the panel while it moves (once the quest has one).
+    // of the current quest, in its shown layout, and follows the panel while it moves.
     CHintEffect(const TVec2& target, bool inPanel);
     // A flight to an entity: its hint point, else a point of its visual, on screen. An entity of
     // a view that is not on screen has that view opened first.
@@ -36,6 +37,7 @@ class CHintEffect : public CBaseEffect {
 
     const TBezier& GetPath() const { return path_; }
     TVec2 GetTarget() const { return target_; }
+    CQuestPanel* GetPanel() const { return panel_; }
     bool IsArrived() const { return arrived_; }
     float GetTime() const { return time_; }
     CAnimator* GetAnimator() const { return animator_.get(); }
@@ -56,6 +58,10 @@ private:
     CParticleSystem* part3_ = nullptr;
     bool arrived_ = false;
     float savedEmission_ = 50.0f;
+    // The inventory panel that a target in it follows (the quest owns it), and the target in
+    // the panel's shown layout.
+    CQuestPanel* panel_ = nullptr;
+    TVec2 panelTarget_;
 };
 
 // A sparkle over a hinted entity's picture ("star_hint.xml") or over its area ("star_area.xml")

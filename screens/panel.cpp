@@ -12,6 +12,7 @@
 #include "screens/collect_panel.h"
 #include "screens/panel_mover.h"
 #include "screens/panel_button.h"
+#include "screens/quest_hud.h"
 #include "ui/cursor_manager.h"
 
 // ---- TPanel ----
@@ -257,12 +258,30 @@ bool IPanel::OnMouseMove(const TPoint& point) {
     return true;
 }
 
+void IPanel::PassMouseDownToHud(const TPoint& point) {
+    if (CQuestHud* hud = quest_ != nullptr ? quest_->GetHud() : nullptr) hud->OnMouseDown(point);
+}
+
+void IPanel::PassMouseUpToHud(const TPoint& point) {
+    if (CQuestHud* hud = quest_ != nullptr ? quest_->GetHud() : nullptr) hud->OnMouseUp(point);
+}
+
+void IPanel::PassMouseMoveToHud(const TPoint& point) {
+    if (CQuestHud* hud = quest_ != nullptr ? quest_->GetHud() : nullptr) hud->ChooseCursor(point);
+}
+
 IButton* IPanel::AddButton(const std::string& name, const std::string& layout, const std::string& image,
                            const std::string& soundLetters, const std::vector<std::string>& sounds) {
     const std::string picture = image.empty() ? name : image;
-    (void)layout;  // the layout item places the button once the quest has a HUD layout
     auto button = std::make_unique<CButton<IPanel>>(this, FindAtlas("assets/buttons/"), name, picture, true,
                                                     std::string());
+    // The HUD's layout places the button: its layer's top-left, in the panel's coordinates.
+    const CQuestHud* hud = quest_ != nullptr ? quest_->GetHud() : nullptr;
+    TAtlas* hudAtlas = hud != nullptr ? hud->GetAtlas() : nullptr;
+    if (const TAtlasLayer* layer = hudAtlas != nullptr ? hudAtlas->FindLayer(layout.empty() ? name : layout) : nullptr) {
+        const TPoint at = ParentToLocal(TPoint(layer->rect.left, layer->rect.top));
+        button->SetPosition(at.x, at.y);
+    }
     button->SetHandler(&IPanel::OnButton);
     if (!soundLetters.empty() && !sounds.empty()) ApplyButtonSounds<IPanel>(button.get(), soundLetters, sounds);
     buttons_.push_back(std::move(button));

@@ -205,10 +205,9 @@ protected:
 private:
     // Where the panel passes its mouse calls on to the quest's HUD, the point in the quest's
     // coordinates: CQuestHud::OnMouseDown, CQuestHud::OnMouseUp and CQuestHud::ChooseCursor.
-    // The HUD is not built yet, so these do nothing; the HUD's calls go into them.
-    void PassMouseDownToHud(const TPoint&) {}
-    void PassMouseUpToHud(const TPoint&) {}
-    void PassMouseMoveToHud(const TPoint&) {}
+    void PassMouseDownToHud(const TPoint& point);
+    void PassMouseUpToHud(const TPoint& point);
+    void PassMouseMoveToHud(const TPoint& point);
 
     bool showAllowed_ = true;
     bool drawEnabled_ = true;

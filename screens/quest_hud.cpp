@@ -15,14 +15,18 @@
 #include "media/font_manager.h"
 #include "media/sound_effect.h"
 #include "media/text_model.h"
+#include "quest/hog_view.h"
 #include "quest/quest.h"
 #include "quest/view.h"
 #include "screens/collect_panel.h"
 #include "screens/diary.h"
 #include "screens/hint_button.h"
+#include "screens/hog_task_list.h"
+#include "screens/item_popup.h"
 #include "scene/mini_game_effects.h"
 #include "screens/panel.h"
 #include "screens/professor.h"
+#include "screens/punishment.h"
 #include "screens/soul_catcher.h"
 #include "screens/talk_dialog.h"
 #include "ui/button.h"
@@ -92,6 +96,10 @@ CQuestHud::CQuestHud(CQuest* quest) : quest_(quest) {
     SetAnimation("light_show");
     MoveModelToBack("book_open");
 
+    punishment_ = new CPunishment(quest);  // a top window while it runs, else kept here
+    punishment_->SetOwnerSlot(&punishment_);
+    misclicks_ = 0;
+
     RestoreDiary();
     RestoreMedal();
     CreateHintButton();
@@ -123,6 +131,12 @@ CQuestHud::~CQuestHud() {
     }
     if (professor_ != nullptr && professor_->GetParent() == nullptr) delete professor_;
     professor_ = nullptr;
+    // A running penalty window ends by itself and then deletes itself.
+    if (punishment_ != nullptr) {
+        if (punishment_->GetParent() == nullptr) delete punishment_;
+        else punishment_->SetOwnerSlot(nullptr);
+        punishment_ = nullptr;
+    }
 }
 
 void CQuestHud::RestoreDiary() {
@@ -280,19 +294,28 @@ void CQuestHud::UpdateArrowRect() {
     IPanel* panel = QuestPanel(quest_);
     const TRect source = panel != nullptr ? panel->GetPanelRect() : TRect{0, 0, 0, 0};
     const int l = source.left, t = source.top, r = source.right, b = source.bottom;
-    if (quest_ != nullptr && !quest_->GetCurHog().empty()) arrowRect_ = TRect(l + 50, t + 30, r - 50, t + 130);
+    // The rules box of a mini-game stands in the panel's place, so its rectangle is the panel's.
+    if (CMiniHint::GetCurrent() != nullptr) arrowRect_ = TRect(l + 50, t + 30, r - 50, t + 130);
+    else if (quest_ != nullptr && !quest_->GetCurHog().empty()) arrowRect_ = TRect(l + 50, t + 30, r - 50, t + 130);
     else if (panel != nullptr && panel->IsShown()) arrowRect_ = TRect(l + 50, t - 10, r - 50, t + 25);
     else arrowRect_ = TRect(l + 50, t, r - 50, b - 45);
 }
 
-bool CQuestHud::IsArrowBlocked(TPoint p, const TRect& strip) const {
+bool CQuestHud::IsArrowBlocked(TPoint p, const TRect& strip, bool testWinEffect) const {
     if (quest_ == nullptr) return true;
+    if (testWinEffect && CMiniFinish::GetCurrent() != nullptr) return true;
+    if (TDialogFader* fader = quest_->GetTopDialogFader(); fader != nullptr && DynamicCast<CGetItem>(fader->GetDialog()))
+        return true;
     if (p.x < strip.left || p.x > strip.right) return true;
     if (quest_->GetCurrentView() != nullptr) return true;
     IView* active = quest_->GetActiveView();
     if (active == nullptr) return true;
     if (active->HasOpenChild() || active->HasOpenPopup() || active->IsBusy()) return true;
-    if (quest_->GetHandEntity() != nullptr) return true;
+    if (quest_->HasHogFlyEffect() || quest_->GetHandEntity() != nullptr) return true;
+    // A hidden-object scene whose list is done (or empty) waits for its completion instead.
+    if (auto* hog = DynamicCast<CHogView>(active); hog != nullptr && hog->GetHogContent() != nullptr &&
+                                                   hog->GetHogContent()->IsAllFound())
+        return true;
     return false;
 }
 
@@ -306,7 +329,7 @@ bool CQuestHud::OnMouseDown(TPoint p) {
     if (quest_ != nullptr) quest_->ClearTalkShown();
     const TRect strip = GetStripRect();
     if (p.y < 555) return false;
-    if (arrowRect_.Contains(p.x, p.y) && !IsArrowBlocked(p, strip)) {
+    if (arrowRect_.Contains(p.x, p.y) && !IsArrowBlocked(p, strip, true)) {
         IView* active = quest_->GetActiveView();
         const std::string arrow = active->GetValue("arrow");
         if (!arrow.empty()) {
@@ -338,7 +361,7 @@ bool CQuestHud::ChooseCursor(TPoint p) {
     const bool inArrow = arrowRect_.Contains(p.x, p.y);
     if (inArrow && p.x >= strip.left && p.x <= strip.right) {
         IView* active = quest_ != nullptr ? quest_->GetActiveView() : nullptr;
-        if (active != nullptr && !IsArrowBlocked(p, strip) && !active->GetValue("arrow").empty() &&
+        if (active != nullptr && !IsArrowBlocked(p, strip, false) && !active->GetValue("arrow").empty() &&
             cursor != "arrow_down")
             SetCursorByName("arrow_down");
     } else if (cursor == "arrow_down") {
@@ -437,6 +460,13 @@ void CQuestHud::AddProfessorPhrase(const std::string& text) {
 
 void CQuestHud::CountMisclick() {
     if (++misclicks_ >= 5) ShowPunishment();
+}
+
+void CQuestHud::ShowPunishment() {
+    misclicks_ = 0;
+    if (punishment_ == nullptr) return;
+    punishment_->Start();
+    ShowTopWindow(punishment_);
 }
 
 // ---- The diary book ----------------------------------------------------------------------------

@@ -21,6 +21,7 @@
 
 class CClipAnimModel;
 class CHintButton;
+class CPunishment;
 class CQuest;
 class CQuestTalk;
 class CSoulCatcher;
@@ -74,6 +75,8 @@ public:
     // A hint was spent: the button recharges (in 2 s with quick) and the sound "hint" plays;
     // nothing during the relax mode's automatic hint.
     void StartHintRecharge(bool quick);
+    // The same, as the hint search and the views call it once a hint has pointed somewhere.
+    void StartHintDelay(bool quick) { StartHintRecharge(quick); }
     bool IsHintReady() const;
     // The developer fill: both charges full, the medallion and the diary acquired.
     void CheatFillAll();
@@ -91,9 +94,11 @@ public:
     void AddProfessorPhrase(const std::string& text);
 
     void ResetMisclicks() { misclicks_ = 0; }
-    // The fifth misclick starts over from 0 (nothing calls it; the penalty window is not built).
+    // One more misclick; the fifth shows the penalty window. The game itself counts none: a
+    // press that no entity takes has no effect.
     void CountMisclick();
-    void ShowPunishment() { misclicks_ = 0; }
+    // The count starts over and the penalty window runs as a top window.
+    void ShowPunishment();
 
     // The diary book.
     void ShowBook();
@@ -115,6 +120,7 @@ public:
 
     CQuest* GetQuest() const { return quest_; }
     Diary* GetDiary() const { return diary_; }
+    CPunishment* GetPunishment() const { return punishment_; }
     CHintButton* GetHintButton() const { return hintButton_; }
     CQuestTalk* GetTalk() const { return talk_.get(); }
     CTalkDialogPlayer* GetTalkPlayer() const { return talkPlayer_.get(); }
@@ -129,8 +135,9 @@ private:
     void SetFloat(const std::string& path, float value);
     // The strip of the quest panel's content on the screen, or an empty rectangle.
     TRect GetStripRect() const;
-    // The conditions under which the bottom area does not follow the view's "arrow".
-    bool IsArrowBlocked(TPoint p, const TRect& strip) const;
+    // The conditions under which the bottom area does not follow the view's "arrow"; the cursor
+    // choice does not ask about a running win effect.
+    bool IsArrowBlocked(TPoint p, const TRect& strip, bool testWinEffect) const;
     void UpdateArrowRect();
     void RestoreDiary();
     void RestoreMedal();
@@ -152,6 +159,8 @@ private:
     // Deleted here only when no fader holds it; the diary clears this slot when it goes first.
     Diary* diary_ = nullptr;
     std::unique_ptr<CSoulCatcher> soulCatcher_;
+    // Deleted here only while it is not on screen; it clears this slot when it goes first.
+    CPunishment* punishment_ = nullptr;
     int misclicks_ = 0;
     CHintButton* hintButton_ = nullptr;  // owned by the animator
     CClipAnimModel* diaryClip_ = nullptr;

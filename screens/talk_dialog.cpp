@@ -52,6 +52,9 @@ void CTalkDialogPlayer::StartDialog(const std::string& id, const std::string& it
     std::size_t index = 0;
     while (index < dialogs_.size() && dialogs_[index].id != id) ++index;
     if (index == dialogs_.size()) return;
+    // A dialog that replaces a running one takes its line out of the box first: the box would
+    // keep the old line on screen and refuse the new one while the old one fades in.
+    if (running_ && talk_ != nullptr) talk_->Hide();
     current_ = index;
     running_ = true;
     item_ = item;

@@ -1,9 +1,12 @@
-// The talk-dialog player, as far as the HUD needs it so far: it plays its sentences in the HUD's
-// talk box (CQuestTalk, scene/talk_effects.h).
+// The talk-dialog player: it plays its sentences in the HUD's talk box (CQuestTalk,
+// scene/talk_effects.h).
 //
 // CTalkDialogPlayer reads the dialogs of "dialogs.xml" (root "DIALOGS",
 // "QUESTTALKDIALOG" with "id", "SENTENCE" with "string_id" and "color") and plays one at a time
-// in the bubble, one sentence per click.
+// in the bubble, one sentence per click. While a dialog runs the quest's current panel may not
+// slide in; the click after the last sentence ends the dialog: the box hides, the panel may slide
+// in again, the item named at the start is acquired and the active view's "OnDialogComplete"
+// runs with the dialog's id.
 #pragma once
 
 #include <string>

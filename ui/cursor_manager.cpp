@@ -13,7 +13,10 @@
 #include "media/texture_ref.h"
 #include "platform/win32_cursor.h"
 #include "platform/win32_system.h"
+#include "quest/quest.h"
 #include "scene/base_entity.h"
+#include "scene/entity.h"
+#include "scene/visual.h"
 #include "ui/window.h"
 
 namespace {
@@ -138,8 +141,8 @@ void SetCursorByName(const std::string& name) {
         const TPoint mouse = GetMousePosition();
         MoveCursor(mouse.x, mouse.y);
         if (name == "apply") {
-            // No game quest holds an entity in the hand yet.
-            ShowHandItem(nullptr);
+            CQuest* quest = CQuest::GetCurrent();
+            ShowHandItem(quest != nullptr ? quest->GetHandEntity() : nullptr);
             // In hardware mode the Windows hand points and the set shows only the item.
             if (CSpriteAnimModel* cursor = SetSprite(set, "cursor")) cursor->SetVisible(!hardware);
         }
@@ -202,9 +205,12 @@ void UnlockCursor() {
 bool IsCursorLocked() { return locked; }
 
 void ShowHandItem(CBaseEntity* entity) {
-    // An entity's visual, its size and its "entity" texture come with the scene objects; until
-    // then there is no picture to show.
-    if (entity == nullptr) return;
+    auto* held = DynamicCast<CEntity>(entity);
+    auto* visual = held != nullptr ? DynamicCast<CVisual>(held->GetVisual()) : nullptr;
+    if (visual == nullptr) return;
+    const TTextureRef* picture = visual->GetEntityTexture();
+    ShowHandItemPicture(visual->GetSize(), picture != nullptr ? *picture : TTextureRef(),
+                        entity->GetValue("cursor") == "none");
 }
 
 void ShowHandItemPicture(const TVec2& size, const TTextureRef& texture, bool hidePointer) {

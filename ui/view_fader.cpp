@@ -14,6 +14,7 @@
 #include "scene/entity.h"
 #include "scene/mini_game_effects.h"
 #include "scene/tutorial.h"
+#include "screens/quest_hud.h"
 #include "ui/button.h"
 #include "ui/layer_models.h"
 #include "ui/window_manager.h"
@@ -183,13 +184,16 @@ bool TViewFader::PreMouseUp(const TPoint& point) {
 }
 
 bool TViewFader::OnMouseDown(const TPoint& point) {
-    // The HUD would take the press first; no HUD exists yet.
+    // The HUD takes the press first.
+    CQuestHud* hud = owner_ != nullptr ? owner_->GetHud() : nullptr;
+    if (hud != nullptr && hud->OnMouseDown(LocalToScreen(point))) return true;
     if (HitTest(point) && !IsViewBlocking() && !IsTutorialShown()) RequestHide();
     return true;
 }
 
 bool TViewFader::OnMouseUp(const TPoint& point) {
     if (closeButton_ != nullptr) closeButton_->OnMouseUp(point);
+    if (CQuestHud* hud = owner_ != nullptr ? owner_->GetHud() : nullptr) hud->OnMouseUp(LocalToScreen(point));
     return true;
 }
 
@@ -268,7 +272,7 @@ void TViewFader::Close() {
     ReleaseView();
     if (owner_ != nullptr) owner_->RemoveChild(this);
     CloseTopWindow(this);
-    // The HUD's talk bubble would be hidden here; no HUD exists yet.
+    if (CQuest* quest = CQuest::GetCurrent(); quest != nullptr && quest->GetHud() != nullptr) quest->GetHud()->HideTalk();
     if (view != nullptr) view->OnClose();
     pending_.clear();
     if (CQuest* quest = CQuest::GetCurrent()) {

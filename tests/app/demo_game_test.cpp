@@ -5,11 +5,15 @@
 #include <SDL.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "foundation/settings.h"
 #include "quest/quest.h"
 #include "quest/view.h"
+#include "scene/base_entity.h"
+#include "screens/collect_panel.h"
 #include "screens/logo.h"
 #include "screens/main_menu.h"
 #include "screens/menu.h"
@@ -32,6 +36,26 @@ std::string ReadLog() {
 constexpr int kEnterOkX = 529, kEnterOkY = 461;   // the name entry's "ok"
 constexpr int kPlayX = 640, kPlayY = 332;         // the main menu's "play"
 constexpr int kCasualX = 800, kCasualY = 528;     // the mode dialog's "casual"
+constexpr int kKeyX = 600, kKeyY = 660;           // the hall's key
+constexpr int kHallDoorX = 1000, kHallDoorY = 350;
+constexpr int kStripFirstX = 345, kStripFirstY = 692;  // the first place of the inventory strip
+constexpr int kChestX = 770, kChestY = 500;
+constexpr int kPassageX = 1100, kPassageY = 450;
+constexpr int kToolX = 995, kToolY = 685;         // the hidden-object panel's tool place
+constexpr int kMenuX = 1215, kMenuY = 620;        // the HUD's menu button
+constexpr int kSaveAndExitX = 640, kSaveAndExitY = 478;
+constexpr int kQuitX = 640, kQuitY = 572;         // the main menu's "quit"
+constexpr int kYesX = 500, kYesY = 488;           // the confirmation's "yes"
+
+IView* ActiveView() {
+    CQuest* quest = CQuest::GetCurrent();
+    return quest != nullptr ? quest->GetActiveView() : nullptr;
+}
+
+std::string ActiveViewName() {
+    IView* view = ActiveView();
+    return view != nullptr ? view->GetName() : std::string();
+}
 
 template <typename T>
 T* FindOpen() {
@@ -76,6 +100,12 @@ protected:
         game_.RunFrames(40);
     }
 
+    // Clicks and lets the game run until the condition holds.
+    bool ClickUntil(int x, int y, const std::function<bool()>& condition, std::uint32_t timeoutMs = 10000) {
+        game_.Click(x, y);
+        return game_.RunUntil(condition, timeoutMs);
+    }
+
     GameDriver game_;
 };
 
@@ -103,4 +133,89 @@ TEST_F(DemoGameTest, AFirstRunGoesFromTheLogoThroughTheNameAndTheModeIntoTheHall
     ASSERT_TRUE(game_.Start(testing_support::BinaryPath("")));
     game_.RunFrames(5);
     EXPECT_NE(GetSettings()->GetString("users", "").find("Ann"), std::string::npos);
+}
+
+TEST_F(DemoGameTest, TheLocationIsPlayedThroughThePuzzleAndTheHiddenObjectSceneThenSavedQuitAndResumed) {
+    EnterTheGameAs("Bea");
+    ASSERT_EQ(ActiveViewName(), "hall");
+    CQuest* quest = CQuest::GetCurrent();
+
+    // The key flies into the strip.
+    ASSERT_TRUE(ClickUntil(kKeyX, kKeyY, [quest] {
+        return quest->GetInventoryContent() != nullptr && quest->GetInventoryContent()->GetEntity("key") != nullptr &&
+               quest->FindEntity("key") != nullptr && quest->FindEntity("key")->GetView() == nullptr;
+    }));
+    game_.RunFrames(30);
+    // Through the door into the study; the key is taken from the strip and opens the chest.
+    ASSERT_TRUE(ClickUntil(kHallDoorX, kHallDoorY, [] { return ActiveViewName() == "study"; }));
+    game_.RunFrames(40);
+    game_.MoveMouse(640, 740);  // the strip slides up under the pointer
+    game_.RunFrames(30);
+    ASSERT_TRUE(ClickUntil(kStripFirstX, kStripFirstY, [quest] {
+        return quest->GetHandEntity() != nullptr && quest->GetHandEntity()->GetName() == "key";
+    }));
+    // The held key follows the pointer as the hand cursor's picture.
+    game_.MoveMouse(640, 250);
+    game_.RunFrames(3);
+    {
+        const std::vector<std::uint32_t> frame = game_.ReadFrame();
+        int gold = 0;
+        for (int y = 200; y < 320; ++y)
+            for (int x = 580; x < 720; ++x)
+                if (IsClose(frame[static_cast<std::size_t>(y) * 1280 + x], 0xFFD8B050u, 12)) ++gold;
+        EXPECT_GT(gold, 20) << "the key's picture at the pointer";
+    }
+    game_.MoveMouse(kChestX, kChestY);
+    ASSERT_TRUE(ClickUntil(kChestX, kChestY, [] {
+        return ActiveView() != nullptr && ActiveView()->FindEntity("chest_open") != nullptr &&
+               ActiveView()->FindEntity("chest_open")->GetValue("draw") == "true";
+    }));
+    EXPECT_EQ(quest->FindEntity("key"), nullptr);  // used up
+    game_.RunFrames(30);
+
+    // The passage leads into the cellar: four items are found by clicks, the fifth with the lamp.
+    ASSERT_TRUE(ClickUntil(kPassageX, kPassageY, [] { return ActiveViewName() == "cellar"; }));
+    game_.RunFrames(60);
+    const struct { const char* id; int x, y; } items[] = {
+        {"cup", 266, 132}, {"book", 560, 146}, {"candle", 895, 320}, {"bell", 390, 330}};
+    for (const auto& item : items) {
+        ASSERT_TRUE(ClickUntil(item.x, item.y, [&item] {
+            CBaseEntity* found = ActiveView() != nullptr ? ActiveView()->FindEntity(item.id) : nullptr;
+            return found == nullptr || found->GetValue("del") == "true";
+        })) << item.id;
+        game_.RunFrames(30);
+    }
+    EXPECT_EQ(ActiveViewName(), "cellar");
+    ASSERT_TRUE(ClickUntil(kToolX, kToolY, [quest] {
+        return quest->GetHandEntity() != nullptr && quest->GetHandEntity()->GetName() == "lamp";
+    }));
+    game_.MoveMouse(1062, 574);
+    // The ring found with the lamp ends the scene, which leads back to the study.
+    ASSERT_TRUE(ClickUntil(1062, 574, [] { return ActiveViewName() == "study"; }, 20000));
+    EXPECT_EQ(ActiveView()->GetValue("cellar_done"), "true");
+    game_.RunFrames(40);
+
+    // Save and leave through the in-game menu, then quit the game.
+    game_.Click(kMenuX, kMenuY);
+    game_.RunFrames(20);
+    game_.Click(kSaveAndExitX, kSaveAndExitY);
+    ASSERT_TRUE(game_.RunUntil([] { return CQuest::GetCurrent() == nullptr && FindOpen<Menu>() != nullptr; }));
+    game_.RunFrames(20);
+    // "quit" asks first; "yes" ends the game.
+    game_.Click(kQuitX, kQuitY);
+    game_.RunFrames(20);
+    EXPECT_FALSE(game_.HasQuit());
+    game_.Click(kYesX, kYesY);
+    ASSERT_TRUE(game_.RunUntil([this] { return game_.HasQuit(); }));
+    game_.Stop();
+
+    // The next run finds the game where it was: in the study, the chest open.
+    ASSERT_TRUE(game_.Start(testing_support::BinaryPath("")));
+    ASSERT_TRUE(game_.RunUntil([] { return FindOpen<Logo>() == nullptr; }, 20000));
+    game_.RunFrames(20);
+    game_.Click(kPlayX, kPlayY);
+    ASSERT_TRUE(game_.RunUntil([] { return ActiveViewName() != ""; }));
+    EXPECT_EQ(ActiveViewName(), "study");
+    ASSERT_NE(ActiveView()->FindEntity("chest_open"), nullptr);
+    EXPECT_EQ(ActiveView()->FindEntity("chest_open")->GetValue("draw"), "true");
 }

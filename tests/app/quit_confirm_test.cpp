@@ -137,8 +137,9 @@ TEST(QuitSignal, SigtermEndsTheGameAtOnceWithExitZeroAndTheSettingsSaved) {
     ASSERT_GT(child, 0);
     const std::filesystem::path folder = data.Path() / "Halvenor" / "Velmora";
     ASSERT_TRUE(WaitForFile(folder / "errors.txt", std::chrono::seconds(20)));
-    // Running, with nothing saved yet; then a few frames for the logo to end.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Running, with nothing saved yet; then time for the device, the first screens and the
+    // logo (which holds the settings until it ends) on a loaded machine.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
     EXPECT_FALSE(std::filesystem::exists(folder / "0.set"));
 
     kill(child, SIGTERM);

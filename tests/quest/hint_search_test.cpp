@@ -12,6 +12,7 @@
 
 #include "quest/script.h"
 #include "scene/entity.h"
+#include "media/sound_effect.h"
 #include "scene/hint_effects.h"
 #include "scene/hog_effects.h"
 #include "scene/visual.h"
@@ -72,8 +73,10 @@ protected:
         return hint != nullptr ? Str(hint->GetTarget()) : "none";
     }
     static std::string Str(const TVec2& v) { return std::to_string(int(v.x)) + "," + std::to_string(int(v.y)); }
+    // The marks, and the sound of the HUD's button as the hint is spent.
     static bool IsHintMark(CBaseEffect* effect) {
-        return DynamicCast<CHintEffect>(effect) != nullptr || DynamicCast<CStarHint>(effect) != nullptr;
+        return DynamicCast<CHintEffect>(effect) != nullptr || DynamicCast<CStarHint>(effect) != nullptr ||
+               DynamicCast<CSoundEffect>(effect) != nullptr;
     }
     // Drops the hint marks the last search made.
     void ClearHints() {

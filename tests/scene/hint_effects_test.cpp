@@ -67,10 +67,10 @@ protected:
 TEST_F(HintEffectsTest, AFlightFollowsItsPathThenBurstsAtTheTargetAndEndsWithTheBurst) {
     CHintEffect effect(TVec2(600, 300), false);
     const TBezier& path = effect.GetPath();
-    // From the medallion (the screen's origin while the quest has no HUD), 120 pixels up, over the
-    // target at mid-screen height, down to the target.
-    EXPECT_EQ(Str(path.p[0]), V(0, 0));
-    EXPECT_EQ(Str(path.p[1]), V(0, -120));
+    // From the HUD's medallion (38 right of the origin: the test HUD has no medallion picture),
+    // 120 pixels up, over the target at mid-screen height, down to the target.
+    EXPECT_EQ(Str(path.p[0]), V(38, 0));
+    EXPECT_EQ(Str(path.p[1]), V(38, -120));
     EXPECT_EQ(Str(path.p[2]), V(600, 384));
     EXPECT_EQ(Str(path.p[3]), V(600, 300));
 
@@ -78,7 +78,7 @@ TEST_F(HintEffectsTest, AFlightFollowsItsPathThenBurstsAtTheTargetAndEndsWithThe
     CParticleSystem* part2 = effect.GetPart(2);
     CParticleSystem* part3 = effect.GetPart(3);
     ASSERT_TRUE(part1 != nullptr && part2 != nullptr && part3 != nullptr);
-    EXPECT_EQ(Str(SourceOf(part1)), V(0, 0));
+    EXPECT_EQ(Str(SourceOf(part1)), V(38, 0));
     EXPECT_EQ(Emitter(part1)->GetScaleMult().Get(), 0.0f);
     EXPECT_EQ(Str(SourceOf(part3)), V(600, 300));
     EXPECT_EQ(Str(part3->GetEmitter()->GetDest()->GetPos()), V(600, 300));

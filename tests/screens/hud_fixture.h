@@ -1,5 +1,6 @@
-// The quest HUD on a real device: the panel folder, the HUD's effect files and the diary folder
-// of tests/data/screens/hud and tests/data/screens/diary with their pictures painted at test
+// The quest HUD on a real device: the panel folder, the HUD's effect files, the penalty window's
+// folder and the diary folder of tests/data/screens/hud, tests/data/screens/punishment and
+// tests/data/screens/diary with their pictures painted at test
 // time, a string table, fonts, the window manager and a player "tester"; a game quest shown as
 // the top window that counts the hint requests it gets.
 #pragma once
@@ -40,6 +41,7 @@ public:
     static constexpr DWORD kBook = 0xFFFF8000u;
     static constexpr DWORD kMedal = 0xFFFFFF00u;
     static constexpr DWORD kMenu = 0xFF808080u;
+    static constexpr DWORD kPenalty = 0xFFC03060u;
 
     // Blocks of ARGB colours side by side (alpha from the colour).
     static std::string Blocks(const std::vector<std::pair<DWORD, int>>& blocks, int height) {
@@ -68,6 +70,9 @@ protected:
         for (const char* name : {"panel.xml", "activise_hint.xml", "mini_view.xml"})
             copy(std::string("screens/hud/") + name, std::string("assets/effects/") + name);
         copy("ui/fade_menu.xml", "assets/effects/fade_menu.xml");
+        for (const char* name : {"batch.xml", "layers.xml", "animator.xml"})
+            copy(std::string("screens/punishment/") + name, std::string("assets/dialogs/punishment/") + name);
+        Write("assets/dialogs/punishment/box.png", Blocks({{kPenalty, 200}}, 100));
         Write("assets/images/dark.png", Blocks({{0xFF000000u, 4}}, 4));
         // The panel picture leaves the bottom-right corner clear, where the hint button lies.
         Write("assets/dialogs/panel/back.png", Blocks({{kPanel, 1100}, {0x00000000u, 180}}, 232));
