@@ -4,9 +4,10 @@
 #include <memory>
 
 #include "foundation/xml_node.h"
-#include "media/texture_ref.h"
+#include "media/texture.h"
 #include "quest/hog_view.h"
 #include "quest/quest.h"
+#include "scene/anim_entity.h"
 #include "scene/entity.h"
 #include "scene/hog_item.h"
 #include "scene/visual.h"
@@ -44,12 +45,16 @@ TVec2 CQuest::CollectAt(const std::string& name) {
 
 void CQuest::HogReplace(const std::string& entity) {
     if (IsDryRun()) return;
-    // Any scene entity with a picture can be replaced; its current picture is what the found
-    // item shows.
-    auto* source = DynamicCast<CEntity>(FindEntity(entity));
+    auto* source = DynamicCast<CAnimEntity>(FindEntity(entity));
     if (source == nullptr) return;
     IView* view = source->GetView();
     if (view == nullptr) return;
+
+    // The animated object's current picture becomes the found item's picture.
+    TSafePointer<TTexture*> picture;
+    TRect rect(0, 0, 0, 0);
+    TPoint centre(0, 0);
+    source->RenderToTexture(picture, rect, centre, std::string());
 
     TXmlNode element("HOG");
     element.SetAttribute("id", source->GetName());
@@ -60,12 +65,7 @@ void CQuest::HogReplace(const std::string& entity) {
 
     auto visual = std::make_unique<CVisual>();
     visual->CreateEntitySprite();
-    auto* picture = DynamicCast<CVisual>(source->GetVisual());
-    if (picture != nullptr) {
-        visual->SetLevel(picture->GetLevel());
-        if (const TTextureRef* texture = picture->GetEntityTexture()) visual->SetEffect(*texture, "entity");
-    }
-    const TVec2 position = picture != nullptr ? picture->GetPosition() : TVec2();
+    if (const IVisual* old = source->GetVisual()) visual->SetLevel(old->GetLevel());
     auto item = std::make_unique<CHogItem>(element, view, visual.release());
     item->SetScript(nullptr, nullptr);
 
@@ -75,9 +75,10 @@ void CQuest::HogReplace(const std::string& entity) {
     // by its name.
     if (CBaseEntity* left = old.Get(); left != nullptr && view->FindEntity(entity) == left) view->DeleteEntity(left);
 
-    if (IVisual* shown = item->GetVisual()) shown->SetPos(static_cast<int>(position.x), static_cast<int>(position.y));
+    item->SetRenderTexture(picture, rect, TVec2(static_cast<float>(centre.x), static_cast<float>(centre.y)));
+    CHogItem* added = DynamicCast<CHogItem>(view->AddEntity(std::move(item)));
+    if (added == nullptr) return;
     // The item is collected at once: it answers its own Pick without waiting for a task to open it.
-    item->SetActive(true);
-    CBaseEntity* added = view->AddEntity(std::move(item));
-    if (added != nullptr) added->RunScript("Pick", std::string(), std::string());
+    added->SetActive(true);
+    added->RunScript("Pick", std::string(), std::string());
 }

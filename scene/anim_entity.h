@@ -31,7 +31,8 @@ class TSpriteLight;
 class TTexture;
 class TXmlNode;
 
-// An entity id with a weak pointer to the entity.
+// An entity id with a weak pointer to the entity: the items an animated entity holds, and the
+// entities a panel task controls.
 struct SNamedEntity {
     std::string id;
     TSafePointer<CBaseEntity*> entity;

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "animation/anim_function.h"
 #include "animation/animator.h"
 #include "animation/sprite_models.h"
 #include "foundation/renderer.h"
@@ -11,17 +10,14 @@
 #include "quest/quest.h"
 #include "quest/view.h"
 #include "scene/entity.h"
-#include "scene/visual.h"
 #include "screens/collect_panel.h"
 #include "screens/hog_task_list.h"
-#include "ui/cursor_manager.h"
 
 namespace {
 
 const char kPanelFolder[] = "assets/dialogs/panel/";
 const char kMoveFile[] = "assets/effects/hog_panel_move.xml";
 const char kBackground[] = "hog_panel_back";
-constexpr float kFullSlideSeconds = 0.65f;
 
 // The narrower of the back buffer and the viewport by width, the viewport on a tie.
 TVec2 ScreenSize() {
@@ -31,14 +27,9 @@ TVec2 ScreenSize() {
     return TVec2(static_cast<float>(viewport.Width()), static_cast<float>(viewport.Height()));
 }
 
-CAnimFunction2D* MoveFunction(CAnimator& animator, const char* animation) {
-    CAnimator::CAnim* anim = animator.FindAnimation(animation);
-    return anim != nullptr ? DynamicCast<CAnimFunction2D>(anim->FindFunction("move")) : nullptr;
-}
-
 }  // namespace
 
-CHiddenPanel::CHiddenPanel(CQuest* quest) : IPanel(quest) {
+CHiddenPanel::CHiddenPanel(CQuest* quest) : CQuestPanel(quest, SBareMembers{}) {
     auto strip = std::make_unique<CActivePanel>(this);
     strip->SetRect(TRect(800, 25, 874, 112));
     SetContent(std::move(strip));
@@ -48,21 +39,24 @@ CHiddenPanel::CHiddenPanel(CQuest* quest) : IPanel(quest) {
     animator.LoadFromFile(kMoveFile, false);
     if (auto* back = DynamicCast<CSpriteAnimModel>(animator.GetModel(kBackground)))
         SetSize(back->GetWidth(), back->GetHeight());
-    IPanel::BuildMoveEffect();
     SetShown(true);
     CHiddenPanel::Update(0.0f);
+    // The plain slide between the laid-out place and one panel height lower. Built after the
+    // first layout: built before it, "back" would run from the canvas's top edge, so the quest
+    // hiding the panel would leave it at the top of the screen, where Show never reaches it.
+    IPanel::BuildMoveEffect();
 }
 
 CHiddenPanel::~CHiddenPanel() { hogList_ = nullptr; }
 
 void CHiddenPanel::Layout() {
     const TVec2 screen = ScreenSize();
-    if (layoutDone_ && screen.x == laidOut_.x && screen.y == laidOut_.y) return;
+    const TVec2 laidOut = GetLaidOutSize();
+    if (screen.x == laidOut.x && screen.y == laidOut.y) return;
     auto* back = DynamicCast<CSpriteAnimModel>(GetLayers().GetModel(kBackground));
     const int w = back != nullptr ? back->GetWidth() : GetLocalRect().Width();
     const int h = back != nullptr ? back->GetHeight() : GetLocalRect().Height();
-    laidOut_ = screen;
-    layoutDone_ = true;
+    SetLaidOutSize(screen);
     const int x = (1280 - w) / 2;
     const int top = GetPosition().y;
     const int y = top > 0 ? top : 768 - h;
@@ -70,15 +64,11 @@ void CHiddenPanel::Layout() {
     SetSize(w, h);
     const TRect shown(x, 768 - h, x + w, 768);
     SetPanelRect(shown);
-    TRect active = shown;
-    if (!IsShown()) {
-        const int down = static_cast<int>(static_cast<float>(GetLocalRect().Height()) - 45.0f);
-        active = TRect(shown.left, shown.top + down, shown.right, shown.bottom + down);
-    }
-    SetActiveRect(active);
+    SetActiveRect(IsShown() ? shown : shown.OffsetCopy(TPoint(0, GetLocalRect().Height() - kLip)));
+    // The sprite exactly covers the panel.
     if (back != nullptr) back->GetPos().SetValue(TVec2(static_cast<float>(w / 2), static_cast<float>(h / 2)));
-    dropPoint_ = TPoint(x, 768 - h);
-    hiddenCorner_ = TPoint(x, 768);
+    SetDropPoint(TPoint(x, 768 - h));
+    SetHiddenCorner(TPoint(x, 768));
 }
 
 void CHiddenPanel::Update(float dt) {
@@ -89,40 +79,8 @@ void CHiddenPanel::Update(float dt) {
 
 void CHiddenPanel::Draw() {
     if (!IsDrawEnabled()) return;
-    IPanel::Draw();
+    CQuestPanel::Draw();
     if (hogList_ != nullptr) hogList_->Draw();
-}
-
-bool CHiddenPanel::OnMouseMove(const TPoint& point) {
-    IPanel::OnMouseMove(point);
-    CQuest* quest = GetQuest();
-    CBaseEntity* held = quest != nullptr ? quest->GetHandEntity() : nullptr;
-    if (held == nullptr) return true;
-    if (GetCursorManager() != nullptr && GetCursorName() != "apply") SetCursorByName("apply");
-    if (IVisual* visual = held->GetVisual()) {
-        const TPoint screen = LocalToParent(point);
-        visual->SetPos(screen.x, screen.y);
-    }
-    return true;
-}
-
-void CHiddenPanel::Show() {
-    const TPoint top = GetPosition();
-    if (!IsShowAllowed() || dropPoint_.y >= top.y) return;
-    if (CAnimFunction2D* move = MoveFunction(GetLayers(), "go")) {
-        auto& keys = move->GetPoints().GetKeys();
-        if (!keys.empty()) {
-            keys.front().value = TVec2(static_cast<float>(top.x), static_cast<float>(top.y));
-            keys.back().value = TVec2(static_cast<float>(dropPoint_.x), static_cast<float>(dropPoint_.y));
-            const int span = hiddenCorner_.y - dropPoint_.y;
-            if (span != 0)
-                keys.back().t = static_cast<float>(top.y - dropPoint_.y) / static_cast<float>(span) * kFullSlideSeconds;
-        }
-    }
-    GetLayers().StopAnimation();
-    GetLayers().SetAnimation("go");
-    SetShown(true);
-    SetActiveRect(GetPanelRect());
 }
 
 void CHiddenPanel::AddTool(const std::string& name) {

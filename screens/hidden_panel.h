@@ -1,39 +1,36 @@
 // CHiddenPanel: the bottom panel of hidden-object scenes. It shows the task list of the open
 // hidden-object view (attached by the view, owned by it) and, at its right end, one tool place:
 // a strip of room for one item, into which a scene's script hands a tool that waits there to
-// be taken into the hand. It lays itself out at the bottom centre from its background
-// "hog_panel_back" of "hog_panel_move.xml", slides in with "go" and out with "back", and never
-// slides out by itself.
+// be taken into the hand. It is an inventory panel that keeps the inventory panel's slide-in,
+// drawing, cursor rule and buttons, but lays itself out from its own background
+// "hog_panel_back" of "hog_panel_move.xml" without a scrolling strip, has no scroll buttons
+// and never slides out by itself.
 #pragma once
 
 #include <string>
 
 #include "foundation/rect.h"
 #include "foundation/vector.h"
-#include "screens/panel.h"
+#include "screens/quest_panel.h"
 
 class CHogContent;
 
-class CHiddenPanel : public IPanel {
+class CHiddenPanel : public CQuestPanel {
 public:
-    ENGINE_TYPE(CHiddenPanel, IPanel)
+    ENGINE_TYPE(CHiddenPanel, CQuestPanel)
     // The tool strip at (800, 25)-(874, 112), the animator of the panel folder's atlas, the
-    // size of its background, the slide between here and one panel height lower; shown, then
-    // laid out.
+    // size of its background; shown and laid out; then the plain slide between there and one
+    // panel height lower (the inventory panel's Show rewrites "go" when it slides in).
     explicit CHiddenPanel(CQuest* quest);
     // The list is the view's: it is not deleted here.
     ~CHiddenPanel() override;
 
-    // The background, the buttons and the tool strip, then the attached list.
+    // The inventory panel's drawing (the tool strip is clipped to nothing), then the attached
+    // list.
     void Draw() override;
     // The slide and the strip, the layout when the screen size changed, then the attached list.
+    // No hover rule and no timed slide-out.
     void Update(float dt) override;
-    // The buttons and the strip; with an item in the hand the cursor "apply" and the item's
-    // picture under the mouse.
-    bool OnMouseMove(const TPoint& point) override;
-    // Slides in from where the panel stands when it stands lower than its shown place; the time
-    // is 0.65 seconds for the full height.
-    void Show() override;
 
     // Attaches the view's list (null detaches); drawing and updating follow at once.
     void SetHogList(CHogContent* list) { hogList_ = list; }
@@ -47,15 +44,8 @@ public:
     // collected. (0, 0) without a list.
     TVec2 GetTaskPoint(const std::string& name) const;
 
-    TPoint GetDropPoint() const { return dropPoint_; }
-    TPoint GetHiddenCorner() const { return hiddenCorner_; }
-
 private:
     void Layout();
 
     CHogContent* hogList_ = nullptr;
-    TPoint dropPoint_{0, 0};
-    TPoint hiddenCorner_{0, 0};
-    TVec2 laidOut_;
-    bool layoutDone_ = false;
 };

@@ -16,18 +16,13 @@
 #include "foundation/type_identity.h"
 #include "foundation/vector.h"
 #include "quest/script.h"
+#include "scene/anim_entity.h"  // SNamedEntity, the record of the controlled entities
 #include "scene/base_entity.h"
 
 class CAnimator;
 class CQuest;
 class ICollectPanel;
 class TXmlNode;
-
-// An entity id with a weak pointer to the entity.
-struct SNamedEntity {
-    std::string id;
-    TSafePointer<CBaseEntity*> entity;
-};
 
 class IPanelTask {
     ENGINE_ROOT_TYPE(IPanelTask)

@@ -54,6 +54,8 @@ CQuestPanel::CQuestPanel(CQuest* quest) : IPanel(quest) {
     BuildMoveEffect();
 }
 
+CQuestPanel::CQuestPanel(CQuest* quest, SBareMembers) : IPanel(quest), clipper_(std::make_unique<TClipper>()) {}
+
 CQuestPanel::~CQuestPanel() {
     RemoveChild(clipper_.get());
     clipper_.reset();

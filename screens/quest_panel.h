@@ -55,6 +55,17 @@ public:
     TClipper* GetClipper() const { return clipper_.get(); }
     CActivePanel* GetStrip() const;
 
+protected:
+    // For a panel that lays itself out in its own way: the members only, with no clipper child
+    // (its rectangle stays the whole canvas and clips nothing), no content, no layout and no
+    // move file.
+    struct SBareMembers {};
+    CQuestPanel(CQuest* quest, SBareMembers);
+    TVec2 GetLaidOutSize() const { return laidOutSize_; }
+    void SetLaidOutSize(const TVec2& size) { laidOutSize_ = size; }
+    void SetDropPoint(const TPoint& point) { dropPoint_ = point; }
+    void SetHiddenCorner(const TPoint& point) { hiddenCorner_ = point; }
+
 private:
     // Runs again only when the screen size has changed since the last layout.
     void Layout();

@@ -5,128 +5,15 @@
 // with OnHogComplete. A game quit midway resumes with the found items found.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 
-#include "app/application.h"
-#include "app/engine.h"
-#include "app/shell.h"
-#include "foundation/settings.h"
-#include "foundation/xml_node.h"
-#include "platform/crt.h"
-#include "platform/sdl_bridge.h"
-#include "platform/win32_files.h"
-#include "platform/win32_window.h"
-#include "quest/hog_view.h"
-#include "quest/quest.h"
-#include "scene/hog_item.h"
-#include "screens/collect_panel.h"
-#include "screens/hidden_panel.h"
-#include "screens/hog_task_list.h"
-#include "screens/text_task.h"
-#include "tests/quest/quest_fixture.h"
-#include "tests/support/test_environment.h"
-#include "ui/window_manager.h"
+#include "tests/quest/hog_scene_fixture.h"
 
 namespace {
 
-void WritePicture(const std::filesystem::path& path, int width, int height) {
-    TextureTest::Pixels rgba(static_cast<std::size_t>(width) * height * 4, 255);
-    testing_support::WriteFile(path, TextureTest::EncodePng(rgba, width, height));
-}
-
-class HogViewTest : public testing::Test {
-protected:
-    void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_.Path());
-        const std::filesystem::path data = testing_support::TestDataPath("quest/hog_cellar");
-        const std::filesystem::path hog = testing_support::TestDataPath("screens/hog");
-        for (const char* name : {"loc.xml", "quest.xml"})
-            testing_support::WriteFile(dir_.Path() / "assets/images/scenes" / name, testing_support::ReadFile(data / name));
-        testing_support::WriteFile(dir_.Path() / "assets/images/effects/hog.xml", testing_support::ReadFile(data / "hog.xml"));
-        testing_support::WriteFile(dir_.Path() / "assets/effects/hog_panel_move.xml",
-                                   testing_support::ReadFile(data / "hog_panel_move.xml"));
-        testing_support::WriteFile(dir_.Path() / "assets/effects/text_task.xml", testing_support::ReadFile(hog / "text_task.xml"));
-        WritePicture(dir_.Path() / "assets/images/jar.png", 40, 40);
-        WritePicture(dir_.Path() / "assets/images/key.png", 40, 40);
-        WritePicture(dir_.Path() / "assets/images/panelback.png", 1000, 150);
-        ClearNativePathCache();
-        SetProcessClockForTesting([this] { return now_; });
-        DEVMODEA mode{};
-        mode.dmBitsPerPel = 32;
-        mode.dmPelsWidth = 1280;
-        mode.dmPelsHeight = 768;
-        SetDisplayModesForTesting(mode, {mode});
-    }
-    void TearDown() override {
-        ClearDisplayModesForTesting();
-        SetProcessClockForTesting({});
-        std::filesystem::current_path(previous_);
-        ClearNativePathCache();
-    }
-
-    // The game starts in the cellar, with the hidden-object panel on top of it.
-    CQuest* StartGame() {
-        EngineStart("");
-        GetSettings()->SetInt("fullscreen", 0, "default");
-        EXPECT_TRUE(GetApplication()->CreateMainWindow());
-        auto* quest = new CQuest();
-        ShowTopWindow(quest);
-        quest->Load("start");
-        // The quest's choice of the current panel is not made here: the panel is put on top.
-        quest->AddChild(quest->GetHiddenPanel());
-        quest->GetHiddenPanel()->BringToFront();
-        return quest;
-    }
-    void QuitGame(CQuest* quest) {
-        delete quest;
-        EngineStop();
-        EngineDestroyWindow(GetApplication());
-    }
-    void Frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            MSG message;
-            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&message);
-                DispatchMessageA(&message);
-            }
-            now_ += 100;
-            RunFrame();
-        }
-    }
-    void Click(int x, int y) {
-        SDL_Window* sdl = SdlWindowFromHwnd(GetMainWindow());
-        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event event{};
-            event.type = type;
-            event.button.windowID = SDL_GetWindowID(sdl);
-            event.button.button = SDL_BUTTON_LEFT;
-            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.button.x = x;
-            event.button.y = y;
-            SDL_PushEvent(&event);
-        }
-        Frames(1);
-    }
-    static CHogView* Cellar(CQuest* quest) { return DynamicCast<CHogView>(quest->FindView("cellar")); }
-    // The text tasks of the list, "id:targets left" each, in list order.
-    static std::string Tasks(CHogContent* list) {
-        std::string text;
-        for (const auto& task : list->GetShownTasks())
-            if (auto* named = DynamicCast<CTextTask>(task.get()))
-                text += named->GetName() + ":" + std::to_string(named->GetTargets().size()) + ";";
-        return text;
-    }
-
-    testing_support::TempDir dir_;
-    PrivateDataHome home_;
-    std::filesystem::path previous_;
-    std::uint32_t now_ = 1000;
-};
-
-TEST_F(HogViewTest, FindingTheItemsAndUsingTheToolCompletesTheGroup) {
+TEST_F(HogSceneTest, FindingTheItemsAndUsingTheToolCompletesTheGroup) {
     CQuest* quest = StartGame();
     Frames(2);
     CHogView* cellar = Cellar(quest);
@@ -180,7 +67,7 @@ TEST_F(HogViewTest, FindingTheItemsAndUsingTheToolCompletesTheGroup) {
     QuitGame(quest);
 }
 
-TEST_F(HogViewTest, AGameQuitMidwayResumesWithTheFoundItemsFoundAndTheGroupsAsTheyWere) {
+TEST_F(HogSceneTest, AGameQuitMidwayResumesWithTheFoundItemsFoundAndTheGroupsAsTheyWere) {
     CQuest* quest = StartGame();
     Frames(2);
     Click(200, 200);
@@ -202,6 +89,123 @@ TEST_F(HogViewTest, AGameQuitMidwayResumesWithTheFoundItemsFoundAndTheGroupsAsTh
     EXPECT_EQ(Tasks(cellar->GetHogContent()), "jars:1;chest:1;bells:1;");
     // Outside the current group the items are hidden.
     EXPECT_EQ(cellar->FindEntity("jar2")->GetValue("draw"), "false");
+    QuitGame(quest);
+}
+
+}  // namespace
+
+namespace {
+
+// The drawer close-up of the cellar, built as the view factory builds it.
+std::unique_ptr<CHogChildView> MakeDrawer(CQuest* quest, const std::filesystem::path& dir) {
+    testing_support::WriteFile(dir / "assets/defs/drawer.xml",
+                               testing_support::ReadFile(testing_support::TestDataPath("quest/hog_cellar/drawer.xml")));
+    TXmlNode file;
+    file.Load("defs/drawer.xml");
+    TXmlNode* definition = nullptr;
+    if (!file.NextChild(definition)) return nullptr;
+    return std::make_unique<CHogChildView>(*definition, quest, nullptr);
+}
+
+TEST_F(HogSceneTest, ACloseUpFollowsItsSceneUntilItIsDestroyedAndIsForgottenThen) {
+    CQuest* quest = StartGame();
+    Frames(2);
+    CHogView* cellar = Cellar(quest);
+    ASSERT_NE(cellar, nullptr);
+    std::unique_ptr<CHogChildView> drawer = MakeDrawer(quest, dir_.Path());
+    ASSERT_NE(drawer, nullptr);
+    EXPECT_EQ(drawer->GetParentScene(), cellar);
+    ASSERT_EQ(cellar->GetChildViews().count("drawer"), 1u);
+    // The group "shelf" hides everything of the close-up outside it.
+    EXPECT_EQ(drawer->FindEntity("coin")->GetValue("draw"), "false");
+    EXPECT_EQ(drawer->FindEntity("box")->GetValue("draw"), "false");
+    // Found items of the close-up's current group stay hidden when the group opens.
+    drawer->FindEntity("coin")->SetValue("del", "true");
+    drawer->FindEntity("coin")->SetValue("draw", "true");
+    quest->AddHogTask("later");
+    EXPECT_EQ(drawer->FindEntity("coin")->GetValue("draw"), "false");
+
+    // Destroyed before its scene: the scene forgets it, and activating a group reaches only live
+    // close-ups.
+    drawer.reset();
+    EXPECT_TRUE(cellar->GetChildViews().empty());
+    quest->AddHogTask("shelf");
+    EXPECT_EQ(quest->GetCurHog(), "shelf");
+    QuitGame(quest);
+}
+
+TEST_F(HogSceneTest, F11DeclaresTheGroupDoneOnlyWithTheCheatString) {
+    struct Case {
+        bool cheats;
+        int key;
+        const char* completed;
+        const char* group;
+    } cases[] = {
+        {false, 0x7A, "", "shelf"},
+        {true, 0x79, "", "shelf"},  // F10: nothing
+        {true, 0x7A, "shelf;", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        if (c.cheats)
+            testing_support::WriteFile(dir_.Path() / "assets/strings.xml",
+                                       testing_support::ReadFile(testing_support::TestDataPath("quest/hog_cellar/cheats.xml")));
+        CQuest* quest = StartGame();
+        Frames(2);
+        CHogView* cellar = Cellar(quest);
+        ASSERT_NE(cellar, nullptr);
+        ASSERT_EQ(quest->GetCurHog(), "shelf");
+        // Every key is taken, whatever it does; the group ends at once, with its tasks still open.
+        EXPECT_TRUE(cellar->OnKeyDown(c.key));
+        EXPECT_EQ(cellar->GetValue("completed"), c.completed);
+        EXPECT_EQ(cellar->GetValue("curTask"), c.group);
+        EXPECT_EQ(Tasks(cellar->GetHogContent()), "jars:2;chest:1;");
+        Frames(2);
+        EXPECT_EQ(cellar->GetValue("completed"), c.completed);  // once
+        // The next game starts from the same group.
+        cellar->SetValue("curTask", "shelf");
+        cellar->SetValue("completed", "");
+        QuitGame(quest);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HogSceneTest, AnItemTheTaskScriptRefusesColoursTheTaskAndLeavesItsTargetOpen) {
+    // The jars' OnCheck refuses jar1 with "red".
+    const std::filesystem::path file = dir_.Path() / "assets/images/scenes/quest.xml";
+    std::string text = testing_support::ReadFile(file);
+    const std::string accept = "id .. ';') return 'true' end";
+    ASSERT_NE(text.find(accept), std::string::npos);
+    text.replace(text.find(accept), accept.size(), "id .. ';') if id == 'jar1' then return 'red' end return 'true' end");
+    testing_support::WriteFile(file, text);
+
+    CQuest* quest = StartGame();
+    Frames(2);
+    CHogView* cellar = Cellar(quest);
+    ASSERT_NE(cellar, nullptr);
+    auto* jars = DynamicCast<CTextTask>(cellar->GetHogContent()->FindShownTask("jars"));
+    ASSERT_NE(jars, nullptr);
+    EXPECT_EQ(jars->GetColorName(), "white");
+
+    Click(200, 200);  // jar1: found, flown, refused at the task
+    Frames(10);
+    EXPECT_EQ(cellar->GetValue("checked"), "jar1;");
+    EXPECT_EQ(jars->GetColorName(), "red");
+    EXPECT_TRUE(jars->HasTarget("jar1"));
+    EXPECT_EQ(jars->GetCurrent(), 0);
+    EXPECT_EQ(Tasks(cellar->GetHogContent()), "jars:2;chest:1;");
+    // The found item is gone from the scene all the same (the view's "not_delete" is not set).
+    EXPECT_EQ(cellar->FindEntity("jar1"), nullptr);
+
+    Click(400, 200);  // jar2 is accepted; the task stays open for jar1
+    Frames(10);
+    EXPECT_EQ(cellar->GetValue("checked"), "jar1;jar2;");
+    EXPECT_EQ(Tasks(cellar->GetHogContent()), "jars:1;chest:1;");
+    EXPECT_TRUE(jars->IsOpen());
+    EXPECT_EQ(cellar->GetValue("closed"), "");
     QuitGame(quest);
 }
 

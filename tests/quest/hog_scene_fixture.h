@@ -1,0 +1,128 @@
+// The cellar of tests/data/quest/hog_cellar as a game started headless: the quest loaded from
+// "start" with the hidden-object panel on top, frames driven through the platform's message
+// loop on a test clock, clicks through SDL events.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "app/application.h"
+#include "app/engine.h"
+#include "app/shell.h"
+#include "foundation/settings.h"
+#include "foundation/xml_node.h"
+#include "platform/crt.h"
+#include "platform/sdl_bridge.h"
+#include "platform/win32_files.h"
+#include "platform/win32_window.h"
+#include "quest/hog_view.h"
+#include "quest/lua_state_pool.h"
+#include "quest/quest.h"
+#include "scene/hog_item.h"
+#include "screens/collect_panel.h"
+#include "screens/hidden_panel.h"
+#include "screens/hog_task_list.h"
+#include "screens/text_task.h"
+#include "tests/quest/quest_fixture.h"
+#include "tests/support/test_environment.h"
+#include "ui/window_manager.h"
+
+
+inline void WritePicture(const std::filesystem::path& path, int width, int height) {
+    TextureTest::Pixels rgba(static_cast<std::size_t>(width) * height * 4, 255);
+    testing_support::WriteFile(path, TextureTest::EncodePng(rgba, width, height));
+}
+
+class HogSceneTest : public testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_.Path());
+        const std::filesystem::path data = testing_support::TestDataPath("quest/hog_cellar");
+        const std::filesystem::path hog = testing_support::TestDataPath("screens/hog");
+        for (const char* name : {"loc.xml", "quest.xml"})
+            testing_support::WriteFile(dir_.Path() / "assets/images/scenes" / name, testing_support::ReadFile(data / name));
+        testing_support::WriteFile(dir_.Path() / "assets/images/effects/hog.xml", testing_support::ReadFile(data / "hog.xml"));
+        testing_support::WriteFile(dir_.Path() / "assets/effects/hog_panel_move.xml",
+                                   testing_support::ReadFile(data / "hog_panel_move.xml"));
+        testing_support::WriteFile(dir_.Path() / "assets/effects/text_task.xml", testing_support::ReadFile(hog / "text_task.xml"));
+        WritePicture(dir_.Path() / "assets/images/jar.png", 40, 40);
+        WritePicture(dir_.Path() / "assets/images/key.png", 40, 40);
+        WritePicture(dir_.Path() / "assets/images/panelback.png", 1000, 150);
+        ClearNativePathCache();
+        SetProcessClockForTesting([this] { return now_; });
+        DEVMODEA mode{};
+        mode.dmBitsPerPel = 32;
+        mode.dmPelsWidth = 1280;
+        mode.dmPelsHeight = 768;
+        SetDisplayModesForTesting(mode, {mode});
+    }
+    void TearDown() override {
+        ClearDisplayModesForTesting();
+        SetProcessClockForTesting({});
+        std::filesystem::current_path(previous_);
+        ClearNativePathCache();
+    }
+
+    // The game starts in the cellar, with the hidden-object panel on top of it.
+    CQuest* StartGame() {
+        EngineStart("");
+        GetSettings()->SetInt("fullscreen", 0, "default");
+        EXPECT_TRUE(GetApplication()->CreateMainWindow());
+        auto* quest = new CQuest();
+        ShowTopWindow(quest);
+        quest->Load("start");
+        // The quest's choice of the current panel is not made here: the panel is put on top.
+        quest->AddChild(quest->GetHiddenPanel());
+        quest->GetHiddenPanel()->BringToFront();
+        return quest;
+    }
+    void QuitGame(CQuest* quest) {
+        delete quest;
+        EngineStop();
+        EngineDestroyWindow(GetApplication());
+    }
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            MSG message;
+            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&message);
+                DispatchMessageA(&message);
+            }
+            now_ += 100;
+            RunFrame();
+        }
+    }
+    void Click(int x, int y) {
+        SDL_Window* sdl = SdlWindowFromHwnd(GetMainWindow());
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event event{};
+            event.type = type;
+            event.button.windowID = SDL_GetWindowID(sdl);
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            event.button.x = x;
+            event.button.y = y;
+            SDL_PushEvent(&event);
+        }
+        Frames(1);
+    }
+    static CHogView* Cellar(CQuest* quest) { return DynamicCast<CHogView>(quest->FindView("cellar")); }
+    // The text tasks of the list, "id:targets left" each, in list order.
+    static std::string Tasks(CHogContent* list) {
+        std::string text;
+        for (const auto& task : list->GetShownTasks())
+            if (auto* named = DynamicCast<CTextTask>(task.get()))
+                text += named->GetName() + ":" + std::to_string(named->GetTargets().size()) + ";";
+        return text;
+    }
+
+    testing_support::TempDir dir_;
+    PrivateDataHome home_;
+    std::filesystem::path previous_;
+    std::uint32_t now_ = 1000;
+};
+
