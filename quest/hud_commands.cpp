@@ -87,21 +87,25 @@ void CQuest::ClearDiary() {
 
 void CQuest::AcquireDiary(const std::string& entity) {
     if (IsDryRun()) return;
+    FlyEntityToHudLayer(entity, "book", &CQuest::OnDiaryAcquired);
+}
+
+void CQuest::FlyEntityToHudLayer(const std::string& entity, const std::string& layer, void (CQuest::*arrival)()) {
     IView* view = nullptr;
     auto* found = DynamicCast<CEntity>(FindEntityOrVisual(entity, view));
     if (found == nullptr) return;
     std::unique_ptr<CBaseEntity> taken;
     if (view != nullptr) taken = view->RemoveEntity(found);
     if (auto* visual = DynamicCast<CVisual>(found->GetVisual())) {
-        // From the entity's place to the centre of the HUD layout's "book"; the diary is acquired
-        // when the flight ends. The quest keeps the entity, which the flight refers to.
+        // From the entity's place to the centre of the HUD layout's layer; the arrival runs when
+        // the flight ends. The quest keeps the entity, which the flight refers to.
         const TVec2 start = visual->GetPosition();
         TAtlas* layout = ::GetAtlas(CQuestHud::kPanelFolder);
-        const TVec2 target = layout != nullptr ? layout->GetLayer("book").GetCenter() : TVec2();
+        const TVec2 target = layout != nullptr ? layout->GetLayer(layer).GetCenter() : TVec2();
         auto mover = std::make_unique<CEntityMoverExt>(
             this, found, TPoint(static_cast<int>(start.x), static_cast<int>(start.y)),
             TPoint(static_cast<int>(target.x), static_cast<int>(target.y)));
-        mover->SetCompletionCallback(&CQuest::OnDiaryAcquired);
+        mover->SetCompletionCallback(arrival);
         AddEffect(std::move(mover));
         if (taken != nullptr) KeepEntity(std::move(taken));
     } else if (taken != nullptr) {

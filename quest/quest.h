@@ -317,6 +317,10 @@ public:
     void ClearTalkShown() { talkShown_ = false; }
     // The end of the diary book's flight onto the HUD: the book shows, the diary is acquired.
     void OnDiaryAcquired();
+    // Takes the entity out of its view and flies it to the centre of the HUD layout's layer
+    // (the quest keeps it meanwhile); the arrival member runs when the flight ends. An entity
+    // without a picture is only taken away. Plays "click_mini_wnd".
+    void FlyEntityToHudLayer(const std::string& entity, const std::string& layer, void (CQuest::*arrival)());
 
     // Registers the script commands into the pool, bound to the quest the manager belongs to
     // (always a CQuest), and makes that quest the pool's registration hook.

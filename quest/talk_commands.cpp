@@ -61,28 +61,7 @@ std::string CQuest::GetSoulCount() {
 
 void CQuest::AcquireMedalion(const std::string& entity) {
     if (IsDryRun()) return;
-    IView* view = nullptr;
-    auto* found = DynamicCast<CEntity>(FindEntityOrVisual(entity, view));
-    if (found == nullptr) return;
-    std::unique_ptr<CBaseEntity> taken;
-    if (view != nullptr) taken = view->RemoveEntity(found);
-    if (auto* visual = DynamicCast<CVisual>(found->GetVisual())) {
-        // From the entity's place to the centre of the HUD layout's "medalion"; the medallion is
-        // acquired when the flight ends. The quest keeps the entity, which the flight refers to.
-        const TVec2 start = visual->GetPosition();
-        TAtlas* layout = ::GetAtlas(CQuestHud::kPanelFolder);
-        const TVec2 target = layout != nullptr ? layout->GetLayer("medalion").GetCenter() : TVec2();
-        auto mover = std::make_unique<CEntityMoverExt>(
-            this, found, TPoint(static_cast<int>(start.x), static_cast<int>(start.y)),
-            TPoint(static_cast<int>(target.x), static_cast<int>(target.y)));
-        mover->SetCompletionCallback(&CQuest::OnMedallionAcquired);
-        AddEffect(std::move(mover));
-        if (taken != nullptr) KeepEntity(std::move(taken));
-    } else if (taken != nullptr) {
-        // Not flown, only taken away; deleted later, as the call may come from its own script.
-        DisposeEntity(std::move(taken));
-    }
-    AddEffect(std::make_unique<CSoundEffect>("click_mini_wnd"));
+    FlyEntityToHudLayer(entity, "medalion", &CQuest::OnMedallionAcquired);
 }
 
 void CQuest::OnMedallionAcquired() {
