@@ -294,9 +294,10 @@ TEST_F(LaserGameTest, AFlipAheadOfAGrowingBeamPutsItOutAndTakesOnlyTheHitsItMade
     for (int i = 0; i < 20 && view_->GetBeams().front()->GetCurrent() == 0; ++i) Frames(1, 0.05f);
     ASSERT_EQ(view_->GetBeams().front()->GetCurrent(), 1u);
     EXPECT_EQ(Piece<CLaserMirror>("m1")->GetHits(), 1);
-    // m2 flipped while the beam grows towards it.
+    // m2 flipped while the beam grows towards it: the beam is put out (and may already be gone,
+    // the view deletes one put-out beam a frame).
     Click(275, 325);
-    EXPECT_TRUE(view_->GetBeams().front()->IsStopped());
+    EXPECT_TRUE(view_->GetBeams().empty() || view_->GetBeams().front()->IsStopped());
     EXPECT_EQ(Piece<CLaserMirror>("m1")->GetHits(), 0);
     EXPECT_EQ(Piece<CLaserMirror>("m2")->GetHits(), 0);
     RunUntilNoBeam();
