@@ -19,11 +19,13 @@ mkdir -p "$stage" "$assets.new"
 # The hand-written files: documents, scripts, animators, strings.
 cp -r "$source_dir/assets/." "$assets.new/"
 
-# The texts of every screen.
-"$tools/string_sheet" "$source_dir/strings.txt" "$assets.new/strings.xml"
+# The texts of every screen: strings/*.txt, one table.
+cat "$source_dir"/strings/*.txt > "$stage/strings.txt"
+"$tools/string_sheet" "$stage/strings.txt" "$assets.new/strings.xml"
 
-# The drawn pictures and the sounds.
-"$tools/demo_art" "$source_dir/art.txt" "$stage"
+# The drawn pictures and the sounds: art/*.txt, one recipe.
+cat "$source_dir"/art/*.txt > "$stage/art.txt"
+"$tools/demo_art" "$stage/art.txt" "$stage"
 if [ -d "$stage/loose" ]; then cp -r "$stage/loose/." "$assets.new/"; fi
 
 # atlases.txt: "<pictures folder under the stage> <asset folder> [<layout list>] [--options]" a line.

@@ -1,0 +1,115 @@
+// The shared ground of the end-to-end tests on the demo data set that the build makes beside
+// the game (build/assets): the game started in the test process on its test clock, the screen
+// points of the demo's layouts, and the way from the logo into the hall.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/settings.h"
+#include "quest/quest.h"
+#include "quest/view.h"
+#include "scene/base_entity.h"
+#include "screens/logo.h"
+#include "screens/menu.h"
+#include "tests/support/game_driver.h"
+#include "tests/support/test_environment.h"
+#include "ui/window_manager.h"
+
+namespace demo_testing {
+
+using testing_support::GameDriver;
+
+
+
+inline std::filesystem::path DataFolder() { return testing_support::DataHome() / "Halvenor" / "Velmora"; }
+
+inline std::string ReadLog() {
+    const auto log = DataFolder() / "errors.txt";
+    return std::filesystem::exists(log) ? testing_support::ReadFile(log) : std::string();
+}
+
+// Screen points of the demo's layouts.
+constexpr int kEnterOkX = 529, kEnterOkY = 461;   // the name entry's "ok"
+constexpr int kPlayX = 640, kPlayY = 332;         // the main menu's "play"
+constexpr int kCasualX = 800, kCasualY = 528;     // the mode dialog's "casual"
+constexpr int kKeyX = 600, kKeyY = 660;           // the hall's key
+constexpr int kHallDoorX = 1000, kHallDoorY = 350;
+constexpr int kStripFirstX = 345, kStripFirstY = 692;  // the first place of the inventory strip
+constexpr int kChestX = 770, kChestY = 500;
+constexpr int kPassageX = 1100, kPassageY = 450;
+constexpr int kToolX = 995, kToolY = 685;         // the hidden-object panel's tool place
+constexpr int kMenuX = 1215, kMenuY = 620;        // the HUD's menu button
+constexpr int kSaveAndExitX = 640, kSaveAndExitY = 478;
+constexpr int kQuitX = 640, kQuitY = 572;         // the main menu's "quit"
+constexpr int kYesX = 500, kYesY = 488;           // the confirmation's "yes"
+
+inline IView* ActiveView() {
+    CQuest* quest = CQuest::GetCurrent();
+    return quest != nullptr ? quest->GetActiveView() : nullptr;
+}
+
+inline std::string ActiveViewName() {
+    IView* view = ActiveView();
+    return view != nullptr ? view->GetName() : std::string();
+}
+
+template <typename T>
+T* FindOpen() {
+    for (TWindow* window : GetWindowManager()->OpenWindows())
+        if (auto* found = DynamicCast<T>(window)) return found;
+    return nullptr;
+}
+
+inline bool IsClose(std::uint32_t argb, std::uint32_t expected, int tolerance = 8) {
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int a = static_cast<int>((argb >> shift) & 0xFF), b = static_cast<int>((expected >> shift) & 0xFF);
+        if (std::abs(a - b) > tolerance) return false;
+    }
+    return true;
+}
+
+class DemoGameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(std::filesystem::exists(testing_support::BinaryPath("assets/strings.xml")))
+            << "the build makes the demo data set";
+        // A first run: no profile yet.
+        std::filesystem::remove_all(DataFolder());
+        ASSERT_TRUE(game_.Start(testing_support::BinaryPath("")));
+    }
+
+    // From the logo to the hall: the logo runs out, the first name entry takes a name, "play"
+    // asks for the mode and the game starts.
+    void EnterTheGameAs(const std::string& name) {
+        ASSERT_TRUE(game_.RunUntil([] { return FindOpen<Logo>() == nullptr; }, 20000));
+        ASSERT_TRUE(game_.RunUntil([] { return GetSettings() != nullptr && !GetSettings()->IsLocked(); }));
+        game_.RunFrames(10);
+        game_.TypeText(name);
+        game_.RunFrames(2);
+        game_.Click(kEnterOkX, kEnterOkY);
+        game_.RunFrames(20);
+        EXPECT_EQ(GetSettings()->GetCurrentUser().rfind(name, 0), 0u);
+        game_.Click(kPlayX, kPlayY);
+        game_.RunFrames(20);
+        game_.Click(kCasualX, kCasualY);
+        ASSERT_TRUE(game_.RunUntil([] { return CQuest::GetCurrent() != nullptr && CQuest::GetCurrent()->GetActiveView() != nullptr; }));
+        game_.RunFrames(40);
+    }
+
+    // Clicks and lets the game run until the condition holds.
+    bool ClickUntil(int x, int y, const std::function<bool()>& condition, std::uint32_t timeoutMs = 10000) {
+        game_.Click(x, y);
+        return game_.RunUntil(condition, timeoutMs);
+    }
+
+    GameDriver game_;
+};
+
+}  // namespace demo_testing
