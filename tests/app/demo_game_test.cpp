@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "screens/collect_panel.h"
 #include "tests/app/demo_fixture.h"
 
 using namespace demo_testing;
