@@ -25,6 +25,7 @@
 #include "quest/view.h"
 #include "tests/media/texture_fixture.h"
 #include "tests/quest/quest_fixture.h"
+#include "tests/support/main_loop.h"
 #include "tests/support/test_environment.h"
 #include "ui/window_manager.h"
 
@@ -38,11 +39,7 @@ protected:
             testing_support::WriteFile(dir_.Path() / "assets/effects" / name, testing_support::ReadFile(effects / name));
         ClearNativePathCache();
         SetProcessClockForTesting([this] { return now_; });
-        DEVMODEA mode{};
-        mode.dmBitsPerPel = 32;
-        mode.dmPelsWidth = 1280;
-        mode.dmPelsHeight = 768;
-        SetDisplayModesForTesting(mode, {mode});
+        testing_support::UseGameDisplayMode();
     }
     void TearDown() override {
         if (quest_ != nullptr) QuitGame();
@@ -72,9 +69,7 @@ protected:
 
     // The game starts and its location loads on screen.
     CQuest* StartGame(unsigned seed) {
-        EngineStart("");
-        GetSettings()->SetInt("fullscreen", 0, "default");
-        EXPECT_TRUE(GetApplication()->CreateMainWindow());
+        EXPECT_TRUE(testing_support::OpenGameWindow());
         quest_ = new CQuest();
         ShowTopWindow(quest_);
         srand(seed);
@@ -85,35 +80,17 @@ protected:
     void QuitGame() {
         delete quest_;
         quest_ = nullptr;
-        EngineStop();
-        EngineDestroyWindow(GetApplication());
+        testing_support::CloseGameWindow();
     }
 
     // Frames of the main loop, each a tenth of a second (or the given milliseconds): the queued
     // messages, then the tick.
     void Frames(int count, std::uint32_t milliseconds = 100) {
-        for (int i = 0; i < count; ++i) {
-            MSG message;
-            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&message);
-                DispatchMessageA(&message);
-            }
-            now_ += milliseconds;
-            RunFrame();
-        }
+        testing_support::RunMainLoopFrames(now_, count, milliseconds);
     }
     void Click(int x, int y) {
-        SDL_Window* sdl = SdlWindowFromHwnd(GetMainWindow());
-        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event event{};
-            event.type = type;
-            event.button.windowID = SDL_GetWindowID(sdl);
-            event.button.button = SDL_BUTTON_LEFT;
-            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.button.x = x;
-            event.button.y = y;
-            SDL_PushEvent(&event);
-        }
+        testing_support::PushMouseButton(x, y, true);
+        testing_support::PushMouseButton(x, y, false);
         Frames(1);
     }
     void Click(const TVec2& point) { Click(static_cast<int>(point.x), static_cast<int>(point.y)); }

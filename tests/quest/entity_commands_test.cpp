@@ -23,6 +23,7 @@
 #include "scene/item_movers.h"
 #include "tests/quest/quest_fixture.h"
 #include "tests/scene/item_fixture.h"
+#include "tests/support/main_loop.h"
 #include "tests/support/test_environment.h"
 #include "ui/window_manager.h"
 
@@ -307,11 +308,7 @@ protected:
                                    TextureTest::EncodePng(TextureTest::Pixels(920 * 168 * 4, 0), 920, 168));
         ClearNativePathCache();
         SetProcessClockForTesting([this] { return now_; });
-        DEVMODEA mode{};
-        mode.dmBitsPerPel = 32;
-        mode.dmPelsWidth = 1280;
-        mode.dmPelsHeight = 768;
-        SetDisplayModesForTesting(mode, {mode});
+        testing_support::UseGameDisplayMode();
     }
     void TearDown() override {
         ClearDisplayModesForTesting();
@@ -321,9 +318,7 @@ protected:
     }
 
     StripQuest* StartGame() {
-        EngineStart("");
-        GetSettings()->SetInt("fullscreen", 0, "default");
-        EXPECT_TRUE(GetApplication()->CreateMainWindow());
+        EXPECT_TRUE(testing_support::OpenGameWindow());
         auto* quest = new StripQuest();
         ShowTopWindow(quest);
         quest->Load("start");
@@ -332,40 +327,17 @@ protected:
     }
     void QuitGame(CQuest* quest) {
         delete quest;
-        EngineStop();
-        EngineDestroyWindow(GetApplication());
+        testing_support::CloseGameWindow();
     }
     // Frames of the main loop, each a tenth of a second.
     void Frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            MSG message;
-            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&message);
-                DispatchMessageA(&message);
-            }
-            now_ += 100;
-            RunFrame();
-        }
+        testing_support::RunMainLoopFrames(now_, count);
     }
     // A press and release at (x, y); the release is delivered with the next frame.
     void Click(int x, int y) {
-        SDL_Window* sdl = SdlWindowFromHwnd(GetMainWindow());
-        SDL_Event move{};
-        move.type = SDL_MOUSEMOTION;
-        move.motion.windowID = SDL_GetWindowID(sdl);
-        move.motion.x = x;
-        move.motion.y = y;
-        SDL_PushEvent(&move);
-        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event event{};
-            event.type = type;
-            event.button.windowID = SDL_GetWindowID(sdl);
-            event.button.button = SDL_BUTTON_LEFT;
-            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.button.x = x;
-            event.button.y = y;
-            SDL_PushEvent(&event);
-        }
+        testing_support::PushMouseMotion(x, y);
+        testing_support::PushMouseButton(x, y, true);
+        testing_support::PushMouseButton(x, y, false);
         Frames(1);
     }
 

@@ -27,6 +27,7 @@
 #include "screens/hog_task_list.h"
 #include "screens/text_task.h"
 #include "tests/quest/quest_fixture.h"
+#include "tests/support/main_loop.h"
 #include "tests/support/test_environment.h"
 #include "ui/window_manager.h"
 
@@ -54,11 +55,7 @@ protected:
         WritePicture(dir_.Path() / "assets/images/panelback.png", 1000, 150);
         ClearNativePathCache();
         SetProcessClockForTesting([this] { return now_; });
-        DEVMODEA mode{};
-        mode.dmBitsPerPel = 32;
-        mode.dmPelsWidth = 1280;
-        mode.dmPelsHeight = 768;
-        SetDisplayModesForTesting(mode, {mode});
+        testing_support::UseGameDisplayMode();
     }
     void TearDown() override {
         ClearDisplayModesForTesting();
@@ -69,9 +66,7 @@ protected:
 
     // The game starts in the cellar, with the hidden-object panel on top of it.
     CQuest* StartGame() {
-        EngineStart("");
-        GetSettings()->SetInt("fullscreen", 0, "default");
-        EXPECT_TRUE(GetApplication()->CreateMainWindow());
+        EXPECT_TRUE(testing_support::OpenGameWindow());
         auto* quest = new CQuest();
         ShowTopWindow(quest);
         quest->Load("start");
@@ -82,32 +77,14 @@ protected:
     }
     void QuitGame(CQuest* quest) {
         delete quest;
-        EngineStop();
-        EngineDestroyWindow(GetApplication());
+        testing_support::CloseGameWindow();
     }
     void Frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            MSG message;
-            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&message);
-                DispatchMessageA(&message);
-            }
-            now_ += 100;
-            RunFrame();
-        }
+        testing_support::RunMainLoopFrames(now_, count);
     }
     void Click(int x, int y) {
-        SDL_Window* sdl = SdlWindowFromHwnd(GetMainWindow());
-        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event event{};
-            event.type = type;
-            event.button.windowID = SDL_GetWindowID(sdl);
-            event.button.button = SDL_BUTTON_LEFT;
-            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.button.x = x;
-            event.button.y = y;
-            SDL_PushEvent(&event);
-        }
+        testing_support::PushMouseButton(x, y, true);
+        testing_support::PushMouseButton(x, y, false);
         Frames(1);
     }
     static CHogView* Cellar(CQuest* quest) { return DynamicCast<CHogView>(quest->FindView("cellar")); }

@@ -20,6 +20,7 @@
 #include "quest/quest.h"
 #include "quest/view.h"
 #include "tests/quest/quest_fixture.h"
+#include "tests/support/main_loop.h"
 #include "tests/support/test_environment.h"
 #include "ui/view_switcher.h"
 #include "ui/window_manager.h"
@@ -40,11 +41,7 @@ protected:
                                        testing_support::ReadFile(data / "effects" / name));
         ClearNativePathCache();
         SetProcessClockForTesting([this] { return now_; });
-        DEVMODEA mode{};
-        mode.dmBitsPerPel = 32;
-        mode.dmPelsWidth = 1280;
-        mode.dmPelsHeight = 768;
-        SetDisplayModesForTesting(mode, {mode});
+        testing_support::UseGameDisplayMode();
     }
     void TearDown() override {
         ClearDisplayModesForTesting();
@@ -55,9 +52,7 @@ protected:
 
     // The game starts and its location loads on screen.
     CQuest* StartGame() {
-        EngineStart("");
-        GetSettings()->SetInt("fullscreen", 0, "default");
-        EXPECT_TRUE(GetApplication()->CreateMainWindow());
+        EXPECT_TRUE(testing_support::OpenGameWindow());
         auto* quest = new CQuest();
         ShowTopWindow(quest);
         quest->Load("start");
@@ -66,34 +61,16 @@ protected:
     // The game quits: the quest saves into the profile, the engine writes it out and stops.
     void QuitGame(CQuest* quest) {
         delete quest;
-        EngineStop();
-        EngineDestroyWindow(GetApplication());
+        testing_support::CloseGameWindow();
     }
 
     // Frames of the main loop, each a tenth of a second: the queued messages, then the tick.
     void Frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            MSG message;
-            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&message);
-                DispatchMessageA(&message);
-            }
-            now_ += 100;
-            RunFrame();
-        }
+        testing_support::RunMainLoopFrames(now_, count);
     }
     void Click(int x, int y) {
-        SDL_Window* sdl = SdlWindowFromHwnd(GetMainWindow());
-        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event event{};
-            event.type = type;
-            event.button.windowID = SDL_GetWindowID(sdl);
-            event.button.button = SDL_BUTTON_LEFT;
-            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.button.x = x;
-            event.button.y = y;
-            SDL_PushEvent(&event);
-        }
+        testing_support::PushMouseButton(x, y, true);
+        testing_support::PushMouseButton(x, y, false);
         Frames(1);
     }
     static std::string Current(CQuest* quest) {

@@ -28,6 +28,7 @@
 #include "tests/media/texture_fixture.h"
 #include "tests/quest/quest_fixture.h"
 #include "tests/support/bft_writer.h"
+#include "tests/support/main_loop.h"
 #include "tests/support/test_environment.h"
 #include "ui/cursor_manager.h"
 #include "ui/window_manager.h"
@@ -68,11 +69,7 @@ protected:
         WriteSolid(root / "assets/images/panelback.png", 1000, 150, 0xFF202020u);
         ClearNativePathCache();
         SetProcessClockForTesting([this] { return now_; });
-        DEVMODEA mode{};
-        mode.dmBitsPerPel = 32;
-        mode.dmPelsWidth = 1280;
-        mode.dmPelsHeight = 768;
-        SetDisplayModesForTesting(mode, {mode});
+        testing_support::UseGameDisplayMode();
     }
     void TearDown() override {
         ClearDisplayModesForTesting();
@@ -82,9 +79,7 @@ protected:
     }
 
     void StartEngine() {
-        EngineStart("");
-        GetSettings()->SetInt("fullscreen", 0, "default");
-        ASSERT_TRUE(GetApplication()->CreateMainWindow());
+        ASSERT_TRUE(testing_support::OpenGameWindow());
     }
     CQuest* StartQuest() {
         auto* quest = new CQuest();
@@ -94,41 +89,15 @@ protected:
     }
     void QuitGame(CQuest* quest) {
         delete quest;
-        EngineStop();
-        EngineDestroyWindow(GetApplication());
+        testing_support::CloseGameWindow();
     }
     void Frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            MSG message;
-            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&message);
-                DispatchMessageA(&message);
-            }
-            now_ += 100;
-            RunFrame();
-        }
-    }
-    void PushMouse(Uint32 type, int x, int y) {
-        SDL_Window* sdl = SdlWindowFromHwnd(GetMainWindow());
-        SDL_Event event{};
-        event.type = type;
-        if (type == SDL_MOUSEMOTION) {
-            event.motion.windowID = SDL_GetWindowID(sdl);
-            event.motion.x = x;
-            event.motion.y = y;
-        } else {
-            event.button.windowID = SDL_GetWindowID(sdl);
-            event.button.button = SDL_BUTTON_LEFT;
-            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.button.x = x;
-            event.button.y = y;
-        }
-        SDL_PushEvent(&event);
+        testing_support::RunMainLoopFrames(now_, count);
     }
     void Click(int x, int y) {
-        PushMouse(SDL_MOUSEMOTION, x, y);
-        PushMouse(SDL_MOUSEBUTTONDOWN, x, y);
-        PushMouse(SDL_MOUSEBUTTONUP, x, y);
+        testing_support::PushMouseMotion(x, y);
+        testing_support::PushMouseButton(x, y, true);
+        testing_support::PushMouseButton(x, y, false);
         Frames(1);
     }
     // What the last frame drew (on black): the frame draws after it presents the one before.
@@ -201,7 +170,7 @@ TEST_F(TutorialTest, AFirstGameWalksThroughItsStepsAndIsSkipped) {
 
     // Over the panel the cursor is "default" and the move is the window's.
     SetCursorByName("hand");
-    PushMouse(SDL_MOUSEMOTION, 300, 130);
+    testing_support::PushMouseMotion(300, 130);
     Frames(1);
     EXPECT_EQ(GetCursorName(), "default");
 
@@ -252,7 +221,7 @@ TEST_F(TutorialTest, AFirstGameWalksThroughItsStepsAndIsSkipped) {
     // fades out and is cleared, and nothing is blocked any more.
     const TRect skip = window->GetSkipRect();
     EXPECT_TRUE(skip.Contains(720, 620)) << Rect(skip);
-    PushMouse(SDL_MOUSEMOTION, 720, 620);
+    testing_support::PushMouseMotion(720, 620);
     Frames(1);
     EXPECT_TRUE(window->IsSkipHovered());
     Click(720, 620);
