@@ -25,28 +25,23 @@
 #include "quest/view.h"
 #include "tests/media/texture_fixture.h"
 #include "tests/quest/quest_fixture.h"
+#include "tests/support/headless_game_test.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/test_environment.h"
 #include "ui/window_manager.h"
 
-class MemoryGamesPlayTest : public testing::Test {
+class MemoryGamesPlayTest : public testing_support::HeadlessGameTest {
 protected:
     void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_.Path());
+        HeadlessGameTest::SetUp();
         const std::filesystem::path effects = testing_support::TestDataPath("quest/play/effects");
         for (const char* name : {"view_switcher.xml", "shot_switcher.xml", "mini_view.xml", "view_fader.xml", "fade.xml"})
             testing_support::WriteFile(dir_.Path() / "assets/effects" / name, testing_support::ReadFile(effects / name));
         ClearNativePathCache();
-        SetProcessClockForTesting([this] { return now_; });
-        testing_support::UseGameDisplayMode();
     }
     void TearDown() override {
         if (quest_ != nullptr) QuitGame();
-        ClearDisplayModesForTesting();
-        SetProcessClockForTesting({});
-        std::filesystem::current_path(previous_);
-        ClearNativePathCache();
+        HeadlessGameTest::TearDown();
     }
 
     // The location of tests/data/minigames/<game>/ with its game view "view" (its layout in the
@@ -83,16 +78,7 @@ protected:
         testing_support::CloseGameWindow();
     }
 
-    // Frames of the main loop, each a tenth of a second (or the given milliseconds): the queued
-    // messages, then the tick.
-    void Frames(int count, std::uint32_t milliseconds = 100) {
-        testing_support::RunMainLoopFrames(now_, count, milliseconds);
-    }
-    void Click(int x, int y) {
-        testing_support::PushMouseButton(x, y, true);
-        testing_support::PushMouseButton(x, y, false);
-        Frames(1);
-    }
+    using HeadlessGameTest::Click;
     void Click(const TVec2& point) { Click(static_cast<int>(point.x), static_cast<int>(point.y)); }
 
     // What the game has written to its error log so far.
@@ -107,9 +93,6 @@ protected:
         return quest_ != nullptr ? DynamicCast<TGame>(quest_->FindView(view)) : nullptr;
     }
 
-    testing_support::TempDir dir_;
     PrivateDataHome home_;
-    std::filesystem::path previous_;
-    std::uint32_t now_ = 1000;
     CQuest* quest_ = nullptr;
 };

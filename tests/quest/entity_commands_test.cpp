@@ -23,6 +23,7 @@
 #include "scene/item_movers.h"
 #include "tests/quest/quest_fixture.h"
 #include "tests/scene/item_fixture.h"
+#include "tests/support/headless_game_test.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/test_environment.h"
 #include "ui/window_manager.h"
@@ -246,7 +247,7 @@ TEST_F(EntityCommandsTest, DeletingRemovesFromTheStripTheHandAndTheViewAndAScrip
 
 // The inventory puzzle of tests/data/quest/items_play/ played through the platform's input
 // path: clicks travel SDL, the message queue, the window procedure and the window manager.
-class ItemsPlayTest : public testing::Test {
+class ItemsPlayTest : public testing_support::HeadlessGameTest {
 protected:
     // The game quest with an inventory strip on screen: its own panel when it has one, else a
     // strip panel of the test's at the bottom of the screen.
@@ -281,8 +282,7 @@ protected:
     };
 
     void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_.Path());
+        HeadlessGameTest::SetUp();
         for (const char* name : {"loc.xml", "quest.xml"})
             testing_support::WriteFile(dir_.Path() / "assets/images/scenes" / name,
                                        testing_support::ReadFile(testing_support::TestDataPath(std::string("quest/items_play/") + name)));
@@ -307,44 +307,15 @@ protected:
         testing_support::WriteFile(dir_.Path() / "assets/dialogs/panel/back.png",
                                    TextureTest::EncodePng(TextureTest::Pixels(920 * 168 * 4, 0), 920, 168));
         ClearNativePathCache();
-        SetProcessClockForTesting([this] { return now_; });
-        testing_support::UseGameDisplayMode();
-    }
-    void TearDown() override {
-        ClearDisplayModesForTesting();
-        SetProcessClockForTesting({});
-        std::filesystem::current_path(previous_);
-        ClearNativePathCache();
     }
 
     StripQuest* StartGame() {
-        EXPECT_TRUE(testing_support::OpenGameWindow());
-        auto* quest = new StripQuest();
-        ShowTopWindow(quest);
-        quest->Load("start");
+        StripQuest* quest = StartQuest<StripQuest>();
         quest->RaiseStrip();
         return quest;
     }
-    void QuitGame(CQuest* quest) {
-        delete quest;
-        testing_support::CloseGameWindow();
-    }
-    // Frames of the main loop, each a tenth of a second.
-    void Frames(int count) {
-        testing_support::RunMainLoopFrames(now_, count);
-    }
-    // A press and release at (x, y); the release is delivered with the next frame.
-    void Click(int x, int y) {
-        testing_support::PushMouseMotion(x, y);
-        testing_support::PushMouseButton(x, y, true);
-        testing_support::PushMouseButton(x, y, false);
-        Frames(1);
-    }
 
-    testing_support::TempDir dir_;
     PrivateDataHome home_;
-    std::filesystem::path previous_;
-    std::uint32_t now_ = 1000;
 };
 
 TEST_F(ItemsPlayTest, AKeyClickedInTheSceneFliesIntoTheStripIsTakenIntoTheHandAndOpensTheDoor) {
@@ -416,7 +387,7 @@ TEST_F(ItemsPlayTest, AKeyClickedInTheSceneFliesIntoTheStripIsTakenIntoTheHandAn
     Frames(2);
     EXPECT_EQ(quest->Exist("key"), "false");
     EXPECT_EQ(strip->FindPlace("key"), nullptr);
-    QuitGame(quest);
+    QuitQuest(quest);
 }
 
 }  // namespace

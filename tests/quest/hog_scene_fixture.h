@@ -27,6 +27,7 @@
 #include "screens/hog_task_list.h"
 #include "screens/text_task.h"
 #include "tests/quest/quest_fixture.h"
+#include "tests/support/headless_game_test.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/test_environment.h"
 #include "ui/window_manager.h"
@@ -37,11 +38,10 @@ inline void WritePicture(const std::filesystem::path& path, int width, int heigh
     testing_support::WriteFile(path, TextureTest::EncodePng(rgba, width, height));
 }
 
-class HogSceneTest : public testing::Test {
+class HogSceneTest : public testing_support::HeadlessGameTest {
 protected:
     void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_.Path());
+        HeadlessGameTest::SetUp();
         const std::filesystem::path data = testing_support::TestDataPath("quest/hog_cellar");
         const std::filesystem::path hog = testing_support::TestDataPath("screens/hog");
         for (const char* name : {"loc.xml", "quest.xml"})
@@ -54,38 +54,15 @@ protected:
         WritePicture(dir_.Path() / "assets/images/key.png", 40, 40);
         WritePicture(dir_.Path() / "assets/images/panelback.png", 1000, 150);
         ClearNativePathCache();
-        SetProcessClockForTesting([this] { return now_; });
-        testing_support::UseGameDisplayMode();
-    }
-    void TearDown() override {
-        ClearDisplayModesForTesting();
-        SetProcessClockForTesting({});
-        std::filesystem::current_path(previous_);
-        ClearNativePathCache();
     }
 
     // The game starts in the cellar, with the hidden-object panel on top of it.
     CQuest* StartGame() {
-        EXPECT_TRUE(testing_support::OpenGameWindow());
-        auto* quest = new CQuest();
-        ShowTopWindow(quest);
-        quest->Load("start");
+        CQuest* quest = StartQuest();
         // The quest's choice of the current panel is not made here: the panel is put on top.
         quest->AddChild(quest->GetHiddenPanel());
         quest->GetHiddenPanel()->BringToFront();
         return quest;
-    }
-    void QuitGame(CQuest* quest) {
-        delete quest;
-        testing_support::CloseGameWindow();
-    }
-    void Frames(int count) {
-        testing_support::RunMainLoopFrames(now_, count);
-    }
-    void Click(int x, int y) {
-        testing_support::PushMouseButton(x, y, true);
-        testing_support::PushMouseButton(x, y, false);
-        Frames(1);
     }
     static CHogView* Cellar(CQuest* quest) { return DynamicCast<CHogView>(quest->FindView("cellar")); }
     // The text tasks of the list, "id:targets left" each, in list order.
@@ -97,9 +74,6 @@ protected:
         return text;
     }
 
-    testing_support::TempDir dir_;
     PrivateDataHome home_;
-    std::filesystem::path previous_;
-    std::uint32_t now_ = 1000;
 };
 

@@ -20,6 +20,7 @@
 #include "quest/quest.h"
 #include "quest/view.h"
 #include "tests/quest/quest_fixture.h"
+#include "tests/support/headless_game_test.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/test_environment.h"
 #include "ui/view_switcher.h"
@@ -27,11 +28,10 @@
 
 namespace {
 
-class QuestPlayTest : public testing::Test {
+class QuestPlayTest : public testing_support::HeadlessGameTest {
 protected:
     void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_.Path());
+        HeadlessGameTest::SetUp();
         const std::filesystem::path data = testing_support::TestDataPath("quest/play");
         for (const char* name : {"loc.xml", "quest.xml"})
             testing_support::WriteFile(dir_.Path() / "assets/images/scenes" / name,
@@ -40,52 +40,18 @@ protected:
             testing_support::WriteFile(dir_.Path() / "assets/effects" / name,
                                        testing_support::ReadFile(data / "effects" / name));
         ClearNativePathCache();
-        SetProcessClockForTesting([this] { return now_; });
-        testing_support::UseGameDisplayMode();
-    }
-    void TearDown() override {
-        ClearDisplayModesForTesting();
-        SetProcessClockForTesting({});
-        std::filesystem::current_path(previous_);
-        ClearNativePathCache();
     }
 
-    // The game starts and its location loads on screen.
-    CQuest* StartGame() {
-        EXPECT_TRUE(testing_support::OpenGameWindow());
-        auto* quest = new CQuest();
-        ShowTopWindow(quest);
-        quest->Load("start");
-        return quest;
-    }
-    // The game quits: the quest saves into the profile, the engine writes it out and stops.
-    void QuitGame(CQuest* quest) {
-        delete quest;
-        testing_support::CloseGameWindow();
-    }
-
-    // Frames of the main loop, each a tenth of a second: the queued messages, then the tick.
-    void Frames(int count) {
-        testing_support::RunMainLoopFrames(now_, count);
-    }
-    void Click(int x, int y) {
-        testing_support::PushMouseButton(x, y, true);
-        testing_support::PushMouseButton(x, y, false);
-        Frames(1);
-    }
     static std::string Current(CQuest* quest) {
         IView* view = quest->GetActiveView();
         return view != nullptr ? view->GetName() : "";
     }
 
-    testing_support::TempDir dir_;
     PrivateDataHome home_;
-    std::filesystem::path previous_;
-    std::uint32_t now_ = 1000;
 };
 
 TEST_F(QuestPlayTest, AClickMovesThroughTheSwitcherAndTheGameResumesThereAfterARestart) {
-    CQuest* quest = StartGame();
+    CQuest* quest = StartQuest();
     Frames(2);
     ASSERT_EQ(Current(quest), "porch");
 
@@ -105,16 +71,16 @@ TEST_F(QuestPlayTest, AClickMovesThroughTheSwitcherAndTheGameResumesThereAfterAR
     EXPECT_EQ(ViewSwitchFlag, 0);
     EXPECT_EQ(quest->FindView("parlour")->GetValue("visits"), "x");
     quest->SetValue("clock", "time", "midnight");
-    QuitGame(quest);
+    QuitQuest(quest);
 
-    quest = StartGame();
+    quest = StartQuest();
     Frames(2);
     EXPECT_EQ(Current(quest), "parlour");
     EXPECT_EQ(quest->GetValue("clock", "time"), "midnight");
     EXPECT_EQ(quest->GetValue("door", "opened"), "yes");
     // Opened once before the quit and once on the resume.
     EXPECT_EQ(quest->FindView("parlour")->GetValue("visits"), "xx");
-    QuitGame(quest);
+    QuitQuest(quest);
 }
 
 }  // namespace
