@@ -107,29 +107,29 @@ TEST_F(DemoGameTest, TheGardenBehindTheHallWindowHasDriftingCloudsMistSmokeAndAF
     game_.RunFrames(40);
 
     // Both clouds drift at their own speeds: the far one right at 30 pixels a second, the near
-    // one left at 20.
-    const struct {
+    // one left at 20. Each is measured once it is in sight in two frames a second apart (it may
+    // be round the back of its drift).
+    struct SCloud {
         const char* name;
         int top, bottom, pixelsPerSecond;
-    } clouds[] = {{"far", 25, 58, 30}, {"near", 80, 150, -20}};
-    for (const auto& cloud : clouds) {
-        SCOPED_TRACE(cloud.name);
-        SSpan previous = CloudSpan(game_.ReadFrame(), cloud.top, cloud.bottom);
+        SSpan previous;
         bool measured = false;
-        // Until the cloud is in sight in two frames a second apart (it may be round the back of
-        // its drift).
-        for (int attempt = 0; attempt < 90 && !measured; ++attempt) {
-            game_.RunFrames(10, 100);  // a second: the game takes at most 100 ms a frame
-            const SSpan current = CloudSpan(game_.ReadFrame(), cloud.top, cloud.bottom);
+    } clouds[] = {{"far", 25, 58, 30, {}}, {"near", 80, 150, -20, {}}};
+    for (SCloud& cloud : clouds) cloud.previous = CloudSpan(game_.ReadFrame(), cloud.top, cloud.bottom);
+    for (int second = 0; second < 90 && !(clouds[0].measured && clouds[1].measured); ++second) {
+        game_.RunFrames(10, 100);  // the game takes at most 100 ms a frame
+        const std::vector<std::uint32_t> frame = game_.ReadFrame();
+        for (SCloud& cloud : clouds) {
+            const SSpan current = CloudSpan(frame, cloud.top, cloud.bottom);
             int shift = 0;
-            if (CloudShift(previous, current, shift)) {
-                measured = true;
-                EXPECT_NEAR(shift, cloud.pixelsPerSecond, 3);
+            if (!cloud.measured && CloudShift(cloud.previous, current, shift)) {
+                cloud.measured = true;
+                EXPECT_NEAR(shift, cloud.pixelsPerSecond, 3) << cloud.name;
             }
-            previous = current;
+            cloud.previous = current;
         }
-        EXPECT_TRUE(measured);
     }
+    for (const SCloud& cloud : clouds) EXPECT_TRUE(cloud.measured) << cloud.name;
 
     // The mist lightens the meadow inside its band and fades out at its edge, and it drifts.
     const std::vector<std::uint32_t> misty = game_.ReadFrame();
