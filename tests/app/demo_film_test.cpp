@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "media/sound.h"
+#include "platform/bass.h"
 #include "tests/app/demo_fixture.h"
 #include "video/video_decoder.h"
 #include "video/video_model.h"
@@ -84,6 +85,7 @@ TEST_F(DemoGameTest, ANewGameOpensWithTheFilmItsSubtitleAndSoundThenReturnsToThe
     TSoundChannel* track = film->GetVideo()->GetAudioTrack();
     ASSERT_NE(track, nullptr) << "sounds/dawn.ogg";
     EXPECT_EQ(track->GetState(), TSoundChannel::Playing);
+    EXPECT_EQ(BASS_ChannelIsActive(track->GetStream()), static_cast<DWORD>(BASS_ACTIVE_PLAYING));
     EXPECT_GT(track->GetLength(), 2.9);
 
     // Dawn: the sun half way up its path, the subtitle line over the hills.
@@ -92,7 +94,7 @@ TEST_F(DemoGameTest, ANewGameOpensWithTheFilmItsSubtitleAndSoundThenReturnsToThe
     EXPECT_TRUE(IsClose(FilmPixel(game_, 20, 5), SkyAt(kDawn, 5), 16)) << std::hex << FilmPixel(game_, 20, 5);
     EXPECT_TRUE(IsClose(FilmPixel(game_, 80, 57), kSun, 16)) << std::hex << FilmPixel(game_, 80, 57);
     EXPECT_GT(SubtitlePixels(game_), 200);
-    EXPECT_EQ(track->GetState(), TSoundChannel::Playing);
+    EXPECT_EQ(BASS_ChannelIsActive(track->GetStream()), static_cast<DWORD>(BASS_ACTIVE_PLAYING));
 
     // Day: the sun has moved up to the right, the sky shows where it was, the subtitle is gone.
     runTo(2600);
