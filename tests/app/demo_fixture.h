@@ -21,6 +21,7 @@
 #include "tests/support/game_driver.h"
 #include "tests/support/test_environment.h"
 #include "ui/window_manager.h"
+#include "video/video_window.h"
 
 namespace demo_testing {
 
@@ -86,8 +87,9 @@ protected:
     }
 
     // From the logo to the hall: the logo runs out, the first name entry takes a name, "play"
-    // asks for the mode and the game starts.
-    void EnterTheGameAs(const std::string& name) {
+    // asks for the mode and the game starts; the opening film is skipped as a player does, unless
+    // asked to stop where the game has begun and the film is about to play.
+    void EnterTheGameAs(const std::string& name, bool skipTheFilm = true) {
         ASSERT_TRUE(game_.RunUntil([] { return FindOpen<Logo>() == nullptr; }, 20000));
         ASSERT_TRUE(game_.RunUntil([] { return GetSettings() != nullptr && !GetSettings()->IsLocked(); }));
         game_.RunFrames(10);
@@ -100,7 +102,20 @@ protected:
         game_.RunFrames(20);
         game_.Click(kCasualX, kCasualY);
         ASSERT_TRUE(game_.RunUntil([] { return CQuest::GetCurrent() != nullptr && CQuest::GetCurrent()->GetActiveView() != nullptr; }));
+        if (!skipTheFilm) return;
+        SkipTheFilm();
         game_.RunFrames(40);
+    }
+
+    // Once the film is on screen and started, a click in the band at the top skips it; the game
+    // runs until the quest is back on top.
+    void SkipTheFilm() {
+        ASSERT_TRUE(game_.RunUntil([] {
+            TVideoWindow* film = FindOpen<TVideoWindow>();
+            return film != nullptr && GetTopOpenWindow() == film && film->GetDecoder() != nullptr;
+        }));
+        game_.Click(640, 20);
+        ASSERT_TRUE(game_.RunUntil([] { return CQuest::GetCurrent() != nullptr && GetTopOpenWindow() == CQuest::GetCurrent(); }));
     }
 
     // Clicks and lets the game run until the condition holds.
