@@ -120,12 +120,7 @@ protected:
     static TVec2 PlaceCentre(int place) { return TVec2(200.0f * place + 8.0f, 308.0f); }
     static TVec2 ButtonCentre(int first) { return TVec2(200.0f * first + 108.0f, 508.0f); }
     void Move(const TVec2& point) {
-        SDL_Event event{};
-        event.type = SDL_MOUSEMOTION;
-        event.motion.windowID = SDL_GetWindowID(SdlWindowFromHwnd(GetMainWindow()));
-        event.motion.x = static_cast<int>(point.x);
-        event.motion.y = static_cast<int>(point.y);
-        SDL_PushEvent(&event);
+        testing_support::PushMouseMotion(static_cast<int>(point.x), static_cast<int>(point.y));
         Frames(1);
     }
     // Frames until the stone has finished its turn (a turn takes a second; at most 2 s).
