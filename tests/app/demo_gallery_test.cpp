@@ -71,12 +71,18 @@ TEST_F(DemoGameTest, TheGalleryClockSwingsThePlaqueChangesTheLampGlowsAndTheBird
 
     // The clock stands still, its pendulum at the left, until a click winds it; then the
     // pendulum swings from one end to the other and back, again and again.
+    // Hovering it runs its script only as a dry run, to choose the cursor: that winds nothing.
+    game_.MoveMouse(kClockX, kClockY);
+    game_.RunFrames(10);
+    EXPECT_EQ(clock->GetValue("wound"), "");
     game_.MoveMouse(640, 100);
     game_.RunFrames(10);
     EXPECT_TRUE(IsClose(game_.PixelAt(kLeftBobX, kLeftBobY), kGold, 12)) << std::hex << game_.PixelAt(kLeftBobX, kLeftBobY);
     EXPECT_LT(Red(game_.PixelAt(kRightBobX, kRightBobY)), 0x40);
     EXPECT_NE(clock->GetValue("finished"), "true");
     game_.Click(kClockX, kClockY);
+    game_.RunFrames(1);
+    EXPECT_EQ(clock->GetValue("wound"), "true");
     std::set<std::string> states;
     int leftHigh = 0, leftLow = 255, rightHigh = 0;
     for (int frame = 0; frame < 60; ++frame) {
