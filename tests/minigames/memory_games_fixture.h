@@ -72,9 +72,12 @@ protected:
         Frames(2);
         return quest_;
     }
-    void QuitGame() {
+    // The game quits and saves into the player's profile, which forgetTheProfile then clears (a
+    // new game of the same player).
+    void QuitGame(bool forgetTheProfile = false) {
         delete quest_;
         quest_ = nullptr;
+        if (forgetTheProfile) GetSettings()->ClearUserProfile(GetSettings()->GetCurrentUser());
         testing_support::CloseGameWindow();
     }
 

@@ -105,13 +105,6 @@ class StoneGamePlayTest : public MemoryGamesPlayTest {
 protected:
     // The game quest ends (and saves); with forget, the player's profile is emptied first, so
     // the next start builds the view from its definition again, not from its saved state.
-    void EndGame(bool forget) {
-        delete quest_;
-        quest_ = nullptr;
-        if (forget) GetSettings()->ClearUserProfile(GetSettings()->GetCurrentUser());
-        EngineStop();
-        EngineDestroyWindow(GetApplication());
-    }
     CStoneGameView* Start(const std::string& quest = "") {
         WriteLocation("stones", "stones", quest);
         StartGame(1);
@@ -287,7 +280,7 @@ TEST_F(StoneGamePlayTest, ASavedGameIsRebuiltFromItsOwnPiecesWithTheStonesAtHome
     Swap(1);
     Click(PlaceCentre(3));
     ASSERT_EQ(Stones(game), "2134");
-    EndGame(false);
+    QuitGame(false);
     StartGame(1);
     game = Game<CStoneGameView>("stones");
     ASSERT_NE(game, nullptr);
@@ -334,7 +327,7 @@ TEST_F(StoneGamePlayTest, AViewWithoutItsPartsIsReportedAndCanOnlyBeSkipped) {
         Frames(10);
         EXPECT_TRUE(game->IsComplete());
         EXPECT_EQ(game->GetBoard().GetStone(0).picture, 2);
-        EndGame(true);
+        QuitGame(true);
     }
 }
 
