@@ -16,6 +16,7 @@
 #include "quest/quest.h"
 #include "quest/view.h"
 #include "scene/base_entity.h"
+#include "scene/tutorial.h"
 #include "screens/logo.h"
 #include "screens/menu.h"
 #include "tests/support/game_driver.h"
@@ -39,6 +40,8 @@ inline std::string ReadLog() {
 constexpr int kEnterOkX = 529, kEnterOkY = 461;   // the name entry's "ok"
 constexpr int kPlayX = 640, kPlayY = 332;         // the main menu's "play"
 constexpr int kCasualX = 800, kCasualY = 528;     // the mode dialog's "casual"
+constexpr int kExpertX = 480, kExpertY = 528;     // the mode dialog's "expert"
+constexpr int kTutorSkipX = 760, kTutorSkipY = 103;  // the skip text of the tutorial's note
 constexpr int kKeyX = 600, kKeyY = 660;           // the hall's key
 constexpr int kHallDoorX = 1000, kHallDoorY = 350;
 constexpr int kStripFirstX = 345, kStripFirstY = 692;  // the first place of the inventory strip
@@ -86,8 +89,11 @@ protected:
     }
 
     // From the logo to the hall: the logo runs out, the first name entry takes a name, "play"
-    // asks for the mode and the game starts.
-    void EnterTheGameAs(const std::string& name) {
+    // asks for the mode (casual unless told) and the game starts. The tutorial of a first game
+    // is skipped through its skip text unless asked to stay: once skipped it never comes back
+    // for that player, and the hall is as if it had none.
+    void EnterTheGameAs(const std::string& name, bool skipTutorial = true, int modeX = kCasualX,
+                        int modeY = kCasualY) {
         ASSERT_TRUE(game_.RunUntil([] { return FindOpen<Logo>() == nullptr; }, 20000));
         ASSERT_TRUE(game_.RunUntil([] { return GetSettings() != nullptr && !GetSettings()->IsLocked(); }));
         game_.RunFrames(10);
@@ -98,9 +104,13 @@ protected:
         EXPECT_EQ(GetSettings()->GetCurrentUser().rfind(name, 0), 0u);
         game_.Click(kPlayX, kPlayY);
         game_.RunFrames(20);
-        game_.Click(kCasualX, kCasualY);
+        game_.Click(modeX, modeY);
         ASSERT_TRUE(game_.RunUntil([] { return CQuest::GetCurrent() != nullptr && CQuest::GetCurrent()->GetActiveView() != nullptr; }));
         game_.RunFrames(40);
+        if (skipTutorial && CTutorWindow::GetCurrent() != nullptr) {
+            game_.Click(kTutorSkipX, kTutorSkipY);
+            ASSERT_TRUE(game_.RunUntil([] { return CTutorWindow::GetCurrent() == nullptr; }));
+        }
     }
 
     // Clicks and lets the game run until the condition holds.
