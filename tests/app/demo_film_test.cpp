@@ -63,7 +63,7 @@ TVideoWindow* TopFilm() {
 
 TEST_F(DemoGameTest, ANewGameOpensWithTheFilmItsSubtitleAndSoundThenReturnsToTheHall) {
     const std::string before = ReadLog();
-    EnterTheGameAs("Cid", false);
+    EnterTheGameAs("Cid", {.skipTheFilm = false});
 
     // The film comes on screen and its first frames are decoded.
     ASSERT_TRUE(game_.RunUntil([] {
@@ -118,7 +118,7 @@ TEST_F(DemoGameTest, ANewGameOpensWithTheFilmItsSubtitleAndSoundThenReturnsToThe
 
 TEST_F(DemoGameTest, TheFilmIsSkippedByAClickAtTheTopAndDoesNotPlayAgainOnResuming) {
     const std::string before = ReadLog();
-    EnterTheGameAs("Dee", false);
+    EnterTheGameAs("Dee", {.skipTheFilm = false});
     ASSERT_TRUE(game_.RunUntil([] { return TopFilm() != nullptr; }));
     const std::uint32_t shown = game_.Now();
     SkipTheFilm();
