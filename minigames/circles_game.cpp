@@ -166,7 +166,7 @@ CKnifeGameView::CKnifeGameView(TXmlNode& definition, CQuest* quest, TAtlas* atla
 
 CKnifeGameView::~CKnifeGameView() = default;
 
-void CKnifeGameView::LoadElement(TXmlNode& element) {
+bool CKnifeGameView::LoadElement(TXmlNode& element) {
     const std::string id = element.GetAttribute("id");
     if (element.IsName("LINE")) {
         const std::string model = AttributeOr(element, "model", id);
@@ -187,17 +187,9 @@ void CKnifeGameView::LoadElement(TXmlNode& element) {
         circles_.push_back(circle.get());
         AddEntity(std::move(circle));
     } else {
-        return;
+        return false;
     }
-    auto copy = std::make_unique<TXmlNode>();
-    CopyXmlNode(*copy, element);
-    pieceElements_.push_back(std::move(copy));
-}
-
-void CKnifeGameView::Save(TXmlNode& element) {
-    CMiniGame::Save(element);
-    for (const auto& piece : pieceElements_)
-        if (TXmlNode* copy = element.AddChild(piece->GetName())) CopyXmlNode(*copy, *piece);
+    return true;
 }
 
 void CKnifeGameView::GrabCircle(CKnifeCircle* circle, float x, float y) {

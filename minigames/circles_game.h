@@ -132,9 +132,6 @@ public:
     bool OnMouseDown(const TPoint& point) override;
     // The drag step: the grabbed circle turns by the angle the mouse swept about the centre.
     bool OnMouseMove(const TPoint& point) override;
-    // The view's saved definition with the channels and circles of its own definition, so that
-    // the view is rebuilt from them (the pieces themselves are not written).
-    void Save(TXmlNode& element) override;
 
     // A circle grabbed at the point; ignored unless the game can be played.
     void GrabCircle(CKnifeCircle* circle, float x, float y);
@@ -155,7 +152,7 @@ public:
     enum { kSoundEnergy };
 
 protected:
-    void LoadElement(TXmlNode& element) override;
+    bool LoadElement(TXmlNode& element) override;
 
 private:
     void StopRotateLoop();
@@ -167,6 +164,4 @@ private:
     CKnifeCircle* grabbed_ = nullptr;
     TVec2 centre_;
     TVec2 lastMouse_;
-    // The LINE and CIRCLE elements as read, written back into every save.
-    std::vector<std::unique_ptr<TXmlNode>> pieceElements_;
 };

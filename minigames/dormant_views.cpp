@@ -91,8 +91,8 @@ CBrickGameView::CBrickGameView(TXmlNode& definition, CQuest* quest, TAtlas* atla
 
 CBrickGameView::~CBrickGameView() = default;
 
-void CBrickGameView::LoadElement(TXmlNode& element) {
-    if (!element.IsName("BRICK")) return;
+bool CBrickGameView::LoadElement(TXmlNode& element) {
+    if (!element.IsName("BRICK")) return false;
     const std::string id = element.GetAttribute("id");
     RequireLayer(id, "the brick picture");
     auto makeVisual = [this, &id]() {
@@ -119,6 +119,7 @@ void CBrickGameView::LoadElement(TXmlNode& element) {
     names_.push_back(id);
     places_[id] = brick.get();
     AddEntity(std::move(brick));
+    return true;
 }
 
 void CBrickGameView::RandomSwap() {

@@ -89,7 +89,7 @@ public:
     static constexpr float kFallDistance = 520.0f;
 
 protected:
-    void LoadElement(TXmlNode& element) override;
+    bool LoadElement(TXmlNode& element) override;
 
 private:
     // Two random bricks clicked one after the other, as the player would.

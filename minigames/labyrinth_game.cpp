@@ -487,25 +487,18 @@ CVisual* CBallGameView::MakeVisual(TXmlNode& element, bool& attached) {
     return visual;
 }
 
-void CBallGameView::KeepElement(TXmlNode& element) {
-    auto copy = std::make_unique<TXmlNode>();
-    CopyXmlNode(*copy, element);
-    pieceElements_.push_back(std::move(copy));
-}
-
-void CBallGameView::LoadElement(TXmlNode& element) {
+bool CBallGameView::LoadElement(TXmlNode& element) {
     const std::string id = element.GetAttribute("id");
     if (element.IsName("MATRIX")) {
         if (!board_.SetRow(StringToInt(id), element.GetAttribute("line")))
             MarkMalformed("its MATRIX row \"" + id + "\" is not a row 1 to 28 of 28 cells");
-        KeepElement(element);
-        return;
+        return true;
     }
     const bool ball = element.IsName("BALL");
     const bool roll = element.IsName("ROLL");
     const bool button = element.IsName("BUTTON");
     const bool front = element.IsName("FRONT");
-    if (!ball && !roll && !button && !front) return;
+    if (!ball && !roll && !button && !front) return false;
     RequireLayer(PictureName(element), "the picture of \"" + id + "\"");
     bool attached = false;
     CVisual* visual = MakeVisual(element, attached);
@@ -547,13 +540,7 @@ void CBallGameView::LoadElement(TXmlNode& element) {
         visual->SetLevel(kFrontLevel);
         AddEntity(std::make_unique<CBallFront>(element, this, visual));
     }
-    KeepElement(element);
-}
-
-void CBallGameView::Save(TXmlNode& element) {
-    CMiniGame::Save(element);
-    for (const auto& piece : pieceElements_)
-        if (TXmlNode* copy = element.AddChild(piece->GetName())) CopyXmlNode(*copy, *piece);
+    return true;
 }
 
 TVec2 CBallGameView::BlockPoint(int column, int row) const {

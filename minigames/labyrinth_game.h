@@ -263,9 +263,6 @@ public:
     // The ball leaves the board from wherever it is and the game locks; false, so the view's
     // update completes the game once the ball is out.
     bool Skip() override;
-    // The view's saved definition with the grid rows and pieces of its own definition, so that
-    // the view is rebuilt from them.
-    void Save(TXmlNode& element) override;
 
     bool CanPlay() const { return IsInitialized() && !IsLocked(); }
     // A button's action, taken only while no turn or move runs and the game is in play: "left"
@@ -296,12 +293,11 @@ public:
     enum { kSoundRotate, kSoundMove, kSoundHit };
 
 protected:
-    void LoadElement(TXmlNode& element) override;
+    bool LoadElement(TXmlNode& element) override;
 
 private:
     // A piece's picture of the common kind: the layout item of "defModel" (default "id").
     CVisual* MakeVisual(TXmlNode& element, bool& attached);
-    void KeepElement(TXmlNode& element);
 
     bool finished_ = false;
     CBallBoard board_;
@@ -310,6 +306,4 @@ private:
     TVec2 ballOut_;
     CFireBall* ball_ = nullptr;
     CRollBack* labyrinth_ = nullptr;
-    // The MATRIX and piece elements as read, written back into every save.
-    std::vector<std::unique_ptr<TXmlNode>> pieceElements_;
 };

@@ -181,17 +181,14 @@ CLampGameView::CLampGameView(TXmlNode& definition, CQuest* quest, TAtlas* atlas)
 
 CLampGameView::~CLampGameView() = default;
 
-void CLampGameView::LoadElement(TXmlNode& element) {
+bool CLampGameView::LoadElement(TXmlNode& element) {
     const bool lamp = element.IsName("LAMP");
-    if (!lamp && !element.IsName("SIMPLE")) return;
-    auto copy = std::make_unique<TXmlNode>();
-    CopyXmlNode(*copy, element);
-    pieceElements_.push_back(std::move(copy));
+    if (!lamp && !element.IsName("SIMPLE")) return false;
     const std::string id = element.GetAttribute("id");
     CVisual* visual = MakeLayerVisual(AttributeOr(element, "defModel", id));
     if (!lamp) {
-        AddEntity(std::make_unique<CLampDecoration>(id, this, visual));
-        return;
+        AddEntity(std::make_unique<CMiniGameDecoration>(id, this, visual));
+        return true;
     }
     // The lit picture has no default: a lamp without one is malformed.
     CVisual* onVisual = MakeLayerVisual(element.GetAttribute("on"));
@@ -205,12 +202,7 @@ void CLampGameView::LoadElement(TXmlNode& element) {
     board_.AddLamp(rules);
     lamps_.push_back(piece.get());
     AddEntity(std::move(piece));
-}
-
-void CLampGameView::Save(TXmlNode& element) {
-    CMiniGame::Save(element);
-    for (const auto& piece : pieceElements_)
-        if (TXmlNode* copy = element.AddChild(piece->GetName())) CopyXmlNode(*copy, *piece);
+    return true;
 }
 
 bool CLampGameView::CanPlay() const {

@@ -116,15 +116,6 @@ private:
     bool on_ = false;
 };
 
-// A decoration of the board (a SIMPLE element): a plain piece, except that the view writes the
-// definition's own element back instead of it.
-class CLampDecoration : public CMiniGameEntity {
-    ENGINE_TYPE(CLampDecoration, CMiniGameEntity)
-    CLampDecoration(const std::string& id, IView* view, IVisual* visual) : CMiniGameEntity(id, view, visual) {
-        saved_ = false;
-    }
-};
-
 class CLampGameView : public CMiniGame {
 public:
     static const void* TypeId() { return reinterpret_cast<const void*>(&CLampGameView::TypeId); }
@@ -148,9 +139,6 @@ public:
     // Lights the stage, moves on to stage 2 and shows its wires; the game is won a second later.
     // False: the game completes itself.
     bool Skip() override;
-    // The view's saved definition with the lamps and decorations of its own definition, so that
-    // the view is rebuilt from them (the pieces themselves are not written).
-    void Save(TXmlNode& element) override;
 
     // Initialised, not locked, no stage finishing and not yet won.
     bool CanPlay() const;
@@ -179,7 +167,7 @@ public:
     static constexpr const char* kLightTube = "21_basement_anim_light_right_tube";
 
 protected:
-    void LoadElement(TXmlNode& element) override;
+    bool LoadElement(TXmlNode& element) override;
 
 private:
     void ShowStage();
@@ -194,6 +182,4 @@ private:
     bool reopening_ = false;
     // Skipped: the coming win is not undone by an opening.
     bool skipped_ = false;
-    // The LAMP and SIMPLE elements as read, written back into every save.
-    std::vector<std::unique_ptr<TXmlNode>> pieceElements_;
 };

@@ -214,7 +214,7 @@ CVisual* CLaserGameView::MakePieceVisual(TXmlNode& element) {
     return visual;
 }
 
-void CLaserGameView::LoadElement(TXmlNode& element) {
+bool CLaserGameView::LoadElement(TXmlNode& element) {
     std::unique_ptr<CMiniGameEntity> piece;
     if (element.IsName("EMIT")) {
         piece = std::make_unique<CLaserEmit>(element, this, MakePieceVisual(element));
@@ -242,19 +242,11 @@ void CLaserGameView::LoadElement(TXmlNode& element) {
         if (element.GetAttribute("to_right") == "true") mirror->Flip();
         piece = std::move(mirror);
     } else {
-        return;
+        return false;
     }
     piece->SetScript(nullptr, nullptr);
     AddEntity(std::move(piece));
-    auto copy = std::make_unique<TXmlNode>();
-    CopyXmlNode(*copy, element);
-    pieceElements_.push_back(std::move(copy));
-}
-
-void CLaserGameView::Save(TXmlNode& element) {
-    CMiniGame::Save(element);
-    for (const auto& piece : pieceElements_)
-        if (TXmlNode* copy = element.AddChild(piece->GetName())) CopyXmlNode(*copy, *piece);
+    return true;
 }
 
 void CLaserGameView::Draw() {

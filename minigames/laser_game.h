@@ -129,8 +129,6 @@ public:
     // The view, the beams (at most one put-out beam deleted per frame), then the win check: a
     // solved board completes the game half a second later.
     void Update(float seconds) override;
-    // The view's saved definition with the game's own EMIT, COLLECT and MIRROR elements.
-    void Save(TXmlNode& element) override;
     // False when solved, else the view's mouse-down answer.
     bool OnMouseDownUnlessSolved(const TPoint& point);
 
@@ -161,7 +159,7 @@ public:
     TLaserBeam::TMirrorTable GetMirrorTable() const;
 
 protected:
-    void LoadElement(TXmlNode& element) override;
+    bool LoadElement(TXmlNode& element) override;
 
 private:
     // A piece's picture: a fresh "entity" sprite with the layout item "defModel" (else "id").
@@ -174,6 +172,4 @@ private:
     std::unique_ptr<std::array<std::array<CLaserMirror*, TLaserBeam::kSize>, TLaserBeam::kSize>> grid_;
     bool solved_ = false;
     float solveTimer_ = 0.0f;
-    // The pieces' elements as read, written back into every save.
-    std::vector<std::unique_ptr<TXmlNode>> pieceElements_;
 };

@@ -385,7 +385,7 @@ CVisual* CMaskGameView::MakeVisual(TXmlNode& element) {
     return MakeLayerVisual(AttributeOr(element, "defModel", element.GetAttribute("id")));
 }
 
-void CMaskGameView::LoadElement(TXmlNode& element) {
+bool CMaskGameView::LoadElement(TXmlNode& element) {
     const std::string id = element.GetAttribute("id");
     const std::string number = element.GetAttribute("number");
     if (element.IsName("RIGHTMASK")) {
@@ -431,24 +431,16 @@ void CMaskGameView::LoadElement(TXmlNode& element) {
         visual->CreateEntitySprite();
         if (!visual->HasTextures() && visual->GetHandle("entity") != nullptr)
             AttachEntityTo(AttributeOr(element, "defModel", id), visual, std::string());
-        auto piece = std::make_unique<CEntity>(element, this, visual);
+        auto piece = std::make_unique<CMiniGameDecoration>(element, this, visual);
         piece->SetValue("pick", "false");
         AddEntity(std::move(piece));
     } else if (element.IsName("CRYSTAL")) {
         // Two pictures and no piece owns them: nothing is built.
-        return;
+        return false;
     } else {
-        return;
+        return false;
     }
-    auto copy = std::make_unique<TXmlNode>();
-    CopyXmlNode(*copy, element);
-    pieceElements_.push_back(std::move(copy));
-}
-
-void CMaskGameView::Save(TXmlNode& element) {
-    CMiniGame::Save(element);
-    for (const auto& piece : pieceElements_)
-        if (TXmlNode* copy = element.AddChild(piece->GetName())) CopyXmlNode(*copy, *piece);
+    return true;
 }
 
 CMaskBase* CMaskGameView::GetSlot(int slot) const {

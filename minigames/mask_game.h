@@ -214,9 +214,6 @@ public:
     void Draw() override;
     // The view, then a solved board shows every holder, locks the game and completes it once.
     void Update(float seconds) override;
-    // The view's saved definition with the pieces of its own definition, so that the view is
-    // rebuilt from them (and shuffled again).
-    void Save(TXmlNode& element) override;
 
     // A click on a right mask: selection, or the start of a flight.
     void Select(CMaskBase* holder);
@@ -241,7 +238,7 @@ public:
     enum { kSoundMove, kSoundHideGroup, kSoundShowGroup, kSoundSelect };
 
 protected:
-    void LoadElement(TXmlNode& element) override;
+    bool LoadElement(TXmlNode& element) override;
 
 private:
     // The centre of a piece's position item (the rule of the piece's number and id).
@@ -256,6 +253,4 @@ private:
     std::vector<CMaskBase*> holders_;
     std::vector<CMaskBase*> leftMasks_;
     CMaskBoard board_;
-    // The piece elements as read, written back into every save.
-    std::vector<std::unique_ptr<TXmlNode>> pieceElements_;
 };

@@ -110,6 +110,7 @@ std::vector<std::pair<int, int>> CCrystalMemory::Shuffle() {
 
 CCrystal::CCrystal(const std::string& id, CCrystalGameView* view, CVisual* visual, CVisual* second)
     : CMiniGameEntity(id, view, visual), game_(view), second_(second) {
+    saved_ = false;  // rebuilt from the game's own elements
     offset_ = (second_ != nullptr ? second_->GetPosition() : TVec2()) - (visual != nullptr ? visual->GetPosition() : TVec2());
     SetValue("pick", "false");
 }
@@ -225,6 +226,7 @@ void CCrystalBall::StartMove(const CCrystalBall& other, bool arrivalSound) {
 
 CCrystalLever::CCrystalLever(const std::string& id, CCrystalGameView* view, CVisual* visual, CVisual* second)
     : CMiniGameEntity(id, view, visual), game_(view), second_(second) {
+    saved_ = false;
     opacity_.AddKey(0.0f, 1.0f, 1.0f);
     opacity_.AddKey(0.2f, 0.0f, 0.0f);
     opacity_.AddKey(0.5f, 0.0f, 0.0f);
@@ -267,6 +269,7 @@ void CCrystalLever::Update(float seconds) {
 
 CCrystalFront::CCrystalFront(const std::string& id, CCrystalGameView* view, CVisual* visual)
     : CMiniGameEntity(id, view, visual), game_(view) {
+    saved_ = false;
     SetValue("pick", "false");
 }
 
@@ -327,7 +330,7 @@ CCrystalGameView::CCrystalGameView(TXmlNode& definition, CQuest* quest, TAtlas* 
 
 CCrystalGameView::~CCrystalGameView() = default;
 
-void CCrystalGameView::LoadElement(TXmlNode& element) {
+bool CCrystalGameView::LoadElement(TXmlNode& element) {
     const std::string id = element.GetAttribute("id");
     if (element.IsName("CRYSTAL")) {
         const std::string defModel = element.GetAttribute("defModel");
@@ -356,7 +359,10 @@ void CCrystalGameView::LoadElement(TXmlNode& element) {
         auto lever = std::make_unique<CCrystalLever>(id, this, first, second);
         lever_ = lever.get();
         AddEntity(std::move(lever));
+    } else {
+        return false;
     }
+    return true;
 }
 
 void CCrystalGameView::Init() {

@@ -200,7 +200,7 @@ public:
     enum { kSoundSwap, kSoundSelect, kSoundArrive, kSoundHighlight, kSoundLever, kSoundPanel, kSoundWrong };
 
 protected:
-    void LoadElement(TXmlNode& element) override;
+    bool LoadElement(TXmlNode& element) override;
 
 private:
     void Shuffle();

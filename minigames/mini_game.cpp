@@ -171,6 +171,8 @@ void CMiniGame::Save(TXmlNode& element) {
     CView::Save(element);
     if (stateNode_->IsName("MINI"))
         if (TXmlNode* copy = element.AddChild("MINI")) CopyXmlNode(*copy, *stateNode_);
+    for (const auto& piece : pieceElements_)
+        if (TXmlNode* copy = element.AddChild(piece->GetName())) CopyXmlNode(*copy, *piece);
 }
 
 void CMiniGame::LoadChildren(TXmlNode& element) {
@@ -180,12 +182,16 @@ void CMiniGame::LoadChildren(TXmlNode& element) {
             stateNode_ = std::make_unique<TXmlNode>();
             CopyXmlNode(*stateNode_, *child);
         }
-        LoadElement(*child);
+        if (LoadElement(*child)) {
+            auto copy = std::make_unique<TXmlNode>();
+            CopyXmlNode(*copy, *child);
+            pieceElements_.push_back(std::move(copy));
+        }
     }
     SortEntities();
 }
 
-void CMiniGame::LoadElement(TXmlNode&) {}
+bool CMiniGame::LoadElement(TXmlNode&) { return false; }
 
 bool CMiniGame::RunViewFunction(const std::string& name) {
     if (!ScriptMentionsFunction(GetScript(), name)) return false;

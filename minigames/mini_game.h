@@ -13,6 +13,9 @@
 // - a table of the game's sounds with a repeat guard;
 // - the developer keys F11 (complete) and F7 (the HUD's developer fill);
 // - a "MINI" child of the view's definition carried unchanged into every save of the view;
+// - the definition's piece elements (the children the game built its pieces from) written back
+//   into every save, so the view is rebuilt from them when it loads again (the pieces are not
+//   saved as entities);
 // - the malformed-view rule: a game that finds a named part of its definition missing or
 //   malformed when it loads reports it with MarkMalformed; the view writes one line to the error
 //   log, stays closed to play (locked) and can still be skipped, with the board left alone.
@@ -112,7 +115,7 @@ public:
     // its win effect started runs the OnMiniFinish handler (OnReady, then OnClose).
     void OnOpen() override;
     // The view's saved definition (CView::Save, which flushes the view's effects), then a copy of
-    // the state node when it holds a "MINI" element.
+    // the state node when it holds a "MINI" element, then the game's piece elements as read.
     void Save(TXmlNode& element) override;
 
     // The developer key codes (virtual-key codes).
@@ -121,11 +124,13 @@ public:
 
 protected:
     // For each child of the element in order: a "MINI" child is deep-copied into the state node;
-    // then LoadElement with the child (also the "MINI" one); at the end the entities are sorted.
-    // A game constructor calls it with its definition.
+    // then LoadElement with the child (also the "MINI" one), and a copy of a child it built
+    // pieces from is kept for the saves; at the end the entities are sorted. A game constructor
+    // calls it with its definition.
     void LoadChildren(TXmlNode& element);
-    // The factory of the game's pieces, one element at a time; empty here.
-    virtual void LoadElement(TXmlNode& element);
+    // The factory of the game's pieces, one element at a time: true when the element is one of
+    // the game's own (its pieces were built from it). None here.
+    virtual bool LoadElement(TXmlNode& element);
     // Calls the view script's function without arguments when the script defines it (a call of
     // a name the script only mentions would end the process); true when it answered "true".
     bool RunViewFunction(const std::string& name);
@@ -150,6 +155,8 @@ private:
 
     std::vector<std::unique_ptr<TSoundChannel>> playingSounds_;
     std::unique_ptr<TXmlNode> stateNode_;
+    // The children of the definition that the game built its pieces from, as read.
+    std::vector<std::unique_ptr<TXmlNode>> pieceElements_;
     bool initialized_ = false;
     bool locked_ = false;
     bool done_ = false;

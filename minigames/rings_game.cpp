@@ -236,7 +236,7 @@ CAquaGameView::CAquaGameView(TXmlNode& definition, CQuest* quest, TAtlas* atlas)
 
 CAquaGameView::~CAquaGameView() = default;
 
-void CAquaGameView::LoadElement(TXmlNode& element) {
+bool CAquaGameView::LoadElement(TXmlNode& element) {
     if (element.IsName("RULE")) {
         RequireLayer(PictureName(element), "the picture of place \"" + element.GetAttribute("id") + "\"");
         CVisual* visual = MakePieceVisual(*this, element);
@@ -271,17 +271,9 @@ void CAquaGameView::LoadElement(TXmlNode& element) {
         rings_.push_back(ring.get());
         AddEntity(std::move(ring));
     } else {
-        return;
+        return false;
     }
-    auto copy = std::make_unique<TXmlNode>();
-    CopyXmlNode(*copy, element);
-    pieceElements_.push_back(std::move(copy));
-}
-
-void CAquaGameView::Save(TXmlNode& element) {
-    CMiniGame::Save(element);
-    for (const auto& piece : pieceElements_)
-        if (TXmlNode* copy = element.AddChild(piece->GetName())) CopyXmlNode(*copy, *piece);
+    return true;
 }
 
 void CAquaGameView::Update(float seconds) {

@@ -158,9 +158,6 @@ public:
     // The plain view's hover, then, while the game can be played, the rings in list order: the
     // first ring under the mouse takes the hover and every later ring is dimmed.
     bool OnMouseMove(const TPoint& point) override;
-    // The view's saved definition with the places and rings of its own definition, so that the
-    // view is rebuilt from them.
-    void Save(TXmlNode& element) override;
 
     bool CanPlay() const { return IsInitialized() && !IsLocked(); }
     bool IsRotating() const;
@@ -175,13 +172,11 @@ public:
     const std::vector<CAquaCircle*>& GetRings() const { return rings_; }
 
 protected:
-    void LoadElement(TXmlNode& element) override;
+    bool LoadElement(TXmlNode& element) override;
 
 private:
     bool solved_ = false;
     std::vector<std::unique_ptr<SAquaRule>> rules_;
     std::vector<CAquaCircle*> rings_;
     CAquaBoard board_;
-    // The RULE and CIRCLE elements as read, written back into every save.
-    std::vector<std::unique_ptr<TXmlNode>> pieceElements_;
 };

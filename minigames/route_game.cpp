@@ -153,6 +153,7 @@ std::vector<CShipRoute::SRoutePoint> CShipRoute::MakeRoute(const TVec2& from, co
 
 CGlobeElement::CGlobeElement(const std::string& id, CGlobeGameView* view, CVisual* visual)
     : CMiniGameEntity(id, view, visual), game_(view), light_(std::make_unique<TSpriteLight>(0.5f, 0.1f, 0.1f)) {
+    saved_ = false;  // rebuilt from the game's own elements
     light_->SetSpeed(0.125f);
     // The overlay shows only while the element is lit.
     light_->SetEnabled(false);
@@ -279,8 +280,8 @@ CGlobeNode* CGlobeGameView::NodePiece(const std::string& id) {
     return piece;
 }
 
-void CGlobeGameView::LoadElement(TXmlNode& element) {
-    if (!element.IsName("PATH")) return;
+bool CGlobeGameView::LoadElement(TXmlNode& element) {
+    if (!element.IsName("PATH")) return false;
     const std::string id = element.GetAttribute("id");
     auto path = std::make_unique<CGlobePath>(id, this, MakeLayerVisual(kPathPrefix + id));
     const std::string end1 = element.GetAttribute("node1");
@@ -288,7 +289,7 @@ void CGlobeGameView::LoadElement(TXmlNode& element) {
     if (end1.empty() || end2.empty() || end1 == end2) {
         MarkMalformed("path \"" + id + "\" does not join two nodes");
         AddEntity(std::move(path));
-        return;
+        return true;
     }
     path->node1 = NodePiece(end1);
     path->node2 = NodePiece(end2);
@@ -301,6 +302,7 @@ void CGlobeGameView::LoadElement(TXmlNode& element) {
     }
     paths_.push_back(path.get());
     AddEntity(std::move(path));
+    return true;
 }
 
 CGlobeNode* CGlobeGameView::FindNode(const std::string& id) const {

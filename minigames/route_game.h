@@ -176,7 +176,7 @@ public:
     enum { kSoundGo, kSoundReset };
 
 protected:
-    void LoadElement(TXmlNode& element) override;
+    bool LoadElement(TXmlNode& element) override;
 
 private:
     CGlobeNode* NodePiece(const std::string& id);

@@ -68,6 +68,7 @@ bool CSymbolSequences::Advance() {
 
 CSymbol::CSymbol(TXmlNode& element, CDragonGameView* view, CVisual* visual, bool isStar)
     : CMiniGameEntity(element, view, visual), game_(view), isStar_(isStar) {
+    saved_ = false;  // rebuilt from the game's own elements
     light_ = std::make_unique<TSpriteLight>(0.25f, 0.1f, 0.1f);
     // Symbols pulse out of step with each other; stars all alike.
     light_->SetSpeed(isStar ? 0.08f : 0.025f + RandomFloat(0.0f, 2.5f) / 100.0f);
@@ -115,6 +116,7 @@ void CSymbol::SetLit(bool on) {
 
 CDragonEyes::CDragonEyes(TXmlNode& element, CDragonGameView* view, CVisual* visual)
     : CMiniGameEntity(element, view, visual), game_(view) {
+    saved_ = false;
     if (visual != nullptr) visual->SetFloat("entity.trans", 0.0f);
     if (TResourceManager::Get() != nullptr) animator_.SetAssetMap(GetAssetMap());
     animator_.SetAtlas(view != nullptr ? view->GetAtlas() : nullptr);
@@ -226,7 +228,7 @@ CDragonGameView::CDragonGameView(TXmlNode& definition, CQuest* quest, TAtlas* at
 
 CDragonGameView::~CDragonGameView() = default;
 
-void CDragonGameView::LoadElement(TXmlNode& element) {
+bool CDragonGameView::LoadElement(TXmlNode& element) {
     const bool symbol = element.IsName("SYMBOL");
     const bool star = element.IsName("STAR");
     const bool eye = element.IsName("EYE");
@@ -244,14 +246,14 @@ void CDragonGameView::LoadElement(TXmlNode& element) {
             auto eyes = std::make_unique<CDragonEyes>(element, this, visual);
             eyes_ = eyes.get();
             AddEntity(std::move(eyes));
-            return;
+            return true;
         }
         auto piece = std::make_unique<CSymbol>(element, this, visual, star);
         if (symbol) symbols_.push_back(piece.get());
         AddEntity(std::move(piece));
-        return;
+        return true;
     }
-    if (!element.IsName("SEQUENCE")) return;
+    if (!element.IsName("SEQUENCE")) return false;
     // The symbols and the star a sequence names come before it in the definition.
     const std::string id = element.GetAttribute("id");
     std::vector<int> units;
@@ -266,9 +268,10 @@ void CDragonGameView::LoadElement(TXmlNode& element) {
     if (units.empty()) MarkMalformed("sequence \"" + id + "\" has no symbol");
     auto* starPiece = DynamicCast<CSymbol>(FindEntity("star" + id));
     if (starPiece == nullptr) MarkMalformed("the star \"star" + id + "\" of sequence \"" + id + "\" is missing");
-    if (units.empty() || starPiece == nullptr) return;
+    if (units.empty() || starPiece == nullptr) return true;
     rules_.AddSequence(std::move(units));
     stars_.push_back(starPiece);
+    return true;
 }
 
 int CDragonGameView::IndexOf(const CSymbol* symbol) const {

@@ -147,7 +147,7 @@ public:
     enum { kSoundRight, kSoundFire, kSoundSequence, kSoundShow };
 
 protected:
-    void LoadElement(TXmlNode& element) override;
+    bool LoadElement(TXmlNode& element) override;
 
 private:
     int IndexOf(const CSymbol* symbol) const;

@@ -267,10 +267,10 @@ CSkullGameView::CSkullGameView(TXmlNode& definition, CQuest* quest, TAtlas* atla
 
 CSkullGameView::~CSkullGameView() = default;
 
-void CSkullGameView::LoadElement(TXmlNode& element) {
+bool CSkullGameView::LoadElement(TXmlNode& element) {
     const bool skull = element.IsName("SKULL");
     const bool button = element.IsName("BUTTON");
-    if (!skull && !(button && !IsComplete())) return;
+    if (!skull && !(button && !IsComplete())) return false;
     const std::string id = element.GetAttribute("id");
     CVisual* visual = MakeLayerVisual(PictureName(element));
     if (skull) {
@@ -286,15 +286,7 @@ void CSkullGameView::LoadElement(TXmlNode& element) {
         buttons_.push_back(piece.get());
         AddEntity(std::move(piece));
     }
-    auto copy = std::make_unique<TXmlNode>();
-    CopyXmlNode(*copy, element);
-    pieceElements_.push_back(std::move(copy));
-}
-
-void CSkullGameView::Save(TXmlNode& element) {
-    CMiniGame::Save(element);
-    for (const auto& piece : pieceElements_)
-        if (TXmlNode* copy = element.AddChild(piece->GetName())) CopyXmlNode(*copy, *piece);
+    return true;
 }
 
 void CSkullGameView::MoveLine(CSkullButton* button, bool immediate) {

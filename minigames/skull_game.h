@@ -165,9 +165,6 @@ public:
     bool OnMouseDown(const TPoint& point) override;
     // Locks the game and disables the buttons; the board is left as it is.
     bool Skip() override;
-    // The view's saved definition with the skull and button elements of its own definition, so
-    // that the view is rebuilt from them (and shuffled again).
-    void Save(TXmlNode& element) override;
 
     // Shifts the button's line: at once, or through a slide of each skull. Nothing when the game
     // is complete or locked, while a shift is under way, or for a button that names no line.
@@ -189,7 +186,7 @@ public:
     TVec2 GetStep() const { return step_; }
 
 protected:
-    void LoadElement(TXmlNode& element) override;
+    bool LoadElement(TXmlNode& element) override;
 
 private:
     bool solved_ = false;
@@ -197,8 +194,6 @@ private:
     TVec2 step_;
     std::array<std::array<CEntity*, CSkullBoard::kSize>, CSkullBoard::kSize> grid_{};
     std::vector<CSkullButton*> buttons_;
-    // The SKULL and BUTTON elements as read, written back into every save.
-    std::vector<std::unique_ptr<TXmlNode>> pieceElements_;
 };
 
 // The wrap rule of a slide: a target index above 4 becomes 0 and one below 0 becomes 4; wrapped

@@ -144,22 +144,19 @@ CSpiderGameView::CSpiderGameView(TXmlNode& definition, CQuest* quest, TAtlas* at
 
 CSpiderGameView::~CSpiderGameView() = default;
 
-void CSpiderGameView::LoadElement(TXmlNode& element) {
-    if (!element.IsName("LEG")) return;
-    auto copy = std::make_unique<TXmlNode>();
-    CopyXmlNode(*copy, element);
-    legElements_.push_back(std::move(copy));
+bool CSpiderGameView::LoadElement(TXmlNode& element) {
+    if (!element.IsName("LEG")) return false;
 
     const std::string id = element.GetAttribute("id");
     const int index = LegIndex(id);
     if (index < 0) {
         // A leg without a place in the leg list is not built.
         MarkMalformed("the LEG \"" + id + "\" is none of leg_a to leg_h");
-        return;
+        return true;
     }
     if (legs_[index] != nullptr) {
         MarkMalformed("the LEG \"" + id + "\" is given twice");
-        return;
+        return true;
     }
     const std::string defModel = element.GetAttribute("defModel");
     const std::string firstItem = defModel.empty() ? id : defModel;
@@ -179,12 +176,7 @@ void CSpiderGameView::LoadElement(TXmlNode& element) {
     auto leg = std::make_unique<CSpiderLeg>(id, this, first, second);
     legs_[index] = leg.get();
     AddEntity(std::move(leg));
-}
-
-void CSpiderGameView::Save(TXmlNode& element) {
-    CMiniGame::Save(element);
-    for (const auto& leg : legElements_)
-        if (TXmlNode* copy = element.AddChild(leg->GetName())) CopyXmlNode(*copy, *leg);
+    return true;
 }
 
 bool CSpiderGameView::IsAnySwitching() const {

@@ -105,8 +105,6 @@ public:
     // During a cross-fade the cursor shows "default" (unless it is "apply") and the move goes
     // no further; otherwise the plain view's hover.
     bool OnMouseMove(const TPoint& point) override;
-    // The view's saved definition with its own LEG elements, so the view is rebuilt from them.
-    void Save(TXmlNode& element) override;
 
     // A click on a leg: refused before Init, once locked and while any leg switches; otherwise
     // the sound and the switch of every leg of the clicked leg's row, in order.
@@ -122,11 +120,9 @@ public:
     enum { kSoundMove };
 
 protected:
-    void LoadElement(TXmlNode& element) override;
+    bool LoadElement(TXmlNode& element) override;
 
 private:
     bool solved_ = false;
     std::vector<CSpiderLeg*> legs_;
-    // The LEG elements as read, written back into every save.
-    std::vector<std::unique_ptr<TXmlNode>> legElements_;
 };

@@ -385,7 +385,7 @@ CStoneGameView::CStoneGameView(TXmlNode& definition, CQuest* quest, TAtlas* atla
 
 CStoneGameView::~CStoneGameView() = default;
 
-void CStoneGameView::LoadElement(TXmlNode& element) {
+bool CStoneGameView::LoadElement(TXmlNode& element) {
     const std::string id = element.GetAttribute("id");
     if (element.IsName("STONE")) {
         const std::string number = element.GetAttribute("number");
@@ -416,17 +416,9 @@ void CStoneGameView::LoadElement(TXmlNode& element) {
                 if (TSprite* sprite = model->GetSprite()) sprite->SetBlendMode(1);
         }
     } else {
-        return;
+        return false;
     }
-    auto copy = std::make_unique<TXmlNode>();
-    CopyXmlNode(*copy, element);
-    pieceElements_.push_back(std::move(copy));
-}
-
-void CStoneGameView::Save(TXmlNode& element) {
-    CMiniGame::Save(element);
-    for (const auto& piece : pieceElements_)
-        if (TXmlNode* copy = element.AddChild(piece->GetName())) CopyXmlNode(*copy, *piece);
+    return true;
 }
 
 void CStoneGameView::Init() {

@@ -234,9 +234,6 @@ public:
     void Init() override;
     // The view, then a solved board locks the game and completes it once.
     void Update(float seconds) override;
-    // The view's saved definition with the pieces of its own definition, so that the view is
-    // rebuilt from them.
-    void Save(TXmlNode& element) override;
 
     // Initialised, not complete, not locked, not solved, and no swap running.
     bool CanPlay();
@@ -259,7 +256,7 @@ public:
     enum { kSoundTurn, kSoundSwap, kSoundHover };
 
 protected:
-    void LoadElement(TXmlNode& element) override;
+    bool LoadElement(TXmlNode& element) override;
 
 private:
     void HideSign(const std::string& placeId);
@@ -268,6 +265,4 @@ private:
     CStoneBoard board_;
     std::vector<CStone*> stones_;
     std::vector<CStonePlace*> places_;
-    // The STONE, BUTTON and SIGN elements as read, written back into every save.
-    std::vector<std::unique_ptr<TXmlNode>> pieceElements_;
 };

@@ -278,9 +278,9 @@ CWarriorGameView::CWarriorGameView(TXmlNode& definition, CQuest* quest, TAtlas* 
 
 CWarriorGameView::~CWarriorGameView() = default;
 
-void CWarriorGameView::LoadElement(TXmlNode& element) {
+bool CWarriorGameView::LoadElement(TXmlNode& element) {
     const bool fire = element.IsName("FIRE");
-    if (!fire && !element.IsName("ICE")) return;
+    if (!fire && !element.IsName("ICE")) return false;
     const std::string id = element.GetAttribute("id");
     const std::string defModel = element.GetAttribute("defModel");
     const std::string angryModel = element.GetAttribute("angry");
@@ -305,15 +305,7 @@ void CWarriorGameView::LoadElement(TXmlNode& element) {
     auto warrior = std::make_unique<CWarrior>(element, this, main, angry, fire ? CWarriorBoard::kFire : CWarriorBoard::kIce);
     warriors_.push_back(warrior.get());
     AddEntity(std::move(warrior));
-    auto copy = std::make_unique<TXmlNode>();
-    CopyXmlNode(*copy, element);
-    pieceElements_.push_back(std::move(copy));
-}
-
-void CWarriorGameView::Save(TXmlNode& element) {
-    CMiniGame::Save(element);
-    for (const auto& piece : pieceElements_)
-        if (TXmlNode* copy = element.AddChild(piece->GetName())) CopyXmlNode(*copy, *piece);
+    return true;
 }
 
 void CWarriorGameView::Init() {

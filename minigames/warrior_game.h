@@ -202,9 +202,6 @@ public:
     bool OnMouseDown(const TPoint& point) override;
     // The plain view's hover; taken.
     bool OnMouseMove(const TPoint& point) override;
-    // The view's saved definition with the warrior elements of its own definition, so that the
-    // view is rebuilt from them.
-    void Save(TXmlNode& element) override;
 
     // A square clicked (see CWarriorBoard::Select): nothing unless the game is initialised, can
     // be played and is not complete.
@@ -224,13 +221,11 @@ public:
     const CWarriorBoard& GetBoard() const { return board_; }
 
 protected:
-    void LoadElement(TXmlNode& element) override;
+    bool LoadElement(TXmlNode& element) override;
 
 private:
     bool solved_ = false;
     std::vector<CWarrior*> warriors_;
     std::array<std::array<std::unique_ptr<CWarriorCell>, CWarriorBoard::kColumns>, CWarriorBoard::kRows> cells_;
     CWarriorBoard board_;
-    // The FIRE and ICE elements as read, written back into every save.
-    std::vector<std::unique_ptr<TXmlNode>> pieceElements_;
 };

@@ -304,8 +304,10 @@ void CQuest::SetEffect(const std::string& entity, const std::string& kind) {
 
 // ---- The view's camera effect ----
 
-// The dizzy camera effect belongs to the view effects; until they exist no view plays one.
-void CQuest::SetViewEffect(const std::string&, const std::string&, const std::string&) {}
+// The named view captures itself and swirls (the two strings are taken and not used).
+void CQuest::SetViewEffect(const std::string& view, const std::string& first, const std::string& second) {
+    if (auto* found = DynamicCast<CView>(FindView(view))) found->StartDizzyEffect(first, second, true);
+}
 
 // ---- Commands without an effect ----
 

@@ -18,3 +18,16 @@ public:
     // text when there is one; no VISUAL child.
     void Save(TXmlNode& element) override;
 };
+
+// A picture of a mini-game that takes no part in play. The game builds it again from its own
+// element whenever the view loads, so it is not saved as an entity.
+class CMiniGameDecoration : public CMiniGameEntity {
+    ENGINE_TYPE(CMiniGameDecoration, CMiniGameEntity)
+public:
+    CMiniGameDecoration(TXmlNode& element, IView* view, IVisual* visual) : CMiniGameEntity(element, view, visual) {
+        saved_ = false;
+    }
+    CMiniGameDecoration(const std::string& id, IView* view, IVisual* visual) : CMiniGameEntity(id, view, visual) {
+        saved_ = false;
+    }
+};

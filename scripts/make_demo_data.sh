@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the demo data set: draws its pictures and synthesises its sounds (demo_art), packs the
 # pictures of each folder into its atlas (atlas_builder), renders its fonts (bft_maker), writes
-# its string table (string_sheet) and puts the hand-written files beside them, into
+# its string table (string_sheet), builds its meshes (mesh_maker), makes its films with their
+# sound tracks and subtitles (film_maker) and puts the hand-written files beside them, into
 # <game folder>/assets.
 # Usage: scripts/make_demo_data.sh <tools folder> <game folder>
 set -euo pipefail
@@ -41,12 +42,22 @@ while read -r pictures folder rest; do
   "$tools/atlas_builder" "${args[@]}"
 done < "$source_dir/atlases.txt"
 
+# meshes.txt: "<descriptor under the asset folder> <texture name> <feet x> <feet y>" a line.
+while read -r descriptor texture x y; do
+  case "$descriptor" in ''|'#'*) continue ;; esac
+  mkdir -p "$(dirname "$assets.new/$descriptor")"
+  "$tools/mesh_maker" "$assets.new/$descriptor" "$texture" "$x" "$y"
+done < "$source_dir/meshes.txt"
+
 # fonts.txt: "<game font name> <font file> <size>..." a line.
 while read -r name file sizes; do
   case "$name" in ''|'#'*) continue ;; esac
   # shellcheck disable=SC2086
   "$tools/bft_maker" "$file" "$assets.new/fonts" "$name" $sizes
 done < "$source_dir/fonts.txt"
+
+# films.txt: the films, drawn and encoded into video/, their sound tracks into sounds/.
+"$tools/film_maker" "$source_dir/films.txt" "$assets.new"
 
 rm -rf "$assets" "$stage"
 mv "$assets.new" "$assets"

@@ -13,6 +13,7 @@
 #include "platform/sdl_bridge.h"
 #include "platform/win32_window.h"
 #include "screens/confirm_menu.h"
+#include "tests/support/main_loop.h"
 #include "ui/window_manager.h"
 
 namespace {
@@ -20,42 +21,20 @@ namespace {
 class InputPathTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        DEVMODEA desktop;
-        desktop.dmBitsPerPel = 32;
-        desktop.dmPelsWidth = 1920;
-        desktop.dmPelsHeight = 1080;
-        DEVMODEA wide = desktop;
-        wide.dmPelsWidth = 1280;
-        wide.dmPelsHeight = 768;
-        SetDisplayModesForTesting(desktop, {wide, desktop});
-        EngineStart("");
-        GetSettings()->SetInt("fullscreen", 0, "default");
-        ASSERT_TRUE(GetApplication()->CreateMainWindow());
+        testing_support::UseGameDisplayMode(true);
+        ASSERT_TRUE(testing_support::OpenGameWindow());
         SetInputSinkForTesting([this](const SInputEvent& e) { records.push_back(e); });
         Pump();
         records.clear();
     }
     void TearDown() override {
         SetInputSinkForTesting({});
-        EngineStop();
-        EngineDestroyWindow(GetApplication());
+        testing_support::CloseGameWindow();
         ClearDisplayModesForTesting();
     }
 
     // One pass of the game's message loop over what is waiting; true when a quit came.
-    bool Pump() {
-        bool quit = false;
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (message.message == WM_QUIT) {
-                quit = true;
-                continue;
-            }
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-        return quit;
-    }
+    static bool Pump() { return testing_support::DispatchMessages(); }
 
     void PushKey(bool down, SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod, bool repeat = false) {
         SDL_Event event{};
@@ -263,8 +242,7 @@ TEST(WindowInputPath, ClicksAndKeysReachTheWindowUnderThePointer) {
             EXPECT_EQ(GetMousePosition().y, 1);
         }
 
-        EngineStop();
-        EngineDestroyWindow(GetApplication());
+        testing_support::CloseGameWindow();
         ClearDisplayModesForTesting();
     }
 }

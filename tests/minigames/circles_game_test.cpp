@@ -141,30 +141,8 @@ protected:
         StartGame(seed);
         return Game<CKnifeGameView>("throne");
     }
-    void Push(const SDL_Event& event) {
-        SDL_Event copy = event;
-        SDL_PushEvent(&copy);
-    }
-    Uint32 WindowId() const { return SDL_GetWindowID(SdlWindowFromHwnd(GetMainWindow())); }
-    void Button(bool down, int x, int y) {
-        SDL_Event event{};
-        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        event.button.windowID = WindowId();
-        event.button.button = SDL_BUTTON_LEFT;
-        event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        event.button.x = x;
-        event.button.y = y;
-        Push(event);
-    }
-    void Motion(int x, int y, bool held) {
-        SDL_Event event{};
-        event.type = SDL_MOUSEMOTION;
-        event.motion.windowID = WindowId();
-        event.motion.state = held ? SDL_BUTTON_LMASK : 0;
-        event.motion.x = x;
-        event.motion.y = y;
-        Push(event);
-    }
+    static void Button(bool down, int x, int y) { testing_support::PushMouseButton(x, y, down); }
+    static void Motion(int x, int y, bool held) { testing_support::PushMouseMotion(x, y, held); }
     // The distance from the centre at which a press reaches the circle and none on top of it
     // (the square pictures of half-widths 200, 130, 80 and 40, turned any way).
     static int GrabRadius(int circle) {

@@ -138,26 +138,12 @@ protected:
         StartGame(1);
         return Game<CLampGameView>("basement");
     }
-    Uint32 WindowId() const { return SDL_GetWindowID(SdlWindowFromHwnd(GetMainWindow())); }
     void Button(bool down, const TPoint& at) {
-        SDL_Event event{};
-        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        event.button.windowID = WindowId();
-        event.button.button = SDL_BUTTON_LEFT;
-        event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        event.button.x = at.x;
-        event.button.y = at.y;
-        SDL_PushEvent(&event);
+        testing_support::PushMouseButton(at.x, at.y, down);
         Frames(1);
     }
     void Motion(const TPoint& at, bool held) {
-        SDL_Event event{};
-        event.type = SDL_MOUSEMOTION;
-        event.motion.windowID = WindowId();
-        event.motion.state = held ? SDL_BUTTON_LMASK : 0;
-        event.motion.x = at.x;
-        event.motion.y = at.y;
-        SDL_PushEvent(&event);
+        testing_support::PushMouseMotion(at.x, at.y, held);
         Frames(1);
     }
     TPoint At(const std::string& lamp) const {

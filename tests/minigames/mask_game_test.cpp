@@ -117,13 +117,6 @@ class MaskGamePlayTest : public MemoryGamesPlayTest {
 protected:
     // The game quest ends (and saves); with forget, the player's profile is emptied first, so
     // the next start builds the view from its definition again, not from its saved state.
-    void EndGame(bool forget) {
-        delete quest_;
-        quest_ = nullptr;
-        if (forget) GetSettings()->ClearUserProfile(GetSettings()->GetCurrentUser());
-        EngineStop();
-        EngineDestroyWindow(GetApplication());
-    }
     CMaskGameView* Start(unsigned seed, const std::string& quest = "") {
         WriteLocation("masks", "masks", quest);
         StartGame(seed);
@@ -254,7 +247,7 @@ TEST_F(MaskGamePlayTest, ASavedGameIsRebuiltFromItsOwnPiecesAndShuffledAgain) {
     CMaskGameView* game = Start(3);
     ASSERT_NE(game, nullptr);
     Fly(game, 0, kLeft);
-    EndGame(false);
+    QuitGame(false);
     StartGame(8);
     game = Game<CMaskGameView>("masks");
     ASSERT_NE(game, nullptr);
@@ -306,7 +299,7 @@ TEST_F(MaskGamePlayTest, AViewWithoutItsPartsIsReportedAndIsNotShuffled) {
         game->Complete();
         Frames(10);
         EXPECT_TRUE(game->IsComplete());
-        EndGame(true);
+        QuitGame(true);
     }
 }
 

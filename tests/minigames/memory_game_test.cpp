@@ -208,6 +208,26 @@ TEST_F(CrystalGamePlayTest, AWrongArrangementShowsTheRedEyesAndTheNextPullShuffl
     EXPECT_FALSE(game->IsComplete());
 }
 
+// The board is not saved: a restart builds the game again from its elements, shuffled anew.
+TEST_F(CrystalGamePlayTest, AGameLeftMidwayIsBuiltAgainAfterARestart) {
+    CCrystalGameView* game = Start(11);
+    ASSERT_NE(game, nullptr);
+    WaitForPanel(game);
+    PullLever(game);
+    QuitGame();
+
+    StartGame(99);
+    game = Game<CCrystalGameView>("crystals");
+    ASSERT_NE(game, nullptr);
+    EXPECT_FALSE(game->IsMalformed()) << ErrorLog();
+    EXPECT_EQ(game->GetCrystal(7)->GetColor(), 8);
+    // One piece per element: the saved view holds no copies of the pieces as plain entities.
+    int crystals = 0;
+    for (const auto& entity : game->GetEntities()) crystals += entity->GetName() == "crystal7" ? 1 : 0;
+    EXPECT_EQ(crystals, 1);
+    EXPECT_FALSE(game->IsSolved());
+}
+
 TEST_F(CrystalGamePlayTest, AViewWithoutItsPartsIsReportedAndCanOnlyBeSkipped) {
     // Seven crystals, a crystal whose picture is not in the layout, no lever.
     std::string text = testing_support::ReadFile(testing_support::TestDataPath("minigames/crystal/quest.xml"));

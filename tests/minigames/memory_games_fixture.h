@@ -25,31 +25,23 @@
 #include "quest/view.h"
 #include "tests/media/texture_fixture.h"
 #include "tests/quest/quest_fixture.h"
+#include "tests/support/headless_game_test.h"
+#include "tests/support/main_loop.h"
 #include "tests/support/test_environment.h"
 #include "ui/window_manager.h"
 
-class MemoryGamesPlayTest : public testing::Test {
+class MemoryGamesPlayTest : public testing_support::HeadlessGameTest {
 protected:
     void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_.Path());
+        HeadlessGameTest::SetUp();
         const std::filesystem::path effects = testing_support::TestDataPath("quest/play/effects");
         for (const char* name : {"view_switcher.xml", "shot_switcher.xml", "mini_view.xml", "view_fader.xml", "fade.xml"})
             testing_support::WriteFile(dir_.Path() / "assets/effects" / name, testing_support::ReadFile(effects / name));
         ClearNativePathCache();
-        SetProcessClockForTesting([this] { return now_; });
-        DEVMODEA mode{};
-        mode.dmBitsPerPel = 32;
-        mode.dmPelsWidth = 1280;
-        mode.dmPelsHeight = 768;
-        SetDisplayModesForTesting(mode, {mode});
     }
     void TearDown() override {
         if (quest_ != nullptr) QuitGame();
-        ClearDisplayModesForTesting();
-        SetProcessClockForTesting({});
-        std::filesystem::current_path(previous_);
-        ClearNativePathCache();
+        HeadlessGameTest::TearDown();
     }
 
     // The location of tests/data/minigames/<game>/ with its game view "view" (its layout in the
@@ -72,9 +64,7 @@ protected:
 
     // The game starts and its location loads on screen.
     CQuest* StartGame(unsigned seed) {
-        EngineStart("");
-        GetSettings()->SetInt("fullscreen", 0, "default");
-        EXPECT_TRUE(GetApplication()->CreateMainWindow());
+        EXPECT_TRUE(testing_support::OpenGameWindow());
         quest_ = new CQuest();
         ShowTopWindow(quest_);
         srand(seed);
@@ -82,40 +72,16 @@ protected:
         Frames(2);
         return quest_;
     }
-    void QuitGame() {
+    // The game quits and saves into the player's profile, which forgetTheProfile then clears (a
+    // new game of the same player).
+    void QuitGame(bool forgetTheProfile = false) {
         delete quest_;
         quest_ = nullptr;
-        EngineStop();
-        EngineDestroyWindow(GetApplication());
+        if (forgetTheProfile) GetSettings()->ClearUserProfile(GetSettings()->GetCurrentUser());
+        testing_support::CloseGameWindow();
     }
 
-    // Frames of the main loop, each a tenth of a second (or the given milliseconds): the queued
-    // messages, then the tick.
-    void Frames(int count, std::uint32_t milliseconds = 100) {
-        for (int i = 0; i < count; ++i) {
-            MSG message;
-            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&message);
-                DispatchMessageA(&message);
-            }
-            now_ += milliseconds;
-            RunFrame();
-        }
-    }
-    void Click(int x, int y) {
-        SDL_Window* sdl = SdlWindowFromHwnd(GetMainWindow());
-        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event event{};
-            event.type = type;
-            event.button.windowID = SDL_GetWindowID(sdl);
-            event.button.button = SDL_BUTTON_LEFT;
-            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.button.x = x;
-            event.button.y = y;
-            SDL_PushEvent(&event);
-        }
-        Frames(1);
-    }
+    using HeadlessGameTest::Click;
     void Click(const TVec2& point) { Click(static_cast<int>(point.x), static_cast<int>(point.y)); }
 
     // What the game has written to its error log so far.
@@ -130,9 +96,6 @@ protected:
         return quest_ != nullptr ? DynamicCast<TGame>(quest_->FindView(view)) : nullptr;
     }
 
-    testing_support::TempDir dir_;
     PrivateDataHome home_;
-    std::filesystem::path previous_;
-    std::uint32_t now_ = 1000;
     CQuest* quest_ = nullptr;
 };

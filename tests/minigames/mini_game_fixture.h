@@ -26,13 +26,14 @@ public:
         if (requireFrame) RequireLayer("frame", "the board frame");
     }
 
-    void LoadElement(TXmlNode& element) override {
+    bool LoadElement(TXmlNode& element) override {
         ++elements;
-        if (!element.IsName("PIECE")) return;
+        if (!element.IsName("PIECE")) return false;
         auto* visual = new CVisual();
         visual->CreateEntitySprite();
         AttachEntityTo(element.GetAttribute("defModel"), visual, std::string());
         AddEntity(std::make_unique<CMiniGameEntity>(element, this, visual));
+        return true;
     }
     // The one-shot trigger of a solved board.
     void Update(float seconds) override {

@@ -109,12 +109,7 @@ protected:
         for (int i = 0; i < 10 && game->IsAnySwitching(); ++i) Frames(1);
     }
     void Move(const TVec2& point) {
-        SDL_Event event{};
-        event.type = SDL_MOUSEMOTION;
-        event.motion.windowID = SDL_GetWindowID(SdlWindowFromHwnd(GetMainWindow()));
-        event.motion.x = static_cast<int>(point.x);
-        event.motion.y = static_cast<int>(point.y);
-        SDL_PushEvent(&event);
+        testing_support::PushMouseMotion(static_cast<int>(point.x), static_cast<int>(point.y));
         Frames(1);
     }
     static std::string Poses(CSpiderGameView* game) {

@@ -105,13 +105,6 @@ class StoneGamePlayTest : public MemoryGamesPlayTest {
 protected:
     // The game quest ends (and saves); with forget, the player's profile is emptied first, so
     // the next start builds the view from its definition again, not from its saved state.
-    void EndGame(bool forget) {
-        delete quest_;
-        quest_ = nullptr;
-        if (forget) GetSettings()->ClearUserProfile(GetSettings()->GetCurrentUser());
-        EngineStop();
-        EngineDestroyWindow(GetApplication());
-    }
     CStoneGameView* Start(const std::string& quest = "") {
         WriteLocation("stones", "stones", quest);
         StartGame(1);
@@ -120,12 +113,7 @@ protected:
     static TVec2 PlaceCentre(int place) { return TVec2(200.0f * place + 8.0f, 308.0f); }
     static TVec2 ButtonCentre(int first) { return TVec2(200.0f * first + 108.0f, 508.0f); }
     void Move(const TVec2& point) {
-        SDL_Event event{};
-        event.type = SDL_MOUSEMOTION;
-        event.motion.windowID = SDL_GetWindowID(SdlWindowFromHwnd(GetMainWindow()));
-        event.motion.x = static_cast<int>(point.x);
-        event.motion.y = static_cast<int>(point.y);
-        SDL_PushEvent(&event);
+        testing_support::PushMouseMotion(static_cast<int>(point.x), static_cast<int>(point.y));
         Frames(1);
     }
     // Frames until the stone has finished its turn (a turn takes a second; at most 2 s).
@@ -292,7 +280,7 @@ TEST_F(StoneGamePlayTest, ASavedGameIsRebuiltFromItsOwnPiecesWithTheStonesAtHome
     Swap(1);
     Click(PlaceCentre(3));
     ASSERT_EQ(Stones(game), "2134");
-    EndGame(false);
+    QuitGame(false);
     StartGame(1);
     game = Game<CStoneGameView>("stones");
     ASSERT_NE(game, nullptr);
@@ -339,7 +327,7 @@ TEST_F(StoneGamePlayTest, AViewWithoutItsPartsIsReportedAndCanOnlyBeSkipped) {
         Frames(10);
         EXPECT_TRUE(game->IsComplete());
         EXPECT_EQ(game->GetBoard().GetStone(0).picture, 2);
-        EndGame(true);
+        QuitGame(true);
     }
 }
 

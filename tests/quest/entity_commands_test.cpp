@@ -23,6 +23,8 @@
 #include "scene/item_movers.h"
 #include "tests/quest/quest_fixture.h"
 #include "tests/scene/item_fixture.h"
+#include "tests/support/headless_game_test.h"
+#include "tests/support/main_loop.h"
 #include "tests/support/test_environment.h"
 #include "ui/window_manager.h"
 
@@ -245,7 +247,7 @@ TEST_F(EntityCommandsTest, DeletingRemovesFromTheStripTheHandAndTheViewAndAScrip
 
 // The inventory puzzle of tests/data/quest/items_play/ played through the platform's input
 // path: clicks travel SDL, the message queue, the window procedure and the window manager.
-class ItemsPlayTest : public testing::Test {
+class ItemsPlayTest : public testing_support::HeadlessGameTest {
 protected:
     // The game quest with an inventory strip on screen: its own panel when it has one, else a
     // strip panel of the test's at the bottom of the screen.
@@ -280,8 +282,7 @@ protected:
     };
 
     void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_.Path());
+        HeadlessGameTest::SetUp();
         for (const char* name : {"loc.xml", "quest.xml"})
             testing_support::WriteFile(dir_.Path() / "assets/images/scenes" / name,
                                        testing_support::ReadFile(testing_support::TestDataPath(std::string("quest/items_play/") + name)));
@@ -306,73 +307,15 @@ protected:
         testing_support::WriteFile(dir_.Path() / "assets/dialogs/panel/back.png",
                                    TextureTest::EncodePng(TextureTest::Pixels(920 * 168 * 4, 0), 920, 168));
         ClearNativePathCache();
-        SetProcessClockForTesting([this] { return now_; });
-        DEVMODEA mode{};
-        mode.dmBitsPerPel = 32;
-        mode.dmPelsWidth = 1280;
-        mode.dmPelsHeight = 768;
-        SetDisplayModesForTesting(mode, {mode});
-    }
-    void TearDown() override {
-        ClearDisplayModesForTesting();
-        SetProcessClockForTesting({});
-        std::filesystem::current_path(previous_);
-        ClearNativePathCache();
     }
 
     StripQuest* StartGame() {
-        EngineStart("");
-        GetSettings()->SetInt("fullscreen", 0, "default");
-        EXPECT_TRUE(GetApplication()->CreateMainWindow());
-        auto* quest = new StripQuest();
-        ShowTopWindow(quest);
-        quest->Load("start");
+        StripQuest* quest = StartQuest<StripQuest>();
         quest->RaiseStrip();
         return quest;
     }
-    void QuitGame(CQuest* quest) {
-        delete quest;
-        EngineStop();
-        EngineDestroyWindow(GetApplication());
-    }
-    // Frames of the main loop, each a tenth of a second.
-    void Frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            MSG message;
-            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&message);
-                DispatchMessageA(&message);
-            }
-            now_ += 100;
-            RunFrame();
-        }
-    }
-    // A press and release at (x, y); the release is delivered with the next frame.
-    void Click(int x, int y) {
-        SDL_Window* sdl = SdlWindowFromHwnd(GetMainWindow());
-        SDL_Event move{};
-        move.type = SDL_MOUSEMOTION;
-        move.motion.windowID = SDL_GetWindowID(sdl);
-        move.motion.x = x;
-        move.motion.y = y;
-        SDL_PushEvent(&move);
-        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event event{};
-            event.type = type;
-            event.button.windowID = SDL_GetWindowID(sdl);
-            event.button.button = SDL_BUTTON_LEFT;
-            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.button.x = x;
-            event.button.y = y;
-            SDL_PushEvent(&event);
-        }
-        Frames(1);
-    }
 
-    testing_support::TempDir dir_;
     PrivateDataHome home_;
-    std::filesystem::path previous_;
-    std::uint32_t now_ = 1000;
 };
 
 TEST_F(ItemsPlayTest, AKeyClickedInTheSceneFliesIntoTheStripIsTakenIntoTheHandAndOpensTheDoor) {
@@ -444,7 +387,7 @@ TEST_F(ItemsPlayTest, AKeyClickedInTheSceneFliesIntoTheStripIsTakenIntoTheHandAn
     Frames(2);
     EXPECT_EQ(quest->Exist("key"), "false");
     EXPECT_EQ(strip->FindPlace("key"), nullptr);
-    QuitGame(quest);
+    QuitQuest(quest);
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ TEST_F(HogCommandsTest, EachCommandChangesWhatItIsForAndADryRunChangesNothing) {
         EXPECT_EQ(State(quest), c.after);
     }
     EXPECT_EQ(Cellar(quest)->FindEntity("jar2")->GetValue("go"), "");
-    QuitGame(quest);
+    QuitQuest(quest);
 }
 
 TEST_F(HogCommandsTest, GetCurHogIsEmptyOutsideAHiddenObjectScene) {
@@ -96,7 +96,7 @@ TEST_F(HogCommandsTest, GetCurHogIsEmptyOutsideAHiddenObjectScene) {
     // Nothing to activate outside a hidden-object scene.
     quest->CreateScript("AddHogTask('later')");
     EXPECT_EQ(Cellar(quest)->GetValue("curTask"), "shelf");
-    QuitGame(quest);
+    QuitQuest(quest);
 }
 
 }  // namespace

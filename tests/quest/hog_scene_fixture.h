@@ -27,6 +27,8 @@
 #include "screens/hog_task_list.h"
 #include "screens/text_task.h"
 #include "tests/quest/quest_fixture.h"
+#include "tests/support/headless_game_test.h"
+#include "tests/support/main_loop.h"
 #include "tests/support/test_environment.h"
 #include "ui/window_manager.h"
 
@@ -36,11 +38,10 @@ inline void WritePicture(const std::filesystem::path& path, int width, int heigh
     testing_support::WriteFile(path, TextureTest::EncodePng(rgba, width, height));
 }
 
-class HogSceneTest : public testing::Test {
+class HogSceneTest : public testing_support::HeadlessGameTest {
 protected:
     void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_.Path());
+        HeadlessGameTest::SetUp();
         const std::filesystem::path data = testing_support::TestDataPath("quest/hog_cellar");
         const std::filesystem::path hog = testing_support::TestDataPath("screens/hog");
         for (const char* name : {"loc.xml", "quest.xml"})
@@ -53,62 +54,15 @@ protected:
         WritePicture(dir_.Path() / "assets/images/key.png", 40, 40);
         WritePicture(dir_.Path() / "assets/images/panelback.png", 1000, 150);
         ClearNativePathCache();
-        SetProcessClockForTesting([this] { return now_; });
-        DEVMODEA mode{};
-        mode.dmBitsPerPel = 32;
-        mode.dmPelsWidth = 1280;
-        mode.dmPelsHeight = 768;
-        SetDisplayModesForTesting(mode, {mode});
-    }
-    void TearDown() override {
-        ClearDisplayModesForTesting();
-        SetProcessClockForTesting({});
-        std::filesystem::current_path(previous_);
-        ClearNativePathCache();
     }
 
     // The game starts in the cellar, with the hidden-object panel on top of it.
     CQuest* StartGame() {
-        EngineStart("");
-        GetSettings()->SetInt("fullscreen", 0, "default");
-        EXPECT_TRUE(GetApplication()->CreateMainWindow());
-        auto* quest = new CQuest();
-        ShowTopWindow(quest);
-        quest->Load("start");
+        CQuest* quest = StartQuest();
         // The quest's choice of the current panel is not made here: the panel is put on top.
         quest->AddChild(quest->GetHiddenPanel());
         quest->GetHiddenPanel()->BringToFront();
         return quest;
-    }
-    void QuitGame(CQuest* quest) {
-        delete quest;
-        EngineStop();
-        EngineDestroyWindow(GetApplication());
-    }
-    void Frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            MSG message;
-            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&message);
-                DispatchMessageA(&message);
-            }
-            now_ += 100;
-            RunFrame();
-        }
-    }
-    void Click(int x, int y) {
-        SDL_Window* sdl = SdlWindowFromHwnd(GetMainWindow());
-        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event event{};
-            event.type = type;
-            event.button.windowID = SDL_GetWindowID(sdl);
-            event.button.button = SDL_BUTTON_LEFT;
-            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.button.x = x;
-            event.button.y = y;
-            SDL_PushEvent(&event);
-        }
-        Frames(1);
     }
     static CHogView* Cellar(CQuest* quest) { return DynamicCast<CHogView>(quest->FindView("cellar")); }
     // The text tasks of the list, "id:targets left" each, in list order.
@@ -120,9 +74,6 @@ protected:
         return text;
     }
 
-    testing_support::TempDir dir_;
     PrivateDataHome home_;
-    std::filesystem::path previous_;
-    std::uint32_t now_ = 1000;
 };
 

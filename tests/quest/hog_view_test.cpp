@@ -64,7 +64,7 @@ TEST_F(HogSceneTest, FindingTheItemsAndUsingTheToolCompletesTheGroup) {
     EXPECT_EQ(quest->GetCurHog(), "");
     Frames(3);
     EXPECT_EQ(cellar->GetValue("completed"), "shelf;");  // once
-    QuitGame(quest);
+    QuitQuest(quest);
 }
 
 TEST_F(HogSceneTest, AGameQuitMidwayResumesWithTheFoundItemsFoundAndTheGroupsAsTheyWere) {
@@ -73,7 +73,7 @@ TEST_F(HogSceneTest, AGameQuitMidwayResumesWithTheFoundItemsFoundAndTheGroupsAsT
     Click(200, 200);
     Frames(10);
     ASSERT_EQ(Tasks(Cellar(quest)->GetHogContent()), "jars:1;chest:1;");
-    QuitGame(quest);
+    QuitQuest(quest);
 
     quest = StartGame();
     Frames(2);
@@ -89,7 +89,7 @@ TEST_F(HogSceneTest, AGameQuitMidwayResumesWithTheFoundItemsFoundAndTheGroupsAsT
     EXPECT_EQ(Tasks(cellar->GetHogContent()), "jars:1;chest:1;bells:1;");
     // Outside the current group the items are hidden.
     EXPECT_EQ(cellar->FindEntity("jar2")->GetValue("draw"), "false");
-    QuitGame(quest);
+    QuitQuest(quest);
 }
 
 }  // namespace
@@ -131,7 +131,7 @@ TEST_F(HogSceneTest, ACloseUpFollowsItsSceneUntilItIsDestroyedAndIsForgottenThen
     EXPECT_TRUE(cellar->GetChildViews().empty());
     quest->AddHogTask("shelf");
     EXPECT_EQ(quest->GetCurHog(), "shelf");
-    QuitGame(quest);
+    QuitQuest(quest);
 }
 
 TEST_F(HogSceneTest, F11DeclaresTheGroupDoneOnlyWithTheCheatString) {
@@ -165,7 +165,7 @@ TEST_F(HogSceneTest, F11DeclaresTheGroupDoneOnlyWithTheCheatString) {
         // The next game starts from the same group.
         cellar->SetValue("curTask", "shelf");
         cellar->SetValue("completed", "");
-        QuitGame(quest);
+        QuitQuest(quest);
     }
 }
 
@@ -206,7 +206,7 @@ TEST_F(HogSceneTest, AnItemTheTaskScriptRefusesColoursTheTaskAndLeavesItsTargetO
     EXPECT_EQ(Tasks(cellar->GetHogContent()), "jars:1;chest:1;");
     EXPECT_TRUE(jars->IsOpen());
     EXPECT_EQ(cellar->GetValue("closed"), "");
-    QuitGame(quest);
+    QuitQuest(quest);
 }
 
 }  // namespace

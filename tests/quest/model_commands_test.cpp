@@ -155,7 +155,7 @@ TEST_F(ModelCommandsTest, CloseAnimationSettlesTheCrossFadeButNotInADryRun) {
 TEST_F(ModelCommandsTest, CommandsWithoutAnEffectChangeNothingAndRunEffectAnswersTrue) {
     const std::string before = Snapshot();
     Call("PlaceTo('hero', 'door') Show('hero', 'door') GlueOn('hero', 'door') MoveLift('door', '2') "
-         "ShowAnimItem('door', 'leaf', 'true') Revert('door', 'half') SetViewEffect('lab', 'a', 'b') "
+         "ShowAnimItem('door', 'leaf', 'true') Revert('door', 'half') SetViewEffect('nowhere', 'a', 'b') "
          "Animate('hero') Terminate('nobody', 'true') SetModel('hero', 'nothing!here')");
     EXPECT_EQ(Snapshot(), before);
 

@@ -20,17 +20,18 @@
 #include "quest/quest.h"
 #include "quest/view.h"
 #include "tests/quest/quest_fixture.h"
+#include "tests/support/headless_game_test.h"
+#include "tests/support/main_loop.h"
 #include "tests/support/test_environment.h"
 #include "ui/view_switcher.h"
 #include "ui/window_manager.h"
 
 namespace {
 
-class QuestPlayTest : public testing::Test {
+class QuestPlayTest : public testing_support::HeadlessGameTest {
 protected:
     void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_.Path());
+        HeadlessGameTest::SetUp();
         const std::filesystem::path data = testing_support::TestDataPath("quest/play");
         for (const char* name : {"loc.xml", "quest.xml"})
             testing_support::WriteFile(dir_.Path() / "assets/images/scenes" / name,
@@ -39,76 +40,18 @@ protected:
             testing_support::WriteFile(dir_.Path() / "assets/effects" / name,
                                        testing_support::ReadFile(data / "effects" / name));
         ClearNativePathCache();
-        SetProcessClockForTesting([this] { return now_; });
-        DEVMODEA mode{};
-        mode.dmBitsPerPel = 32;
-        mode.dmPelsWidth = 1280;
-        mode.dmPelsHeight = 768;
-        SetDisplayModesForTesting(mode, {mode});
-    }
-    void TearDown() override {
-        ClearDisplayModesForTesting();
-        SetProcessClockForTesting({});
-        std::filesystem::current_path(previous_);
-        ClearNativePathCache();
     }
 
-    // The game starts and its location loads on screen.
-    CQuest* StartGame() {
-        EngineStart("");
-        GetSettings()->SetInt("fullscreen", 0, "default");
-        EXPECT_TRUE(GetApplication()->CreateMainWindow());
-        auto* quest = new CQuest();
-        ShowTopWindow(quest);
-        quest->Load("start");
-        return quest;
-    }
-    // The game quits: the quest saves into the profile, the engine writes it out and stops.
-    void QuitGame(CQuest* quest) {
-        delete quest;
-        EngineStop();
-        EngineDestroyWindow(GetApplication());
-    }
-
-    // Frames of the main loop, each a tenth of a second: the queued messages, then the tick.
-    void Frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            MSG message;
-            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&message);
-                DispatchMessageA(&message);
-            }
-            now_ += 100;
-            RunFrame();
-        }
-    }
-    void Click(int x, int y) {
-        SDL_Window* sdl = SdlWindowFromHwnd(GetMainWindow());
-        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event event{};
-            event.type = type;
-            event.button.windowID = SDL_GetWindowID(sdl);
-            event.button.button = SDL_BUTTON_LEFT;
-            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.button.x = x;
-            event.button.y = y;
-            SDL_PushEvent(&event);
-        }
-        Frames(1);
-    }
     static std::string Current(CQuest* quest) {
         IView* view = quest->GetActiveView();
         return view != nullptr ? view->GetName() : "";
     }
 
-    testing_support::TempDir dir_;
     PrivateDataHome home_;
-    std::filesystem::path previous_;
-    std::uint32_t now_ = 1000;
 };
 
 TEST_F(QuestPlayTest, AClickMovesThroughTheSwitcherAndTheGameResumesThereAfterARestart) {
-    CQuest* quest = StartGame();
+    CQuest* quest = StartQuest();
     Frames(2);
     ASSERT_EQ(Current(quest), "porch");
 
@@ -128,16 +71,16 @@ TEST_F(QuestPlayTest, AClickMovesThroughTheSwitcherAndTheGameResumesThereAfterAR
     EXPECT_EQ(ViewSwitchFlag, 0);
     EXPECT_EQ(quest->FindView("parlour")->GetValue("visits"), "x");
     quest->SetValue("clock", "time", "midnight");
-    QuitGame(quest);
+    QuitQuest(quest);
 
-    quest = StartGame();
+    quest = StartQuest();
     Frames(2);
     EXPECT_EQ(Current(quest), "parlour");
     EXPECT_EQ(quest->GetValue("clock", "time"), "midnight");
     EXPECT_EQ(quest->GetValue("door", "opened"), "yes");
     // Opened once before the quit and once on the resume.
     EXPECT_EQ(quest->FindView("parlour")->GetValue("visits"), "xx");
-    QuitGame(quest);
+    QuitQuest(quest);
 }
 
 }  // namespace

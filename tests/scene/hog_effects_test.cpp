@@ -71,7 +71,7 @@ TEST_F(HogSceneTest, AFoundItemFliesAsSparksToItsTaskAndIsCollectedOnArrival) {
     Frames(5);
     EXPECT_EQ(FindFlight(quest), nullptr);
     EXPECT_EQ(cellar->GetValue("checked"), "jar1;");  // collected once
-    QuitGame(quest);
+    QuitQuest(quest);
 }
 
 }  // namespace

@@ -28,6 +28,8 @@
 #include "tests/media/texture_fixture.h"
 #include "tests/quest/quest_fixture.h"
 #include "tests/support/bft_writer.h"
+#include "tests/support/headless_game_test.h"
+#include "tests/support/main_loop.h"
 #include "tests/support/test_environment.h"
 #include "ui/cursor_manager.h"
 #include "ui/window_manager.h"
@@ -45,11 +47,10 @@ void WriteSolid(const std::filesystem::path& path, int width, int height, DWORD 
     testing_support::WriteFile(path, TextureTest::EncodePng(rgba, width, height));
 }
 
-class TutorialTest : public testing::Test {
+class TutorialTest : public testing_support::HeadlessGameTest {
 protected:
     void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_.Path());
+        HeadlessGameTest::SetUp();
         const std::filesystem::path data = testing_support::TestDataPath("scene/tutorial");
         const std::filesystem::path root = dir_.Path();
         for (const char* name : {"loc.xml", "quest.xml"})
@@ -67,69 +68,17 @@ protected:
                                                           testing_support::AsciiFace(26, 26, 12, "v26.png")});
         WriteSolid(root / "assets/images/panelback.png", 1000, 150, 0xFF202020u);
         ClearNativePathCache();
-        SetProcessClockForTesting([this] { return now_; });
-        DEVMODEA mode{};
-        mode.dmBitsPerPel = 32;
-        mode.dmPelsWidth = 1280;
-        mode.dmPelsHeight = 768;
-        SetDisplayModesForTesting(mode, {mode});
-    }
-    void TearDown() override {
-        ClearDisplayModesForTesting();
-        SetProcessClockForTesting({});
-        std::filesystem::current_path(previous_);
-        ClearNativePathCache();
     }
 
     void StartEngine() {
-        EngineStart("");
-        GetSettings()->SetInt("fullscreen", 0, "default");
-        ASSERT_TRUE(GetApplication()->CreateMainWindow());
+        ASSERT_TRUE(testing_support::OpenGameWindow());
     }
-    CQuest* StartQuest() {
+    // The quest on the window that StartEngine opened.
+    CQuest* LoadQuest() {
         auto* quest = new CQuest();
         ShowTopWindow(quest);
         quest->Load("start");
         return quest;
-    }
-    void QuitGame(CQuest* quest) {
-        delete quest;
-        EngineStop();
-        EngineDestroyWindow(GetApplication());
-    }
-    void Frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            MSG message;
-            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&message);
-                DispatchMessageA(&message);
-            }
-            now_ += 100;
-            RunFrame();
-        }
-    }
-    void PushMouse(Uint32 type, int x, int y) {
-        SDL_Window* sdl = SdlWindowFromHwnd(GetMainWindow());
-        SDL_Event event{};
-        event.type = type;
-        if (type == SDL_MOUSEMOTION) {
-            event.motion.windowID = SDL_GetWindowID(sdl);
-            event.motion.x = x;
-            event.motion.y = y;
-        } else {
-            event.button.windowID = SDL_GetWindowID(sdl);
-            event.button.button = SDL_BUTTON_LEFT;
-            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.button.x = x;
-            event.button.y = y;
-        }
-        SDL_PushEvent(&event);
-    }
-    void Click(int x, int y) {
-        PushMouse(SDL_MOUSEMOTION, x, y);
-        PushMouse(SDL_MOUSEBUTTONDOWN, x, y);
-        PushMouse(SDL_MOUSEBUTTONUP, x, y);
-        Frames(1);
     }
     // What the last frame drew (on black): the frame draws after it presents the one before.
     static std::vector<DWORD> Picture(CQuest*) {
@@ -154,15 +103,12 @@ protected:
     }
     static std::string Profile(const std::string& key) { return GetSettings()->GetString(key, "", "default"); }
 
-    testing_support::TempDir dir_;
     PrivateDataHome home_;
-    std::filesystem::path previous_;
-    std::uint32_t now_ = 1000;
 };
 
 TEST_F(TutorialTest, AFirstGameWalksThroughItsStepsAndIsSkipped) {
     StartEngine();
-    CQuest* quest = StartQuest();
+    CQuest* quest = LoadQuest();
     Frames(3);
     IView* hall = quest->FindView("hall");
     ASSERT_NE(hall, nullptr);
@@ -201,7 +147,7 @@ TEST_F(TutorialTest, AFirstGameWalksThroughItsStepsAndIsSkipped) {
 
     // Over the panel the cursor is "default" and the move is the window's.
     SetCursorByName("hand");
-    PushMouse(SDL_MOUSEMOTION, 300, 130);
+    testing_support::PushMouseMotion(300, 130);
     Frames(1);
     EXPECT_EQ(GetCursorName(), "default");
 
@@ -252,7 +198,7 @@ TEST_F(TutorialTest, AFirstGameWalksThroughItsStepsAndIsSkipped) {
     // fades out and is cleared, and nothing is blocked any more.
     const TRect skip = window->GetSkipRect();
     EXPECT_TRUE(skip.Contains(720, 620)) << Rect(skip);
-    PushMouse(SDL_MOUSEMOTION, 720, 620);
+    testing_support::PushMouseMotion(720, 620);
     Frames(1);
     EXPECT_TRUE(window->IsSkipHovered());
     Click(720, 620);
@@ -270,13 +216,13 @@ TEST_F(TutorialTest, AFirstGameWalksThroughItsStepsAndIsSkipped) {
     tutor->SetValue("state", "step1");
     Frames(2);
     EXPECT_EQ(CTutorWindow::GetCurrent(), nullptr);
-    QuitGame(quest);
+    QuitQuest(quest);
 }
 
 TEST_F(TutorialTest, TheExpertModeShowsNoTutorial) {
     StartEngine();
     GetSettings()->SetString("game_mode_default", "expert", "default");
-    CQuest* quest = StartQuest();
+    CQuest* quest = LoadQuest();
     Frames(3);
     CTutorEntity* tutor = Tutor(quest);
     ASSERT_NE(tutor, nullptr);
@@ -288,12 +234,12 @@ TEST_F(TutorialTest, TheExpertModeShowsNoTutorial) {
     EXPECT_EQ(CTutorWindow::GetCurrent(), nullptr);
     Click(1100, 300);
     EXPECT_EQ(quest->FindView("hall")->GetValue("vase"), "picked");
-    QuitGame(quest);
+    QuitQuest(quest);
 }
 
 TEST_F(TutorialTest, TheCloseButtonSkips) {
     StartEngine();
-    CQuest* quest = StartQuest();
+    CQuest* quest = LoadQuest();
     Frames(3);
     ASSERT_NE(CTutorWindow::GetCurrent(), nullptr);
     // The button "_close" sits at (460..490, 105..135) of the panel at (100, 100).
@@ -301,14 +247,14 @@ TEST_F(TutorialTest, TheCloseButtonSkips) {
     EXPECT_EQ(Profile("disable_tutor"), "true");
     Frames(4);
     EXPECT_EQ(CTutorWindow::GetCurrent(), nullptr);
-    QuitGame(quest);
+    QuitQuest(quest);
 }
 
 // Saving the view that holds the tutorial ends the tutorial for the player: a save during a
 // step fades the step out, and the next game shows no tutorial.
 TEST_F(TutorialTest, ASaveDuringAStepEndsTheTutorial) {
     StartEngine();
-    CQuest* quest = StartQuest();
+    CQuest* quest = LoadQuest();
     Frames(3);
     ASSERT_NE(CTutorWindow::GetCurrent(), nullptr);
     quest->SaveState();
@@ -319,19 +265,19 @@ TEST_F(TutorialTest, ASaveDuringAStepEndsTheTutorial) {
     delete quest;
 
     // The hall comes back from its saved form, in which the tutorial wrote nothing.
-    quest = StartQuest();
+    quest = LoadQuest();
     Frames(3);
     EXPECT_EQ(Tutor(quest), nullptr);
     EXPECT_EQ(CTutorWindow::GetCurrent(), nullptr);
     EXPECT_FALSE(IsBlockedByTutorial("vase"));
-    QuitGame(quest);
+    QuitQuest(quest);
 }
 
 // A full view change saves first and unloads the hall: the step disappears at once with its
 // view, without its fade, and the tutorial is over for the player.
 TEST_F(TutorialTest, AFullViewChangeDuringTheFirstStepEndsTheTutorial) {
     StartEngine();
-    CQuest* quest = StartQuest();
+    CQuest* quest = LoadQuest();
     Frames(3);
     ASSERT_NE(CTutorWindow::GetCurrent(), nullptr);
     quest->LoadViewWithLinks("yard");
@@ -340,7 +286,7 @@ TEST_F(TutorialTest, AFullViewChangeDuringTheFirstStepEndsTheTutorial) {
     EXPECT_EQ(quest->FindChild("tutorial"), nullptr);
     EXPECT_EQ(Profile("disable_tutor"), "true");
     Frames(2);
-    QuitGame(quest);
+    QuitQuest(quest);
 }
 
 }  // namespace

@@ -122,6 +122,20 @@ protected:
 
 }  // namespace
 
+TEST_F(ViewEffectsTest, TheViewEffectCommandStartsTheNamedViewsSwirl) {
+    CopyEffect("camera_dizzy_effect.xml");
+    CView* swirl = LoadSwirl();
+    ASSERT_NE(swirl, nullptr);
+    auto* visual = new CVisual();
+    visual->CreateEntitySprite();
+    auto* lamp = static_cast<CEntity*>(swirl->AddEntity(std::make_unique<CEntity>("lamp", swirl, visual)));
+    GiveScript(*lamp, "function Pick() SetViewEffect('swirl', 'a', 'b') return 'true' end");
+    ASSERT_TRUE(lamp->RunScript("Pick", "", ""));
+    ASSERT_EQ(swirl->GetEffects().size(), 1u);
+    EXPECT_NE(DynamicCast<CCameraDizzyEffect>(swirl->GetEffects().front().get()), nullptr);
+    EXPECT_TRUE(IView::IsSceneFrozen());
+}
+
 TEST_F(ViewEffectsTest, TheSwirlCapturesTheSceneMovesACopyAndStillsTheViewForItsWallClockTime) {
     CopyEffect("camera_dizzy_effect.xml");
     CView* swirl = LoadSwirl();

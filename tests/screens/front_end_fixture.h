@@ -22,6 +22,7 @@
 #include "screens/logo.h"
 #include "tests/quest/quest_fixture.h"
 #include "tests/support/bft_writer.h"
+#include "tests/support/main_loop.h"
 #include "tests/support/test_environment.h"
 #include "ui/window_fader.h"
 #include "ui/window_manager.h"
@@ -70,14 +71,7 @@ protected:
 
     // The game as the entry point starts it, in a 1280x768 window.
     void Start() {
-        DEVMODEA desktop{};
-        desktop.dmBitsPerPel = 32;
-        desktop.dmPelsWidth = 1920;
-        desktop.dmPelsHeight = 1080;
-        DEVMODEA window = desktop;
-        window.dmPelsWidth = 1280;
-        window.dmPelsHeight = 768;
-        SetDisplayModesForTesting(desktop, {window, desktop});
+        testing_support::UseGameDisplayMode(true);
         EngineStart("");
         GetSettings()->SetInt("fullscreen", 0, "default");
         GameStartup();
@@ -124,64 +118,24 @@ protected:
         return nullptr;
     }
 
-    static bool Pump() {
-        bool quit = false;
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (message.message == WM_QUIT) {
-                quit = true;
-                continue;
-            }
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-        return quit;
-    }
-    static Uint32 WindowId() { return SDL_GetWindowID(SdlWindowFromHwnd(GetMainWindow())); }
-    static void PushMouse(Uint32 type, int x, int y) {
-        SDL_Event event{};
-        event.type = type;
-        if (type == SDL_MOUSEMOTION) {
-            event.motion.windowID = WindowId();
-            event.motion.x = x;
-            event.motion.y = y;
-        } else {
-            event.button.windowID = WindowId();
-            event.button.button = SDL_BUTTON_LEFT;
-            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.button.x = x;
-            event.button.y = y;
-        }
-        SDL_PushEvent(&event);
-    }
+    static bool Pump() { return testing_support::DispatchMessages(); }
     // A left click at a point of the 1280x768 window (client pixels are logical pixels there).
     static void Click(int x, int y) {
-        PushMouse(SDL_MOUSEMOTION, x, y);
-        PushMouse(SDL_MOUSEBUTTONDOWN, x, y);
-        PushMouse(SDL_MOUSEBUTTONUP, x, y);
+        testing_support::PushMouseMotion(x, y);
+        testing_support::PushMouseButton(x, y, true);
+        testing_support::PushMouseButton(x, y, false);
         Pump();
     }
     static void Key(SDL_Scancode scancode, SDL_Keycode sym) {
-        for (bool down : {true, false}) {
-            SDL_Event event{};
-            event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-            event.key.windowID = WindowId();
-            event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-            event.key.keysym.scancode = scancode;
-            event.key.keysym.sym = sym;
-            SDL_PushEvent(&event);
-        }
+        testing_support::PushKey(scancode, sym, true);
+        testing_support::PushKey(scancode, sym, false);
         Pump();
     }
     static void Enter() { Key(SDL_SCANCODE_RETURN, SDLK_RETURN); }
     static void Escape() { Key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE); }
     // Typed text (UTF-8) as the keyboard's text input brings it: WM_CHAR bytes in Windows-1252.
     static void Type(const std::string& utf8) {
-        SDL_Event event{};
-        event.type = SDL_TEXTINPUT;
-        event.text.windowID = WindowId();
-        std::snprintf(event.text.text, sizeof(event.text.text), "%s", utf8.c_str());
-        SDL_PushEvent(&event);
+        testing_support::PushTextInput(utf8);
         Pump();
     }
 

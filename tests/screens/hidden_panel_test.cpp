@@ -60,7 +60,7 @@ TEST_F(HogSceneTest, ThePanelLaysItselfOutFromItsBackground) {
     EXPECT_EQ(panel->GetClipper()->GetParent(), nullptr);
     EXPECT_TRUE(panel->GetButtons().empty());
     EXPECT_TRUE(DynamicCast<CQuestPanel>(panel) != nullptr);
-    QuitGame(quest);
+    QuitQuest(quest);
 }
 
 TEST_F(HogSceneTest, ThePanelSlidesInInItsShareOfTheFullTimeAndStaysThere) {
@@ -101,7 +101,7 @@ TEST_F(HogSceneTest, ThePanelSlidesInInItsShareOfTheFullTimeAndStaysThere) {
     EXPECT_NEAR(GoEndTime(panel), 0.65f, 1e-5f);
     Frames(8);
     EXPECT_EQ(panel->GetPosition().y, 618);
-    QuitGame(quest);
+    QuitQuest(quest);
 }
 
 }  // namespace

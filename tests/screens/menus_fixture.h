@@ -22,6 +22,7 @@
 #include "platform/sdl_bridge.h"
 #include "platform/win32_files.h"
 #include "platform/win32_window.h"
+#include "tests/support/main_loop.h"
 #include "tests/support/test_environment.h"
 #include "ui/window_fader.h"
 #include "ui/window_manager.h"
@@ -56,14 +57,7 @@ protected:
     }
 
     void StartEngine() {
-        DEVMODEA desktop;
-        desktop.dmBitsPerPel = 32;
-        desktop.dmPelsWidth = 1920;
-        desktop.dmPelsHeight = 1080;
-        DEVMODEA wide = desktop;
-        wide.dmPelsWidth = 1280;
-        wide.dmPelsHeight = 768;
-        SetDisplayModesForTesting(desktop, {wide, desktop});
+        testing_support::UseGameDisplayMode(true);
         EngineStart("");
         TSettings* settings = GetSettings();
         // What the end of the logo sequence does.
@@ -128,16 +122,7 @@ protected:
 
     // One pass of the game's message loop over what is waiting; true when a quit came.
     bool Pump() {
-        bool quit = false;
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (message.message == WM_QUIT) {
-                quit = true;
-                continue;
-            }
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
+        const bool quit = testing_support::DispatchMessages();
         quitSeen_ = quitSeen_ || quit;
         return quit;
     }
@@ -164,22 +149,12 @@ protected:
         const int clientY = viewport.top + static_cast<int>(static_cast<float>(logical.y) * scale.y);
         const TPoint point(clientX * sdlWidth / (client.right - client.left),
                            clientY * sdlHeight / (client.bottom - client.top));
-        SDL_Event event{};
-        event.type = type;
         if (type == SDL_MOUSEMOTION) {
-            event.motion.windowID = SDL_GetWindowID(Sdl());
-            event.motion.x = point.x;
-            event.motion.y = point.y;
-            event.motion.state = leftDown_ ? SDL_BUTTON_LMASK : 0;
+            testing_support::PushMouseMotion(point.x, point.y, leftDown_);
         } else {
-            event.button.windowID = SDL_GetWindowID(Sdl());
-            event.button.button = SDL_BUTTON_LEFT;
-            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.button.x = point.x;
-            event.button.y = point.y;
             leftDown_ = type == SDL_MOUSEBUTTONDOWN;
+            testing_support::PushMouseButton(point.x, point.y, leftDown_);
         }
-        SDL_PushEvent(&event);
         Pump();
     }
     void MoveTo(const TPoint& point) { PushMouse(SDL_MOUSEMOTION, point); }
@@ -192,25 +167,14 @@ protected:
         Release(point);
     }
     void PushKey(SDL_Scancode scancode, SDL_Keycode sym) {
-        for (bool down : {true, false}) {
-            SDL_Event event{};
-            event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-            event.key.windowID = SDL_GetWindowID(Sdl());
-            event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-            event.key.keysym.scancode = scancode;
-            event.key.keysym.sym = sym;
-            SDL_PushEvent(&event);
-        }
+        testing_support::PushKey(scancode, sym, true);
+        testing_support::PushKey(scancode, sym, false);
         Pump();
     }
     void PushEscape() { PushKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE); }
     void PushEnter() { PushKey(SDL_SCANCODE_RETURN, SDLK_RETURN); }
     void PushWindowClose() {
-        SDL_Event event{};
-        event.type = SDL_WINDOWEVENT;
-        event.window.event = SDL_WINDOWEVENT_CLOSE;
-        event.window.windowID = SDL_GetWindowID(Sdl());
-        SDL_PushEvent(&event);
+        testing_support::PushWindowClose();
         Pump();
     }
 

@@ -13,6 +13,7 @@
 #include "platform/sdl_bridge.h"
 #include "platform/win32_files.h"
 #include "platform/win32_window.h"
+#include "tests/support/main_loop.h"
 
 namespace testing_support {
 
@@ -41,14 +42,7 @@ bool GameDriver::Start(const std::filesystem::path& gameFolder, const std::strin
     ClearNativePathCache();
     SetProcessClockForTesting([this] { return now_; });
 
-    DEVMODEA desktop;
-    desktop.dmBitsPerPel = 32;
-    desktop.dmPelsWidth = 1920;
-    desktop.dmPelsHeight = 1080;
-    DEVMODEA mode = desktop;
-    mode.dmPelsWidth = kGameWidth;
-    mode.dmPelsHeight = kGameHeight;
-    SetDisplayModesForTesting(desktop, {mode, desktop});
+    testing_support::UseGameDisplayMode(true);
 
     EngineStart("");
     GetApplication()->SetParam("cmd", commandLine);
@@ -71,15 +65,7 @@ void GameDriver::Stop() {
 }
 
 void GameDriver::Pump() {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_QUIT) {
-            quit_ = true;
-            continue;
-        }
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
+    if (DispatchMessages()) quit_ = true;
 }
 
 void GameDriver::RunFrames(int count, std::uint32_t stepMs) {
@@ -92,24 +78,18 @@ void GameDriver::RunFrames(int count, std::uint32_t stepMs) {
 }
 
 void GameDriver::MoveMouse(int x, int y) {
-    SDL_Event event{};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.windowID = SDL_GetWindowID(GameWindow());
-    ToWindow(x, y, event.motion.x, event.motion.y);
-    SDL_PushEvent(&event);
+    int windowX = 0, windowY = 0;
+    ToWindow(x, y, windowX, windowY);
+    PushMouseMotion(windowX, windowY);
     Pump();
 }
 
 void GameDriver::Click(int x, int y) {
     MoveMouse(x, y);
-    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-        SDL_Event event{};
-        event.type = type;
-        event.button.windowID = SDL_GetWindowID(GameWindow());
-        event.button.button = SDL_BUTTON_LEFT;
-        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        ToWindow(x, y, event.button.x, event.button.y);
-        SDL_PushEvent(&event);
+    int windowX = 0, windowY = 0;
+    ToWindow(x, y, windowX, windowY);
+    for (bool down : {true, false}) {
+        PushMouseButton(windowX, windowY, down);
         Pump();
         // A press and its release land in different frames, as a player's click does.
         RunFrames(1);
@@ -117,33 +97,19 @@ void GameDriver::Click(int x, int y) {
 }
 
 void GameDriver::PressKey(int scancode, int keycode) {
-    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-        SDL_Event event{};
-        event.type = type;
-        event.key.windowID = SDL_GetWindowID(GameWindow());
-        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        event.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
-        event.key.keysym.sym = keycode;
-        SDL_PushEvent(&event);
+    for (bool down : {true, false}) {
+        PushKey(scancode, keycode, down);
         Pump();
     }
 }
 
 void GameDriver::TypeText(const std::string& utf8) {
-    SDL_Event event{};
-    event.type = SDL_TEXTINPUT;
-    event.text.windowID = SDL_GetWindowID(GameWindow());
-    SDL_strlcpy(event.text.text, utf8.c_str(), sizeof event.text.text);
-    SDL_PushEvent(&event);
+    PushTextInput(utf8);
     Pump();
 }
 
 void GameDriver::CloseWindow() {
-    SDL_Event event{};
-    event.type = SDL_WINDOWEVENT;
-    event.window.windowID = SDL_GetWindowID(GameWindow());
-    event.window.event = SDL_WINDOWEVENT_CLOSE;
-    SDL_PushEvent(&event);
+    PushWindowClose();
     Pump();
 }
 

@@ -1,0 +1,115 @@
+#include "tests/support/main_loop.h"
+
+#include <SDL.h>
+
+#include "app/application.h"
+#include "app/engine.h"
+#include "app/shell.h"
+#include "foundation/settings.h"
+#include "platform/sdl_bridge.h"
+#include "platform/win32_window.h"
+
+namespace testing_support {
+
+namespace {
+
+Uint32 MainWindowId() { return SDL_GetWindowID(SdlWindowFromHwnd(GetMainWindow())); }
+
+}  // namespace
+
+void UseGameDisplayMode(bool largerDesktop) {
+    DEVMODEA mode{};
+    mode.dmBitsPerPel = 32;
+    mode.dmPelsWidth = 1280;
+    mode.dmPelsHeight = 768;
+    if (!largerDesktop) {
+        SetDisplayModesForTesting(mode, {mode});
+        return;
+    }
+    DEVMODEA desktop = mode;
+    desktop.dmPelsWidth = 1920;
+    desktop.dmPelsHeight = 1080;
+    SetDisplayModesForTesting(desktop, {mode, desktop});
+}
+
+bool OpenGameWindow() {
+    EngineStart("");
+    GetSettings()->SetInt("fullscreen", 0, "default");
+    return GetApplication()->CreateMainWindow();
+}
+
+void CloseGameWindow() {
+    EngineStop();
+    EngineDestroyWindow(GetApplication());
+}
+
+bool DispatchMessages() {
+    bool quit = false;
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            quit = true;
+            continue;
+        }
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    return quit;
+}
+
+void RunMainLoopFrames(std::uint32_t& now, int count, std::uint32_t stepMs) {
+    for (int i = 0; i < count; ++i) {
+        DispatchMessages();
+        now += stepMs;
+        RunFrame();
+    }
+}
+
+void PushMouseMotion(int x, int y, bool buttonHeld) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = MainWindowId();
+    event.motion.state = buttonHeld ? SDL_BUTTON_LMASK : 0;
+    event.motion.x = x;
+    event.motion.y = y;
+    SDL_PushEvent(&event);
+}
+
+void PushMouseButton(int x, int y, bool down) {
+    SDL_Event event{};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.windowID = MainWindowId();
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.x = x;
+    event.button.y = y;
+    SDL_PushEvent(&event);
+}
+
+void PushKey(int scancode, int keycode, bool down) {
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.windowID = MainWindowId();
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
+    event.key.keysym.sym = keycode;
+    SDL_PushEvent(&event);
+}
+
+void PushTextInput(const std::string& utf8) {
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    event.text.windowID = MainWindowId();
+    SDL_strlcpy(event.text.text, utf8.c_str(), sizeof event.text.text);
+    SDL_PushEvent(&event);
+}
+
+void PushWindowClose() {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = MainWindowId();
+    event.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&event);
+}
+
+}  // namespace testing_support
