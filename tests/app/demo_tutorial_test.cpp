@@ -84,10 +84,16 @@ TEST_F(DemoGameTest, AFirstCasualGameShowsTheKeyTheStripAndTheDoorInTurn) {
     EXPECT_EQ(CountNear(frame, 585, 640, 626, 680, kArrowCyan), 0) << "the key itself is not covered";
     EXPECT_EQ(Cyan(frame, kAboveStrip) + Cyan(frame, kLeftOfDoor), 0);
 
-    // The door waits for its step.
+    // The door waits for its step, and neither close-up opens while a note is up (a close-up
+    // would take every click the note holds back).
     game_.Click(kHallDoorX, kHallDoorY);
     game_.RunFrames(30);
     EXPECT_EQ(ActiveViewName(), "hall");
+    for (const auto& [x, y] : {std::pair{310, 230}, std::pair{320, 460}}) {
+        game_.Click(x, y);
+        game_.RunFrames(30);
+        EXPECT_EQ(ActiveViewName(), "hall") << x << "," << y;
+    }
 
     // Step 2: the key's arrival in the strip brings the strip's note, and the arrow stands over
     // the key's place while the strip is up.
