@@ -199,9 +199,13 @@ void CPipe::Draw() {
     if (!full_ || (animating_ && fillTime_ == 0.0f)) return;
     TRenderer* renderer = GetRenderer();
     if (animating_ && renderer != nullptr) {
-        const TVec2 a = reveal1_.Evaluate(fillTime_);
-        const TVec2 b = reveal2_.Evaluate(fillTime_);
-        const TVec2 inside = reveal1_.Evaluate(0.0f);
+        // The reveal runs in the view's coordinates and the renderer clips in the screen's: the
+        // view's place on the screen (a close-up's) moves the line with the pictures.
+        const TRect place = game_->GetRect();
+        const TVec2 shift(static_cast<float>(place.left), static_cast<float>(place.top));
+        const TVec2 a = reveal1_.Evaluate(fillTime_) + shift;
+        const TVec2 b = reveal2_.Evaluate(fillTime_) + shift;
+        const TVec2 inside = reveal1_.Evaluate(0.0f) + shift;
         renderer->PushState();
         renderer->SetClipLine(a.x, a.y, b.x, b.y, inside.x, inside.y);
         full_visual_->Draw();

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the demo data set: draws its pictures and synthesises its sounds (demo_art), packs the
 # pictures of each folder into its atlas (atlas_builder), renders its fonts (bft_maker), writes
-# its string table (string_sheet), builds its meshes (mesh_maker) and puts the hand-written files
-# beside them, into <game folder>/assets.
+# its string table (string_sheet), builds its meshes (mesh_maker), makes its films with their
+# sound tracks and subtitles (film_maker) and puts the hand-written files beside them, into
+# <game folder>/assets.
 # Usage: scripts/make_demo_data.sh <tools folder> <game folder>
 set -euo pipefail
 
@@ -54,6 +55,9 @@ while read -r name file sizes; do
   # shellcheck disable=SC2086
   "$tools/bft_maker" "$file" "$assets.new/fonts" "$name" $sizes
 done < "$source_dir/fonts.txt"
+
+# films.txt: the films, drawn and encoded into video/, their sound tracks into sounds/.
+"$tools/film_maker" "$source_dir/films.txt" "$assets.new"
 
 rm -rf "$assets" "$stage"
 mv "$assets.new" "$assets"

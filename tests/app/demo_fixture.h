@@ -16,11 +16,13 @@
 #include "quest/quest.h"
 #include "quest/view.h"
 #include "scene/base_entity.h"
+#include "scene/tutorial.h"
 #include "screens/logo.h"
 #include "screens/menu.h"
 #include "tests/support/game_driver.h"
 #include "tests/support/test_environment.h"
 #include "ui/window_manager.h"
+#include "video/video_window.h"
 
 namespace demo_testing {
 
@@ -39,6 +41,8 @@ inline std::string ReadLog() {
 constexpr int kEnterOkX = 529, kEnterOkY = 461;   // the name entry's "ok"
 constexpr int kPlayX = 640, kPlayY = 332;         // the main menu's "play"
 constexpr int kCasualX = 800, kCasualY = 528;     // the mode dialog's "casual"
+constexpr int kExpertX = 480, kExpertY = 528;     // the mode dialog's "expert"
+constexpr int kTutorSkipX = 760, kTutorSkipY = 103;  // the skip text of the tutorial's note
 constexpr int kKeyX = 600, kKeyY = 660;           // the hall's key
 constexpr int kHallDoorX = 1000, kHallDoorY = 350;
 constexpr int kStripFirstX = 345, kStripFirstY = 692;  // the first place of the inventory strip
@@ -75,6 +79,13 @@ inline bool IsClose(std::uint32_t argb, std::uint32_t expected, int tolerance = 
     return true;
 }
 
+// How EnterTheGameAs goes into the game.
+struct SGameEntry {
+    bool skipTheFilm = true;
+    bool skipTutorial = true;
+    int modeX = kCasualX, modeY = kCasualY;  // the mode dialog's button
+};
+
 class DemoGameTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -86,8 +97,11 @@ protected:
     }
 
     // From the logo to the hall: the logo runs out, the first name entry takes a name, "play"
-    // asks for the mode and the game starts.
-    void EnterTheGameAs(const std::string& name) {
+    // asks for the mode (casual unless told) and the game starts. The opening film is skipped as
+    // a player does, unless asked to stop where the game has begun and the film is about to play.
+    // The tutorial of a first game is skipped through its skip text unless asked to stay: once
+    // skipped it never comes back for that player, and the hall is as if it had none.
+    void EnterTheGameAs(const std::string& name, const SGameEntry& entry = SGameEntry()) {
         ASSERT_TRUE(game_.RunUntil([] { return FindOpen<Logo>() == nullptr; }, 20000));
         ASSERT_TRUE(game_.RunUntil([] { return GetSettings() != nullptr && !GetSettings()->IsLocked(); }));
         game_.RunFrames(10);
@@ -98,9 +112,26 @@ protected:
         EXPECT_EQ(GetSettings()->GetCurrentUser().rfind(name, 0), 0u);
         game_.Click(kPlayX, kPlayY);
         game_.RunFrames(20);
-        game_.Click(kCasualX, kCasualY);
+        game_.Click(entry.modeX, entry.modeY);
         ASSERT_TRUE(game_.RunUntil([] { return CQuest::GetCurrent() != nullptr && CQuest::GetCurrent()->GetActiveView() != nullptr; }));
+        if (!entry.skipTheFilm) return;
+        SkipTheFilm();
         game_.RunFrames(40);
+        if (entry.skipTutorial && CTutorWindow::GetCurrent() != nullptr) {
+            game_.Click(kTutorSkipX, kTutorSkipY);
+            ASSERT_TRUE(game_.RunUntil([] { return CTutorWindow::GetCurrent() == nullptr; }));
+        }
+    }
+
+    // Once the film is on screen and started, a click in the band at the top skips it; the game
+    // runs until the quest is back on top.
+    void SkipTheFilm() {
+        ASSERT_TRUE(game_.RunUntil([] {
+            TVideoWindow* film = FindOpen<TVideoWindow>();
+            return film != nullptr && GetTopOpenWindow() == film && film->GetDecoder() != nullptr;
+        }));
+        game_.Click(640, 20);
+        ASSERT_TRUE(game_.RunUntil([] { return CQuest::GetCurrent() != nullptr && GetTopOpenWindow() == CQuest::GetCurrent(); }));
     }
 
     // Clicks and lets the game run until the condition holds.

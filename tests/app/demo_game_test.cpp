@@ -2,10 +2,16 @@
 // the platform's input path: the logo, the first name entry, the mode, the location.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "media/texture.h"
+#include "scene/hint_effects.h"
 #include "screens/collect_panel.h"
+#include "screens/quest_hud.h"
 #include "tests/app/demo_fixture.h"
 
 using namespace demo_testing;
@@ -75,6 +81,45 @@ TEST_F(DemoGameTest, TheLocationIsPlayedThroughThePuzzleAndTheHiddenObjectSceneT
     // The passage leads into the cellar: four items are found by clicks, the fifth with the lamp.
     ASSERT_TRUE(ClickUntil(kPassageX, kPassageY, [] { return ActiveViewName() == "cellar"; }));
     game_.RunFrames(60);
+
+    // One hint. Relax mode's own sparkle (every 10 to 15 s) keeps the scene busy while it plays,
+    // and the button does not answer then: the press comes once the button is charged and a
+    // sparkle has just ended. It lands in the HUD's hint corner (below y 715) on the button.
+    CQuestHud* hud = quest->GetHud();
+    ASSERT_TRUE(game_.RunUntil([hud] { return hud->IsHintReady(); }, 40000));
+    game_.RunUntil([] { return ActiveView()->IsBusy(); }, 20000);
+    ASSERT_TRUE(game_.RunUntil([] { return !ActiveView()->IsBusy(); }));
+    const struct { const char* id; int x, y; } hintPoints[] = {
+        {"cup", 270, 132}, {"book", 560, 146}, {"candle", 895, 320}, {"bell", 390, 332}, {"ring", 1062, 574}};
+    // The burst's sparks: near white, brighter than anything the cellar shows.
+    const auto sparksAround = [](const std::vector<std::uint32_t>& frame, int cx, int cy) {
+        int bright = 0;
+        for (int y = cy - 30; y < cy + 30; ++y)
+            for (int x = cx - 30; x < cx + 30; ++x) {
+                const std::uint32_t p = frame[static_cast<std::size_t>(y) * 1280 + x];
+                if (((p >> 16) & 0xFF) >= 0xF0 && ((p >> 8) & 0xFF) >= 0xE0 && (p & 0xFF) >= 0x90) ++bright;
+            }
+        return bright;
+    };
+    const std::vector<std::uint32_t> unhinted = game_.ReadFrame();
+    ASSERT_TRUE(ClickUntil(1205, 730, [quest] { return quest->FindHintEffect() != nullptr; }, 1000));
+    EXPECT_FALSE(hud->IsHintReady()) << "the charge is spent";
+    const TVec2 target = quest->FindHintEffect()->GetTarget();
+    const auto* hinted = std::find_if(std::begin(hintPoints), std::end(hintPoints), [&target](const auto& point) {
+        return std::abs(target.x - point.x) < 1.0f && std::abs(target.y - point.y) < 1.0f;
+    });
+    ASSERT_NE(hinted, std::end(hintPoints)) << target.x << "," << target.y;
+    CBaseEntity* hintedItem = ActiveView()->FindEntity(hinted->id);
+    ASSERT_NE(hintedItem, nullptr) << hinted->id;
+    EXPECT_NE(hintedItem->GetValue("go"), "true") << "not found yet";
+    ASSERT_TRUE(game_.RunUntil([quest] {
+        return quest->FindHintEffect() != nullptr && quest->FindHintEffect()->IsArrived();
+    }, 3000));
+    game_.RunFrames(1);
+    EXPECT_EQ(sparksAround(unhinted, hinted->x, hinted->y), 0);
+    EXPECT_GT(sparksAround(game_.ReadFrame(), hinted->x, hinted->y), 40) << "the hint's sparks on the " << hinted->id;
+    ASSERT_TRUE(game_.RunUntil([quest] { return quest->FindHintEffect() == nullptr; }, 5000));
+
     const struct { const char* id; int x, y; } items[] = {
         {"cup", 266, 132}, {"book", 560, 146}, {"candle", 895, 320}, {"bell", 390, 330}};
     for (const auto& item : items) {

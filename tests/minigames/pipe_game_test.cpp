@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "animation/anim_function.h"
+#include "foundation/renderer.h"
 #include "minigames/pipe_game.h"
 #include "tests/minigames/board_fixture.h"
 
@@ -321,3 +322,29 @@ TEST_F(PipeGameTest, NoSeedGivesABoardThatWinsBeforeItIsPlayed) {
 }
 
 }  // namespace
+
+TEST_F(PipeGameTest, TheRevealLineFollowsTheViewWhereverItIsOnTheScreen) {
+    // The source pipe a quarter of the way through its reveal, the view drawn 300 pixels right
+    // and 200 down, as a close-up is: the gas shows on the entry side only.
+    Load(1);
+    quest_->InitMiniGame("pipes");
+    Frames(1, 0.1f);
+    CPipe* source = view_->GetSourcePipe();
+    ASSERT_TRUE(source->IsAnimating());
+    view_->SetPosition(300, 200);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+    device_->BeginScene();
+    SetPixelTransforms();
+    const TRenderState state = renderer_->GetCurrentState();
+    TMatrix world;
+    world.Translate(300.0f - 0.5f, 200.0f - 0.5f);
+    renderer_->SetTransforms(state.projection, state.view, world);
+    source->Draw();
+    device_->EndScene();
+    const std::vector<DWORD> pixels = TargetPixels();
+    auto green = [&pixels](int x, int y) { return static_cast<int>((pixels[y * kWidth + x] >> 8) & 0xFF); };
+    // The sheet's green follows its column: the full picture (columns 180..240) is greener than
+    // the empty one (120..180) at the same place.
+    const TPoint cell = Cell(0);
+    EXPECT_GT(green(300 + cell.x - 22, 200 + cell.y), green(300 + cell.x + 22, 200 + cell.y) + 15);
+}

@@ -65,15 +65,21 @@ std::vector<SFilmColour> GreyRamp(int count) {
     return colours;
 }
 
-std::vector<std::string> EncodeFrames(int width, int height, const std::vector<SFilmColour>& colours, bool vp9,
-                                      bool allKeyFrames) {
+std::vector<std::string> EncodePictures(int width, int height, const std::vector<SI420Picture>& pictures,
+                                        int framesPerSecond, bool vp9, bool allKeyFrames) {
     std::vector<std::string> frames;
+    const int chromaW = (width + 1) / 2, chromaH = (height + 1) / 2;
+    const std::size_t lumaSize = static_cast<std::size_t>(width) * height;
+    const std::size_t chromaSize = static_cast<std::size_t>(chromaW) * chromaH;
+    for (const SI420Picture& picture : pictures)
+        if (picture.y.size() != lumaSize || picture.u.size() != chromaSize || picture.v.size() != chromaSize)
+            return frames;
     vpx_codec_iface_t* iface = vp9 ? vpx_codec_vp9_cx() : vpx_codec_vp8_cx();
     vpx_codec_enc_cfg_t config;
-    if (vpx_codec_enc_config_default(iface, &config, 0) != VPX_CODEC_OK) return frames;
+    if (framesPerSecond <= 0 || vpx_codec_enc_config_default(iface, &config, 0) != VPX_CODEC_OK) return frames;
     config.g_w = static_cast<unsigned>(width);
     config.g_h = static_cast<unsigned>(height);
-    config.g_timebase = {1, 24};
+    config.g_timebase = {1, framesPerSecond};
     config.g_lag_in_frames = 0;
     config.rc_min_quantizer = 0;
     config.rc_max_quantizer = 4;
@@ -90,13 +96,13 @@ std::vector<std::string> EncodeFrames(int width, int height, const std::vector<S
                 frames.emplace_back(static_cast<const char*>(packet->data.frame.buf), packet->data.frame.sz);
         }
     };
-    for (std::size_t i = 0; i < colours.size(); ++i) {
-        const int chromaW = (width + 1) / 2, chromaH = (height + 1) / 2;
-        for (int r = 0; r < height; ++r) std::memset(image.planes[0] + image.stride[0] * r, colours[i].y, width);
-        for (int r = 0; r < chromaH; ++r) {
-            std::memset(image.planes[1] + image.stride[1] * r, colours[i].u, chromaW);
-            std::memset(image.planes[2] + image.stride[2] * r, colours[i].v, chromaW);
-        }
+    auto copyPlane = [](std::uint8_t* to, int stride, const std::vector<std::uint8_t>& from, int w, int h) {
+        for (int r = 0; r < h; ++r) std::memcpy(to + stride * r, from.data() + static_cast<std::size_t>(w) * r, w);
+    };
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        copyPlane(image.planes[0], image.stride[0], pictures[i].y, width, height);
+        copyPlane(image.planes[1], image.stride[1], pictures[i].u, chromaW, chromaH);
+        copyPlane(image.planes[2], image.stride[2], pictures[i].v, chromaW, chromaH);
         const vpx_enc_frame_flags_t flags = (allKeyFrames || i == 0) ? VPX_EFLAG_FORCE_KF : 0;
         if (vpx_codec_encode(&codec, &image, static_cast<vpx_codec_pts_t>(i), 1, flags, VPX_DL_GOOD_QUALITY) !=
             VPX_CODEC_OK) {
@@ -110,6 +116,17 @@ std::vector<std::string> EncodeFrames(int width, int height, const std::vector<S
     vpx_img_free(&image);
     vpx_codec_destroy(&codec);
     return frames;
+}
+
+std::vector<std::string> EncodeFrames(int width, int height, const std::vector<SFilmColour>& colours, bool vp9,
+                                      bool allKeyFrames) {
+    const std::size_t lumaSize = static_cast<std::size_t>(width) * height;
+    const std::size_t chromaSize = static_cast<std::size_t>((width + 1) / 2) * ((height + 1) / 2);
+    std::vector<SI420Picture> pictures;
+    for (const SFilmColour& colour : colours)
+        pictures.push_back({std::vector<std::uint8_t>(lumaSize, colour.y), std::vector<std::uint8_t>(chromaSize, colour.u),
+                            std::vector<std::uint8_t>(chromaSize, colour.v)});
+    return EncodePictures(width, height, pictures, 24, vp9, allKeyFrames);
 }
 
 std::string WebmBytes(const std::vector<std::string>& frames, const SWebmOptions& options) {
@@ -130,9 +147,10 @@ std::string WebmBytes(const std::vector<std::string>& frames, const SWebmOptions
     tracks += Element(0xAE, video);
     std::string segment = Element(0x1549A966, info) + Element(0x1654AE6B, tracks);
     for (std::size_t start = 0; start < frames.size(); start += options.framesPerCluster) {
-        std::string cluster = Uint(0xE7, start * 1000 / 24);
+        const int fps = options.framesPerSecond > 0 ? options.framesPerSecond : 24;
+        std::string cluster = Uint(0xE7, start * 1000 / fps);
         for (std::size_t i = start; i < frames.size() && i < start + options.framesPerCluster; ++i) {
-            const int timecode = static_cast<int>((i - start) * 1000 / 24);
+            const int timecode = static_cast<int>((i - start) * 1000 / fps);
             // Audio blocks of noise bytes around the picture, which the reader must pass over.
             if (options.audioFirst) cluster += SimpleBlock(1, timecode, true, std::string(37, '\x5A'));
             cluster += SimpleBlock(videoTrack, timecode, i == 0, frames[i]);

@@ -1,5 +1,7 @@
-// Makes small films for tests: solid-colour frames encoded with libvpx (VP8, or VP9 for the
-// failure case), written as a minimal WebM file by our own EBML writer or as raw frame records.
+// Makes small films: pictures encoded with libvpx (VP8, or VP9 for the failure case), written as a
+// minimal WebM file by our own EBML writer or as raw frame records. The tests use solid-colour
+// frames; the demo's film maker (tools/film_maker) encodes its drawn pictures through the same
+// code.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +16,19 @@ struct SFilmColour {
     std::uint8_t y = 128, u = 128, v = 128;
 };
 
-// The compressed frames of the colours at width x height (every frame a key frame when
-// allKeyFrames, else only the first); empty when the encoder refuses.
+// One picture in I420: a width x height luma plane and two chroma planes of
+// ((width + 1) / 2) x ((height + 1) / 2) samples, rows without padding.
+struct SI420Picture {
+    std::vector<std::uint8_t> y, u, v;
+};
+
+// The compressed frames of the pictures at width x height, timed at framesPerSecond (every frame
+// a key frame when allKeyFrames, else only the first); empty when the encoder refuses or a
+// picture's planes are not of the size above.
+std::vector<std::string> EncodePictures(int width, int height, const std::vector<SI420Picture>& pictures,
+                                        int framesPerSecond = 24, bool vp9 = false, bool allKeyFrames = false);
+
+// The same for one solid colour per frame.
 std::vector<std::string> EncodeFrames(int width, int height, const std::vector<SFilmColour>& colours,
                                       bool vp9 = false, bool allKeyFrames = false);
 
@@ -27,6 +40,7 @@ struct SWebmOptions {
     bool audioFirst = false;  // an audio track (number 1) before the video track, with blocks
     int width = 0, height = 0;
     int framesPerCluster = 4;
+    int framesPerSecond = 24;  // the blocks' time codes
 };
 // A WebM file of the frames: EBML header, Segment, Info, Tracks, Clusters of SimpleBlocks.
 std::string WebmBytes(const std::vector<std::string>& frames, const SWebmOptions& options);
