@@ -15,6 +15,7 @@
 #include "media/font_manager.h"
 #include "media/sound_effect.h"
 #include "media/text_model.h"
+#include "platform/win32_files.h"
 #include "quest/hog_view.h"
 #include "quest/quest.h"
 #include "quest/view.h"
@@ -39,6 +40,7 @@ namespace {
 
 const char* const kButtonsFolder = "assets/buttons/";
 const char* const kDefaultSoulEntity = "01_cafe_state_kulon_kp";
+const char16_t* const kProfessorFile = u"assets\\effects\\professor.xml";
 
 // A binary profile entry of the current player as a tree; false when absent or damaged. The
 // bytes stay alive in storage while node is used.
@@ -103,6 +105,14 @@ CQuestHud::CQuestHud(CQuest* quest) : quest_(quest) {
     RestoreDiary();
     RestoreMedal();
     CreateHintButton();
+
+    // The Professor's window, made only when the location's data has his animator: without it
+    // the window would take every click and never leave. The HUD's update drives it, also
+    // while it is the quest's child.
+    if (GetFileAttributesW(kProfessorFile) != INVALID_FILE_ATTRIBUTES) {
+        professor_ = new Professor(quest);
+        professor_->SetFlags(TWindow::kOwnerUpdated);
+    }
 
     diaryClip_ = DynamicCast<CClipAnimModel>(GetModel("diary"));
     entryClip_ = DynamicCast<CClipAnimModel>(GetModel("entry"));

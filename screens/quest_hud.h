@@ -89,7 +89,8 @@ public:
     void DismissTalk();
     bool IsTalkVisible() const;
 
-    // Nothing without a Professor window (nothing creates one yet).
+    // Nothing without a Professor window: the HUD makes one when the data has
+    // "assets/effects/professor.xml".
     void ShowProfessor(const std::string& text, const std::string& item, const std::string& extra);
     void AddProfessorPhrase(const std::string& text);
 
@@ -124,6 +125,7 @@ public:
     CHintButton* GetHintButton() const { return hintButton_; }
     CQuestTalk* GetTalk() const { return talk_.get(); }
     CTalkDialogPlayer* GetTalkPlayer() const { return talkPlayer_.get(); }
+    Professor* GetProfessor() const { return professor_; }
     const std::vector<std::unique_ptr<IButton>>& GetButtons() const { return buttons_; }
     IButton* FindButton(const std::string& name) const;
     bool IsBookPending() const { return bookPending_; }

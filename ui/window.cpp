@@ -251,7 +251,7 @@ void TWindow::UpdateTree(float seconds) {
     const TRenderer* renderer = GetRenderer();
     const bool outerWalk = renderer == nullptr || !renderer->IsRenderingToTexture();
     if (outerWalk) ClearFlags(kListChanged);
-    Update(seconds);
+    if (!HasFlags(kOwnerUpdated)) Update(seconds);
     for (std::size_t i = 0; i < children_.size(); ++i) {
         children_[i]->UpdateTree(seconds);
         if (HasFlags(kListChanged)) break;

@@ -32,6 +32,9 @@ public:
     static constexpr std::uint32_t kActive = 4;
     // On the window manager: the next update ignores the modal filter once.
     static constexpr std::uint32_t kUpdateAllOnce = 8;
+    // Its owner updates the window itself: the tree walk leaves out the window's own update
+    // (its children still get theirs), so that it is not moved on twice a frame.
+    static constexpr std::uint32_t kOwnerUpdated = 16;
 
     TWindow();
     // Deletes the children in list order, then takes the window out of its parent's child list
@@ -125,8 +128,8 @@ public:
     bool IsClipToRect() const { return clipToRect_; }
 
     // ---- Tree walks ----
-    // Hover end, own update, then the children's in order; stops early when a child left or
-    // the list was reordered during the walk.
+    // Hover end, own update (unless kOwnerUpdated), then the children's in order; stops early
+    // when a child left or the list was reordered during the walk.
     void UpdateTree(float seconds);
     // Own drawing set-up and drawing, the children's, then the after-children drawing.
     void RenderTree();

@@ -11,6 +11,7 @@
 
 #include "scene/anim_entity.h"
 #include "scene/max_visual.h"
+#include "screens/quest_hud.h"
 #include "tests/app/demo_fixture.h"
 
 using namespace demo_testing;
@@ -127,8 +128,12 @@ TEST_F(DemoWorkshopTest, TheTinkerIdlesWavesAndSpeaksInABubbleThatGoesByItsTimeO
     EXPECT_FALSE(BubbleShown());
     EXPECT_EQ(TextPixels(), 0);
 
-    // The way back.
+    // The way back, once the talk dialog that his second wave started is clicked through.
     ASSERT_TRUE(game_.RunUntil([this] { return MeshAnimation() == "idle"; }, 3000));
+    for (int i = 0; i < 5 && CQuest::GetCurrent()->GetHud()->IsTalkDialogRunning(); ++i) {
+        game_.Click(kBesideX, kBesideY);
+        game_.RunFrames(5);
+    }
     ASSERT_TRUE(ClickUntil(kBackDoorX, kBackDoorY, [] { return ActiveViewName() == "hall"; }));
     game_.RunFrames(20);
     game_.Stop();

@@ -445,3 +445,17 @@ TEST(Window, RemovingAChildDuringTheUpdateStopsTheSiblingsForThatFrame) {
     EXPECT_EQ(log, (std::vector<std::string>{"first update", "second update", "third update"}));
     delete added;
 }
+
+TEST(Window, AWindowItsOwnerUpdatesIsLeftOutOfTheWalkButNotItsChildren) {
+    std::vector<std::string> log;
+    TWindow root;
+    auto* owned = new Probe(log, "owned", 0, 0, 10, 10);
+    auto* inner = new Probe(log, "inner", 0, 0, 10, 10);
+    auto* sibling = new Probe(log, "sibling", 0, 0, 10, 10);
+    root.AddChild(owned);
+    owned->AddChild(inner);
+    root.AddChild(sibling);
+    owned->SetFlags(TWindow::kOwnerUpdated);
+    root.UpdateTree(0.0f);
+    EXPECT_EQ(log, (std::vector<std::string>{"inner update", "sibling update"}));
+}
