@@ -91,6 +91,13 @@ protected:
         return DrawView();
     }
 
+    // An entity "lamp" without a picture of its own in the view.
+    static CEntity* AddLamp(CView* view) {
+        auto* visual = new CVisual();
+        visual->CreateEntitySprite();
+        return static_cast<CEntity*>(view->AddEntity(std::make_unique<CEntity>("lamp", view, visual)));
+    }
+
     std::vector<DWORD> Draw(CView* view) {
         device_->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
         view->RenderTree();
@@ -126,9 +133,7 @@ TEST_F(ViewEffectsTest, TheViewEffectCommandStartsTheNamedViewsSwirl) {
     CopyEffect("camera_dizzy_effect.xml");
     CView* swirl = LoadSwirl();
     ASSERT_NE(swirl, nullptr);
-    auto* visual = new CVisual();
-    visual->CreateEntitySprite();
-    auto* lamp = static_cast<CEntity*>(swirl->AddEntity(std::make_unique<CEntity>("lamp", swirl, visual)));
+    CEntity* lamp = AddLamp(swirl);
     GiveScript(*lamp, "function Pick() SetViewEffect('swirl', 'a', 'b') return 'true' end");
     ASSERT_TRUE(lamp->RunScript("Pick", "", ""));
     ASSERT_EQ(swirl->GetEffects().size(), 1u);
@@ -140,9 +145,7 @@ TEST_F(ViewEffectsTest, TheSwirlCapturesTheSceneMovesACopyAndStillsTheViewForIts
     CopyEffect("camera_dizzy_effect.xml");
     CView* swirl = LoadSwirl();
     ASSERT_NE(swirl, nullptr);
-    auto* visual = new CVisual();
-    visual->CreateEntitySprite();
-    auto* lamp = static_cast<CEntity*>(swirl->AddEntity(std::make_unique<CEntity>("lamp", swirl, visual)));
+    CEntity* lamp = AddLamp(swirl);
     lamp->SetValue("area", "view");
     GiveScript(*lamp, "function Pick() SetValue(myId, 'picked', 'yes') return 'true' end");
     int lampUpdates = 0;
