@@ -295,7 +295,9 @@ void TVideoWindow::OnFilmEnd() {
         auto* menu = new Menu();
         menu->Load("menu");
         CQuest* game = CQuest::GetCurrent();
-        // The owner is the game quest; it goes now and must not be reached afterwards.
+        // The game gives back the sounds the film silenced, then goes; as the owner it must not
+        // be reached afterwards.
+        if (game != nullptr) game->RestoreViewSounds();
         if (owner_ == game) owner_ = nullptr;
         delete game;
         if (TSettings* settings = GetSettings())

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "foundation/settings.h"
+#include "foundation/xml_node.h"
+#include "media/music_player.h"
 #include "media/sound.h"
 #include "quest/view.h"
 #include "screens/credits.h"
@@ -296,10 +298,20 @@ TEST_F(FilmWindowTest, TheFinalFilmEndsTheGameAndOpensTheMenu) {
     GetSettings()->AddUser("ann");
     GetSettings()->SelectUser("ann");
     CQuest* quest = GameQuest();
+    TXmlNode street("VIEW");
+    street.SetAttribute("name", "street");
+    street.Finalize();
+    IView* view = quest->AddView(std::make_unique<CView>(street, quest, nullptr));
+    quest->AddChild(view);
+    quest->SetCurrentView(view);
     TVideoWindow* window = Show(quest, "35_killing_Fruad_Star");
     WaitUntilReady(window);
+    // The film silenced the game's sounds; the game gives them back before it goes.
+    ASSERT_NE(GetMusicPlayer(), nullptr);
+    GetMusicPlayer()->SetSilent(true);
     window->StopFilm();
     ASSERT_TRUE(RunUntilLeft(window, 0.05f));
+    EXPECT_FALSE(GetMusicPlayer()->IsSilent());
     EXPECT_EQ(CQuest::GetCurrent(), nullptr);  // the game quest is gone
     // The menu scene, with the credits it was asked for in their fader above it.
     EXPECT_NE(DynamicCast<Menu>(GetTopOpenWindow()), nullptr);
