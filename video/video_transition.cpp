@@ -1,6 +1,7 @@
 #include "video/video_transition.h"
 
 #include "quest/quest.h"
+#include "scene/mini_game_effects.h"
 #include "video/story_window.h"
 #include "video/video_window.h"
 
@@ -39,7 +40,14 @@ void CVideoSwitcher::Update(float seconds) {
     CAnimator::CAnim* current = layers_.GetCurrentAnimation();
     if (current == nullptr || HasEnded(current, "start")) {
         if (!filmName_.empty()) {
-            if (CQuest* game = CQuest::GetCurrent()) game->RunGlobal("OnCloseVideo", filmName_, "");
+            if (CQuest* game = CQuest::GetCurrent()) {
+                game->RunGlobal("OnCloseVideo", filmName_, "");
+                // A mini-game's rules box over the close-up on screen moves half a second on
+                // before the quest is captured.
+                if (game->GetCurrentView() != nullptr)
+                    if (CMiniHint* hint = CMiniHint::GetCurrent())
+                        for (int step = 0; step < 5; ++step) hint->Update(0.1f);
+            }
         }
         RenderWindowToTexture(newWindow_);
         layers_.SetAnimation("end");

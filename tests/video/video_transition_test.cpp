@@ -1,13 +1,20 @@
 // The film transitions on a real device: a quest handed to a film window and back (what the
 // switcher shows of its captures while it fades, who is the top window at each step, when the film
 // starts and when OnCloseVideo runs), a two-part film, the plain switch to a story page, a
-// missing transition file, and a transition closed before it handed over.
+// missing transition file, a mini-game's rules box brought on as a film is left, and a transition
+// closed before it handed over.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
+#include "foundation/xml_node.h"
 #include "media/music_player.h"
+#include "quest/view.h"
+#include "scene/mini_game_effects.h"
+#include "tests/media/texture_fixture.h"
+#include "tests/support/test_environment.h"
 #include "tests/video/film_window_fixture.h"
+#include "ui/view_fader.h"
 
 namespace {
 
@@ -207,6 +214,40 @@ TEST_F(FilmTransitionTest, AMissingTransitionFileHandsOverAtOnce) {
     EXPECT_EQ(Top(), quest_);
     Step(0.01f);
     EXPECT_EQ(ClosedFilms(quest_), "white;");
+}
+
+// A mini-game's rules box on screen in the game's view is brought half a second on as the film
+// is left, before the quest is back on screen.
+TEST_F(FilmTransitionTest, LeavingAFilmBringsTheRulesBoxOfTheViewOnScreenOn) {
+    std::filesystem::remove(dir_.Path() / "assets" / "effects" / "video_switcher.xml");
+    for (const char* file : {"animator.xml", "layers.xml", "batch.xml"})
+        Write(std::string("assets/dialogs/hint_mini_back/") + file,
+              testing_support::ReadFile(testing_support::TestDataPath(std::string("minigames/hint_mini_back/") + file)));
+    Write("assets/dialogs/hint_mini_back/box.png", TextureTest::EncodePng(TextureTest::Pattern(16, 16), 16, 16));
+    ClearNativePathCache();
+    TXmlNode board("VIEW");
+    board.SetAttribute("name", "board");
+    board.Finalize();
+    quest_->AddView(std::make_unique<CView>(board, quest_, nullptr));
+    // The game's close-up, in a frame without art.
+    new TViewFader(quest_, "board", FaderFilePath("no_frame.xml"), "assets/view_back/");
+    ASSERT_NE(quest_->GetCurrentView(), nullptr);
+    auto box = std::make_unique<CMiniHint>("boardhint");
+    CMiniHint* hint = box.get();
+    ASSERT_TRUE(quest_->AddEffect(std::move(box)));
+    ASSERT_NEAR(hint->GetTextOpacity(), 0.0f, 1e-4f);
+
+    TVideoWindow* film = NewFilm(quest_, "white");
+    StartVideoTransition(quest_, film);
+    Step(0.01f);
+    ASSERT_EQ(Top(), film);
+    ASSERT_EQ(CMiniHint::GetCurrent(), hint);
+    StartVideoTransition(film, quest_);
+    Step(0.01f);
+    EXPECT_EQ(ClosedFilms(quest_), "white;");
+    ASSERT_EQ(CMiniHint::GetCurrent(), hint);
+    // Faded in over its half second, not by the few hundredths the steps gave.
+    EXPECT_NEAR(hint->GetTextOpacity(), 1.0f, 0.02f);
 }
 
 // A transition closed before its hand-over (the game shut down mid-way) deletes the film window
