@@ -3,6 +3,7 @@
 #include <vpx/vp8dx.h>
 #include <vpx/vpx_decoder.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -32,6 +33,12 @@ struct SFileCloser {
 
 std::uint8_t ClampToByte(int value) { return static_cast<std::uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value); }
 
+// The microseconds since a start of the steady clock; a span that does not fit counts as one second.
+std::uint32_t ElapsedMicroseconds(std::chrono::steady_clock::time_point started) {
+    const auto span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
+    return span < 0 || span > 0xFFFFFFFFLL ? 1000000u : static_cast<std::uint32_t>(span);
+}
+
 }  // namespace
 
 struct SVideoContext {
@@ -47,6 +54,7 @@ struct SVideoContext {
     int width = 0;
     int height = 0;
     bool exhausted = false;
+    std::uint32_t decodeTimeUs = 0;  // the sum of the decode calls' durations
 
     // Everything a finished or failed film holds, released once.
     void Release() {
@@ -144,8 +152,11 @@ int VideoDecodeFrame(SVideoContext* context, std::uint8_t* buffer, int stride) {
         context->Release();
         return 0;
     }
-    if (vpx_codec_decode(&context->decoder, context->frame.data(), static_cast<unsigned>(context->frame.size()),
-                         nullptr, 0) != VPX_CODEC_OK) {
+    const auto started = std::chrono::steady_clock::now();
+    const vpx_codec_err_t decoded = vpx_codec_decode(&context->decoder, context->frame.data(),
+                                                     static_cast<unsigned>(context->frame.size()), nullptr, 0);
+    context->decodeTimeUs += ElapsedMicroseconds(started);
+    if (decoded != VPX_CODEC_OK) {
         std::fprintf(stderr, "Failed to decode frame: %s\n", vpx_codec_error(&context->decoder));
         if (const char* detail = vpx_codec_error_detail(&context->decoder))
             std::fprintf(stderr, "  Additional information: %s\n", detail);
@@ -166,3 +177,5 @@ int VideoDecodeFrame(SVideoContext* context, std::uint8_t* buffer, int stride) {
 }
 
 void VideoClose(SVideoContext* context) { delete context; }
+
+std::uint32_t VideoDecodeTimeUs(const SVideoContext* context) { return context != nullptr ? context->decodeTimeUs : 0; }

@@ -24,6 +24,9 @@ int VideoDecodeFrame(SVideoContext* context, std::uint8_t* buffer, int stride);
 // Releases the decoder, the demuxer, the file and the context; null does nothing.
 void VideoClose(SVideoContext* context);
 
+// The time spent in the decoder's decode calls so far, in microseconds; 0 for null.
+std::uint32_t VideoDecodeTimeUs(const SVideoContext* context);
+
 // One I420 picture to B, G, R, 255 with integer arithmetic:
 // R = Y + ((V' * 175) >> 7), G = Y - ((V' * 89 + U' * 43) >> 7), B = Y + ((U' * 222) >> 7),
 // U' = U - 128, V' = V - 128, each clamped to 0..255; chroma at (row / 2, column / 2).

@@ -64,13 +64,19 @@ TEST_F(DecodeDriverTest, PlayableFilmsGiveTheirSizeAndEveryFrameInOrder) {
         ASSERT_NE(context, nullptr);
         EXPECT_EQ(width, kW);
         EXPECT_EQ(height, kH);
+        EXPECT_EQ(VideoDecodeTimeUs(context), 0u);
         const std::vector<int> greys = DecodeAll(context, width, height);
         ASSERT_EQ(greys.size(), static_cast<std::size_t>(kFrames));
         for (int i = 0; i < kFrames; ++i) EXPECT_NEAR(greys[i], 40 + 10 * i, 3) << "frame " << i;
-        // Exhausted: every further call answers 0.
+        // The decode calls' time is summed.
+        const std::uint32_t decodeTime = VideoDecodeTimeUs(context);
+        EXPECT_GT(decodeTime, 0u);
+        EXPECT_LT(decodeTime, 10000000u);
+        // Exhausted: every further call answers 0, and decodes nothing.
         std::vector<std::uint8_t> buffer(kW * kH * 4);
         EXPECT_EQ(VideoDecodeFrame(context, buffer.data(), kW * 4), 0);
         EXPECT_EQ(VideoDecodeFrame(context, buffer.data(), kW * 4), 0);
+        EXPECT_EQ(VideoDecodeTimeUs(context), decodeTime);
         VideoClose(context);
     }
 }
