@@ -29,6 +29,7 @@
 #include "screens/menu.h"
 #include "tests/foundation/renderer_fixture.h"
 #include "tests/support/test_environment.h"
+#include "tests/support/main_loop.h"
 #include "ui/cursor_manager.h"
 #include "ui/dialog.h"
 #include "ui/input_event.h"
@@ -443,29 +444,12 @@ TEST_F(GameHooksTest, AStartedGameShowsADialogWithAWorkingButtonAndTheDrawnCurso
     dialog->AddButton("ok");
     ShowTopWindow(dialog);
 
-    SDL_Window* sdl = SdlWindowFromHwnd(GetMainWindow());
-    int sdlWidth = 0, sdlHeight = 0;
-    SDL_GetWindowSize(sdl, &sdlWidth, &sdlHeight);
     auto push = [&](Uint32 type, int x, int y) {
-        SDL_Event event{};
-        event.type = type;
-        if (type == SDL_MOUSEMOTION) {
-            event.motion.windowID = SDL_GetWindowID(sdl);
-            event.motion.x = x * sdlWidth / 1280;
-            event.motion.y = y * sdlHeight / 768;
-        } else {
-            event.button.windowID = SDL_GetWindowID(sdl);
-            event.button.button = SDL_BUTTON_LEFT;
-            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.button.x = x * sdlWidth / 1280;
-            event.button.y = y * sdlHeight / 768;
-        }
-        SDL_PushEvent(&event);
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
+        int windowX = 0, windowY = 0;
+        testing_support::GameToWindow(x, y, windowX, windowY);
+        if (type == SDL_MOUSEMOTION) testing_support::PushMouseMotion(windowX, windowY);
+        else testing_support::PushMouseButton(windowX, windowY, type == SDL_MOUSEBUTTONDOWN);
+        testing_support::DispatchMessages();
     };
     // The 600 x 400 dialog is centred; its button "ok" is 40 x 20 at local (280, 300).
     const TRect ok(620, 484, 660, 504);

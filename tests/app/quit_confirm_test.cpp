@@ -18,6 +18,7 @@
 #include "foundation/settings.h"
 #include "screens/confirm_menu.h"
 #include "tests/screens/menus_fixture.h"
+#include "tests/support/game_process.h"
 #include "tests/support/test_environment.h"
 
 namespace {
@@ -89,31 +90,6 @@ TEST_F(QuitConfirmTest, CloseThenYesEndsThroughTheShutdownWithTheSettingsWritten
     DestroySettings();
 }
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-int WaitForExit(pid_t child, std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    while (Clock::now() < deadline) {
-        int status = 0;
-        if (waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return -1;
-}
-
-bool WaitForFile(const std::filesystem::path& path, std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    while (Clock::now() < deadline) {
-        if (std::filesystem::exists(path)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
-
-}  // namespace
-
 TEST(QuitSignal, SigtermEndsTheGameAtOnceWithExitZeroAndTheSettingsSaved) {
     // A network namespace of the test's own keeps a running copy's single-instance lock away.
     if (unshare(CLONE_NEWNET) != 0) (void)unshare(CLONE_NEWUSER | CLONE_NEWNET);
@@ -124,26 +100,17 @@ TEST(QuitSignal, SigtermEndsTheGameAtOnceWithExitZeroAndTheSettingsSaved) {
     const std::filesystem::path copy = gameFolder.Path() / "velmora";
     std::filesystem::copy_file(testing_support::BinaryPath("velmora"), copy);
     std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
-    const std::string game = copy.string();
-    const pid_t child = fork();
-    if (child == 0) {
-        setenv("XDG_DATA_HOME", data.Path().c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        execl(game.c_str(), game.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    const pid_t child = testing_support::StartGameProcess(copy, data.Path());
     ASSERT_GT(child, 0);
     const std::filesystem::path folder = data.Path() / "Halvenor" / "Velmora";
-    ASSERT_TRUE(WaitForFile(folder / "errors.txt", std::chrono::seconds(20)));
+    ASSERT_TRUE(testing_support::WaitForFile(folder / "errors.txt", std::chrono::seconds(20)));
     // Running, with nothing saved yet; then time for the device, the first screens and the
     // logo (which holds the settings until it ends) on a loaded machine.
     std::this_thread::sleep_for(std::chrono::seconds(3));
     EXPECT_FALSE(std::filesystem::exists(folder / "0.set"));
 
     kill(child, SIGTERM);
-    const int code = WaitForExit(child, std::chrono::seconds(10));
+    const int code = testing_support::WaitForExit(child, std::chrono::seconds(10));
     if (code == -1) kill(child, SIGKILL);
     EXPECT_EQ(code, 0);
     // The normal shutdown wrote the settings.

@@ -20,17 +20,6 @@ namespace testing_support {
 namespace {
 
 constexpr int kGameWidth = 1280;
-constexpr int kGameHeight = 768;
-
-SDL_Window* GameWindow() { return SdlWindowFromHwnd(GetMainWindow()); }
-
-// Game coordinates into the window's own (the window may be larger than the game).
-void ToWindow(int x, int y, int& windowX, int& windowY) {
-    int width = kGameWidth, height = kGameHeight;
-    if (SDL_Window* window = GameWindow()) SDL_GetWindowSize(window, &width, &height);
-    windowX = x * width / kGameWidth;
-    windowY = y * height / kGameHeight;
-}
 
 }  // namespace
 
@@ -79,7 +68,7 @@ void GameDriver::RunFrames(int count, std::uint32_t stepMs) {
 
 void GameDriver::MoveMouse(int x, int y) {
     int windowX = 0, windowY = 0;
-    ToWindow(x, y, windowX, windowY);
+    GameToWindow(x, y, windowX, windowY);
     PushMouseMotion(windowX, windowY);
     Pump();
 }
@@ -87,7 +76,7 @@ void GameDriver::MoveMouse(int x, int y) {
 void GameDriver::Click(int x, int y) {
     MoveMouse(x, y);
     int windowX = 0, windowY = 0;
-    ToWindow(x, y, windowX, windowY);
+    GameToWindow(x, y, windowX, windowY);
     for (bool down : {true, false}) {
         PushMouseButton(windowX, windowY, down);
         Pump();

@@ -65,6 +65,13 @@ void RunMainLoopFrames(std::uint32_t& now, int count, std::uint32_t stepMs) {
     }
 }
 
+void GameToWindow(int x, int y, int& windowX, int& windowY) {
+    int width = 1280, height = 768;
+    if (SDL_Window* window = SdlWindowFromHwnd(GetMainWindow())) SDL_GetWindowSize(window, &width, &height);
+    windowX = x * width / 1280;
+    windowY = y * height / 768;
+}
+
 void PushMouseMotion(int x, int y, bool buttonHeld) {
     SDL_Event event{};
     event.type = SDL_MOUSEMOTION;

@@ -24,6 +24,10 @@ bool DispatchMessages();
 // Frames of the main loop: the queued messages, the test clock forward by stepMs, the tick.
 void RunMainLoopFrames(std::uint32_t& now, int count, std::uint32_t stepMs = 100);
 
+// A point of the game's 1280 x 768 picture in the main window's own coordinates (the window may
+// be larger than the game).
+void GameToWindow(int x, int y, int& windowX, int& windowY);
+
 // Mouse events at the main window's coordinates, delivered when the messages are next read.
 void PushMouseMotion(int x, int y, bool buttonHeld = false);
 void PushMouseButton(int x, int y, bool down);

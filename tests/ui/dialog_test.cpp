@@ -20,6 +20,7 @@
 #include "platform/win32_window.h"
 #include "tests/support/bft_writer.h"
 #include "tests/ui/dialog_fixture.h"
+#include "tests/support/main_loop.h"
 #include "ui/dialog.h"
 
 namespace {
@@ -331,17 +332,8 @@ TEST(DialogInGame, ATextAndAButtonDrawnByTheFrameAndClickedThroughThePlatform) {
           DialogTest::Blocks({DialogTest::kNormal, DialogTest::kPressed, DialogTest::kHover, DialogTest::kGray}, 40, 20));
     ClearNativePathCache();
 
-    DEVMODEA desktop;
-    desktop.dmBitsPerPel = 32;
-    desktop.dmPelsWidth = 1920;
-    desktop.dmPelsHeight = 1080;
-    DEVMODEA mode = desktop;
-    mode.dmPelsWidth = 1280;
-    mode.dmPelsHeight = 768;
-    SetDisplayModesForTesting(desktop, {mode, desktop});
-    EngineStart("");
-    GetSettings()->SetInt("fullscreen", 0, "default");
-    ASSERT_TRUE(GetApplication()->CreateMainWindow());
+    testing_support::UseGameDisplayMode(true);
+    ASSERT_TRUE(testing_support::OpenGameWindow());
     TTextStyle title;
     title.font = "T";
     title.size = 20;
@@ -354,31 +346,12 @@ TEST(DialogInGame, ATextAndAButtonDrawnByTheFrameAndClickedThroughThePlatform) {
     dialog->SetLayerText("_$title", "title", false, false, "title_style");
     ShowTopWindow(dialog);
 
-    SDL_Window* sdl = SdlWindowFromHwnd(GetMainWindow());
-    int sdlWidth = 0, sdlHeight = 0;
-    SDL_GetWindowSize(sdl, &sdlWidth, &sdlHeight);
-    auto pump = [] {
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-    };
+    auto pump = [] { testing_support::DispatchMessages(); };
     auto push = [&](Uint32 type, int x, int y) {
-        SDL_Event event{};
-        event.type = type;
-        if (type == SDL_MOUSEMOTION) {
-            event.motion.windowID = SDL_GetWindowID(sdl);
-            event.motion.x = x * sdlWidth / 1280;
-            event.motion.y = y * sdlHeight / 768;
-        } else {
-            event.button.windowID = SDL_GetWindowID(sdl);
-            event.button.button = SDL_BUTTON_LEFT;
-            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.button.x = x * sdlWidth / 1280;
-            event.button.y = y * sdlHeight / 768;
-        }
-        SDL_PushEvent(&event);
+        int windowX = 0, windowY = 0;
+        testing_support::GameToWindow(x, y, windowX, windowY);
+        if (type == SDL_MOUSEMOTION) testing_support::PushMouseMotion(windowX, windowY);
+        else testing_support::PushMouseButton(windowX, windowY, type == SDL_MOUSEBUTTONDOWN);
     };
     auto frame = [] {
         GetRenderer()->RunFrame();
@@ -406,8 +379,7 @@ TEST(DialogInGame, ATextAndAButtonDrawnByTheFrameAndClickedThroughThePlatform) {
     pump();
     EXPECT_EQ(log, std::vector<std::string>{"ok"});
 
-    EngineStop();
-    EngineDestroyWindow(GetApplication());
+    testing_support::CloseGameWindow();
     ClearDisplayModesForTesting();
     std::filesystem::current_path(previous);
     ClearNativePathCache();
