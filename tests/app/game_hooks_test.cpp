@@ -56,15 +56,7 @@ SInputEvent Record(int type, int key, unsigned flags) {
     return record;
 }
 
-// Drains the message queue and tells whether a quit message was in it.
-bool QuitWasPosted() {
-    bool quit = false;
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_QUIT) quit = true;
-    }
-    return quit;
-}
+using testing_support::QuitWasPosted;
 
 // The game started for real in a fresh working folder: engine, window, device and the start
 // hook, on a desktop of a chosen size.

@@ -18,6 +18,7 @@
 #include "ui/window_fader.h"
 #include "ui/window_manager.h"
 #include "video/video_window.h"
+#include "tests/support/main_loop.h"
 
 // Readable records in failure messages.
 static void PrintTo(const SInputEvent& e, std::ostream* out) {
@@ -36,15 +37,7 @@ SInputEvent Record(int type, int x, int y, int key, unsigned flags) {
     return record;
 }
 
-// Drains the message queue and tells whether a quit message was in it.
-bool QuitWasPosted() {
-    bool quit = false;
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_QUIT) quit = true;
-    }
-    return quit;
-}
+using testing_support::QuitWasPosted;
 
 // The singletons the window procedure consults, and a recorder of what reaches the windows.
 class ShellTest : public ::testing::Test {

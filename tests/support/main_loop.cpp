@@ -57,6 +57,14 @@ bool DispatchMessages() {
     return quit;
 }
 
+bool QuitWasPosted() {
+    bool quit = false;
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+        if (message.message == WM_QUIT) quit = true;
+    return quit;
+}
+
 void RunMainLoopFrames(std::uint32_t& now, int count, std::uint32_t stepMs) {
     for (int i = 0; i < count; ++i) {
         DispatchMessages();

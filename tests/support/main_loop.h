@@ -21,6 +21,9 @@ void CloseGameWindow();
 // Dispatches every queued message; answers whether a quit message was among them (it is not
 // dispatched).
 bool DispatchMessages();
+// Takes every queued message off the queue without dispatching it; answers whether a quit
+// message was among them.
+bool QuitWasPosted();
 // Frames of the main loop: the queued messages, the test clock forward by stepMs, the tick.
 void RunMainLoopFrames(std::uint32_t& now, int count, std::uint32_t stepMs = 100);
 
