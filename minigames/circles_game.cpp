@@ -6,6 +6,7 @@
 #include "foundation/utilities.h"
 #include "foundation/xml_node.h"
 #include "media/atlas.h"
+#include "minigames/piece_readers.h"
 #include "quest/quest.h"
 #include "scene/visual.h"
 #include "ui/window_manager.h"
@@ -17,16 +18,6 @@ constexpr float kLightTime = 0.25f;
 constexpr float kDarkTime = 0.1f;
 // The dragging loop stops once the mouse has rested this long.
 constexpr std::uint32_t kRotateQuietMs = 100;
-
-// A whole-number attribute: the text's value truncated towards zero.
-int WholeAttribute(const TXmlNode& element, const char* name) {
-    return static_cast<int>(StringToFloat(element.GetAttribute(name)));
-}
-
-std::string AttributeOr(const TXmlNode& element, const char* name, const std::string& fallback) {
-    const std::string value = element.GetAttribute(name);
-    return value.empty() ? fallback : value;
-}
 
 }  // namespace
 

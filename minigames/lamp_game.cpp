@@ -4,6 +4,7 @@
 #include "animation/sprite_light.h"
 #include "animation/sprite_models.h"
 #include "foundation/xml_node.h"
+#include "minigames/piece_readers.h"
 #include "quest/quest.h"
 #include "scene/visual.h"
 #include "ui/window_manager.h"
@@ -14,16 +15,6 @@ constexpr float kFadeRate = 10.0f;
 // The end lamp is brought to full light at once before the stage is judged.
 constexpr float kEndLampStep = 0.11f;
 constexpr float kStageWait = 1.0f;
-
-std::string AttributeOr(const TXmlNode& element, const char* name, const std::string& fallback) {
-    const std::string value = element.GetAttribute(name);
-    return value.empty() ? fallback : value;
-}
-
-CSpriteAnimModel* EntitySprite(IVisual* visual) {
-    CAnimator* animator = visual != nullptr ? visual->GetAnimator() : nullptr;
-    return animator != nullptr ? DynamicCast<CSpriteAnimModel>(animator->GetModel("entity")) : nullptr;
-}
 
 }  // namespace
 

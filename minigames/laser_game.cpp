@@ -8,17 +8,13 @@
 #include "foundation/utilities.h"
 #include "foundation/xml_node.h"
 #include "media/atlas.h"
+#include "minigames/piece_readers.h"
 #include "scene/visual.h"
 
 namespace {
 
 constexpr const char* kLinePicture = "08_toystore_miniigra_lych2";
 constexpr const char* kGlowPicture = "08_toystore_miniigra_peremichca_light";
-
-CSpriteAnimModel* EntitySprite(IVisual* visual) {
-    CAnimator* animator = visual != nullptr ? visual->GetAnimator() : nullptr;
-    return animator != nullptr ? DynamicCast<CSpriteAnimModel>(animator->GetModel("entity")) : nullptr;
-}
 
 SLaserCell CellOf(const TXmlNode& element) {
     return SLaserCell{StringToInt(element.GetAttribute("i")), StringToInt(element.GetAttribute("j"))};

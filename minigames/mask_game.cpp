@@ -11,6 +11,7 @@
 #include "foundation/xml_node.h"
 #include "media/atlas.h"
 #include "media/sprite.h"
+#include "minigames/piece_readers.h"
 #include "scene/visual.h"
 
 namespace {
@@ -21,16 +22,6 @@ constexpr float kFadeRate = 5.0f;
 const char* const kRayCentre = "21_basement_mg2_luch_center";
 const char* const kLeftBufferId = "left_buffer";
 const char* const kRightBufferId = "right_buffer";
-
-std::string AttributeOr(const TXmlNode& element, const char* name, const std::string& fallback) {
-    const std::string value = element.GetAttribute(name);
-    return value.empty() ? fallback : value;
-}
-
-CSpriteAnimModel* EntitySprite(IVisual* visual) {
-    CAnimator* animator = visual != nullptr ? visual->GetAnimator() : nullptr;
-    return animator != nullptr ? DynamicCast<CSpriteAnimModel>(animator->GetModel("entity")) : nullptr;
-}
 
 // The angle of the ray from the centre through the point, y upwards.
 float RayAngle(const TVec2& point, const TVec2& centre) {

@@ -9,6 +9,7 @@
 #include "foundation/renderer.h"
 #include "foundation/utilities.h"
 #include "foundation/xml_node.h"
+#include "minigames/piece_readers.h"
 #include "quest/quest.h"
 #include "scene/visual.h"
 #include "ui/cursor_manager.h"
@@ -21,24 +22,9 @@ constexpr float kFlipDistance = 10.0f;
 constexpr float kMoveTime = 0.75f;
 constexpr float kLeverTime = 0.7f;
 
-// A whole-number attribute: the text's value truncated towards zero.
-int WholeAttribute(const TXmlNode& element, const char* name) {
-    return static_cast<int>(StringToFloat(element.GetAttribute(name)));
-}
-
-std::string AttributeOr(const TXmlNode& element, const char* name, const std::string& fallback) {
-    const std::string value = element.GetAttribute(name);
-    return value.empty() ? fallback : value;
-}
-
 void PlaceVisual(CVisual* visual, const TVec2& point) {
     if (visual == nullptr) return;
     visual->SetPos(static_cast<int>(point.x), static_cast<int>(point.y));
-}
-
-CSpriteAnimModel* EntitySprite(IVisual* visual) {
-    CAnimator* animator = visual != nullptr ? visual->GetAnimator() : nullptr;
-    return animator != nullptr ? DynamicCast<CSpriteAnimModel>(animator->GetModel("entity")) : nullptr;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "animation/sprite_models.h"
 #include "foundation/utilities.h"
 #include "foundation/xml_node.h"
+#include "minigames/piece_readers.h"
 #include "quest/quest.h"
 #include "scene/visual.h"
 
@@ -20,11 +21,6 @@ const char kStartNode[] = "0";
 const char kEndNode[] = "19";
 
 float Distance(const TVec2& a, const TVec2& b) { return std::hypot(b.x - a.x, b.y - a.y); }
-
-CSpriteAnimModel* EntitySprite(IVisual* visual) {
-    CAnimator* animator = visual != nullptr ? visual->GetAnimator() : nullptr;
-    return animator != nullptr ? DynamicCast<CSpriteAnimModel>(animator->GetModel("entity")) : nullptr;
-}
 
 CVisual* VisualOf(CBaseEntity* entity) { return entity != nullptr ? DynamicCast<CVisual>(entity->GetVisual()) : nullptr; }
 

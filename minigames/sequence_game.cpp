@@ -8,6 +8,7 @@
 #include "animation/sprite_models.h"
 #include "foundation/xml_node.h"
 #include "media/resource_manager.h"
+#include "minigames/piece_readers.h"
 #include "quest/quest.h"
 #include "scene/visual.h"
 
@@ -18,11 +19,6 @@ constexpr float kSymbolHold = 0.75f;
 const char kEyesFile[] = "assets/effects/froze.xml";
 
 CSymbolEffect* currentSymbolEffect = nullptr;
-
-CSpriteAnimModel* EntitySprite(IVisual* visual) {
-    CAnimator* animator = visual != nullptr ? visual->GetAnimator() : nullptr;
-    return animator != nullptr ? DynamicCast<CSpriteAnimModel>(animator->GetModel("entity")) : nullptr;
-}
 
 }  // namespace
 

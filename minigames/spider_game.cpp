@@ -6,6 +6,7 @@
 #include "animation/sprite_light.h"
 #include "animation/sprite_models.h"
 #include "foundation/xml_node.h"
+#include "minigames/piece_readers.h"
 #include "scene/visual.h"
 #include "ui/cursor_manager.h"
 
@@ -22,11 +23,6 @@ const std::vector<int> kSwitchTable[CSpiderBoard::kLegs] = {
     {6, 0, 2},  // leg_g: leg_g, leg_a, leg_c
     {5, 2, 7},  // leg_h: leg_f, leg_c, leg_h
 };
-
-CSpriteAnimModel* EntitySprite(IVisual* visual) {
-    CAnimator* animator = visual != nullptr ? visual->GetAnimator() : nullptr;
-    return animator != nullptr ? DynamicCast<CSpriteAnimModel>(animator->GetModel("entity")) : nullptr;
-}
 
 void SetOpacity(CVisual* visual, float opacity) {
     if (visual != nullptr) visual->SetFloat("entity.trans", opacity);

@@ -9,6 +9,7 @@
 #include "foundation/utilities.h"
 #include "foundation/xml_node.h"
 #include "media/sprite.h"
+#include "minigames/piece_readers.h"
 #include "scene/visual.h"
 
 namespace {
@@ -22,16 +23,6 @@ constexpr float kClickGlow = 0.2f;
 
 std::string PictureName(const std::string& number, int k) {
     return "fruad_star_minigame_anim_kamen_" + number + "_" + std::to_string(k);
-}
-
-std::string AttributeOr(const TXmlNode& element, const char* name, const std::string& fallback) {
-    const std::string value = element.GetAttribute(name);
-    return value.empty() ? fallback : value;
-}
-
-CSpriteAnimModel* EntitySprite(IVisual* visual) {
-    CAnimator* animator = visual != nullptr ? visual->GetAnimator() : nullptr;
-    return animator != nullptr ? DynamicCast<CSpriteAnimModel>(animator->GetModel("entity")) : nullptr;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "foundation/rect.h"
 #include "foundation/utilities.h"
 #include "foundation/xml_node.h"
+#include "minigames/piece_readers.h"
 #include "scene/entity.h"
 #include "scene/visual.h"
 
@@ -17,11 +18,6 @@ namespace {
 constexpr int kDirections[4][2] = {{1, 1}, {-1, -1}, {-1, 1}, {1, -1}};
 
 int WholeValue(const std::string& text) { return static_cast<int>(StringToFloat(text)); }
-
-CSpriteAnimModel* EntitySprite(IVisual* visual) {
-    CAnimator* animator = visual != nullptr ? visual->GetAnimator() : nullptr;
-    return animator != nullptr ? DynamicCast<CSpriteAnimModel>(animator->GetModel("entity")) : nullptr;
-}
 
 }  // namespace
 
