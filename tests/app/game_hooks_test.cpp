@@ -109,12 +109,9 @@ protected:
     // One tick of the game's frame, then the picture it drew.
     static std::vector<DWORD> Frame() {
         RunFrame();
-        IDirect3DSurface9* surface = nullptr;
-        GetDevice()->GetRenderTarget(0, &surface);
-        std::vector<DWORD> pixels;
-        EXPECT_TRUE(D3D9ReadSurfacePixels(surface, &pixels));
-        surface->Release();
-        return pixels;
+        const std::vector<std::uint32_t> pixels = testing_support::ReadBackBuffer();
+        EXPECT_FALSE(pixels.empty());
+        return std::vector<DWORD>(pixels.begin(), pixels.end());
     }
 
     testing_support::TempDir dir_;

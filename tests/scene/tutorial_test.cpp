@@ -82,12 +82,9 @@ protected:
     }
     // What the last frame drew (on black): the frame draws after it presents the one before.
     static std::vector<DWORD> Picture(CQuest*) {
-        IDirect3DSurface9* surface = nullptr;
-        GetDevice()->GetRenderTarget(0, &surface);
-        std::vector<DWORD> pixels;
-        EXPECT_TRUE(D3D9ReadSurfacePixels(surface, &pixels));
-        surface->Release();
-        return pixels;
+        const std::vector<std::uint32_t> pixels = testing_support::ReadBackBuffer();
+        EXPECT_FALSE(pixels.empty());
+        return std::vector<DWORD>(pixels.begin(), pixels.end());
     }
     // The arrow's picture, faded or not, over black.
     static bool IsArrowGreen(DWORD pixel) { return (pixel & 0x00FF00FFu) == 0 && (pixel & 0x0000FF00u) >= 0x00004000u; }

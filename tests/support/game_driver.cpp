@@ -102,15 +102,7 @@ void GameDriver::CloseWindow() {
     Pump();
 }
 
-std::vector<std::uint32_t> GameDriver::ReadFrame() {
-    std::vector<DWORD> pixels;
-    IDirect3DSurface9* surface = nullptr;
-    if (GetDevice() != nullptr && GetDevice()->GetRenderTarget(0, &surface) == D3D_OK) {
-        D3D9ReadSurfacePixels(surface, &pixels);
-        surface->Release();
-    }
-    return std::vector<std::uint32_t>(pixels.begin(), pixels.end());
-}
+std::vector<std::uint32_t> GameDriver::ReadFrame() { return ReadBackBuffer(); }
 
 std::uint32_t GameDriver::PixelAt(int x, int y) {
     const std::vector<std::uint32_t> pixels = ReadFrame();

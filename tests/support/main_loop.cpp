@@ -6,6 +6,8 @@
 #include "app/engine.h"
 #include "app/shell.h"
 #include "foundation/settings.h"
+#include "foundation/renderer.h"
+#include "platform/d3d9_test_hooks.h"
 #include "platform/sdl_bridge.h"
 #include "platform/win32_window.h"
 
@@ -71,6 +73,16 @@ void RunMainLoopFrames(std::uint32_t& now, int count, std::uint32_t stepMs) {
         now += stepMs;
         RunFrame();
     }
+}
+
+std::vector<std::uint32_t> ReadBackBuffer() {
+    std::vector<DWORD> pixels;
+    IDirect3DSurface9* surface = nullptr;
+    if (GetDevice() != nullptr && GetDevice()->GetRenderTarget(0, &surface) == D3D_OK) {
+        D3D9ReadSurfacePixels(surface, &pixels);
+        surface->Release();
+    }
+    return std::vector<std::uint32_t>(pixels.begin(), pixels.end());
 }
 
 void GameToWindow(int x, int y, int& windowX, int& windowY) {

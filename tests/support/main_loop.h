@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -26,6 +27,10 @@ bool DispatchMessages();
 bool QuitWasPosted();
 // Frames of the main loop: the queued messages, the test clock forward by stepMs, the tick.
 void RunMainLoopFrames(std::uint32_t& now, int count, std::uint32_t stepMs = 100);
+
+// The device's render target as A8R8G8B8 values, row by row (what the last frame drew, since
+// a frame presents the one before it draws); empty without a device.
+std::vector<std::uint32_t> ReadBackBuffer();
 
 // A point of the game's 1280 x 768 picture in the main window's own coordinates (the window may
 // be larger than the game).

@@ -355,12 +355,9 @@ TEST(DialogInGame, ATextAndAButtonDrawnByTheFrameAndClickedThroughThePlatform) {
     };
     auto frame = [] {
         GetRenderer()->RunFrame();
-        IDirect3DSurface9* surface = nullptr;
-        GetDevice()->GetRenderTarget(0, &surface);
-        std::vector<DWORD> pixels;
-        EXPECT_TRUE(D3D9ReadSurfacePixels(surface, &pixels));
-        surface->Release();
-        return pixels;
+        const std::vector<std::uint32_t> pixels = testing_support::ReadBackBuffer();
+        EXPECT_FALSE(pixels.empty());
+        return std::vector<DWORD>(pixels.begin(), pixels.end());
     };
 
     std::vector<DWORD> pixels = frame();
