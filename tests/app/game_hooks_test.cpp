@@ -28,8 +28,9 @@
 #include "screens/logo.h"
 #include "screens/menu.h"
 #include "tests/foundation/renderer_fixture.h"
-#include "tests/support/test_environment.h"
+#include "tests/media/texture_fixture.h"
 #include "tests/support/main_loop.h"
+#include "tests/support/test_environment.h"
 #include "ui/cursor_manager.h"
 #include "ui/dialog.h"
 #include "ui/input_event.h"
@@ -97,13 +98,7 @@ protected:
 
     // A PNG picture of one opaque colour.
     void WriteSolid(const std::string& relative, int width, int height, DWORD argb) {
-        std::vector<unsigned char> rgba;
-        for (int i = 0; i < width * height; ++i)
-            rgba.insert(rgba.end(), {static_cast<unsigned char>(argb >> 16), static_cast<unsigned char>(argb >> 8),
-                                     static_cast<unsigned char>(argb), 255});
-        std::vector<unsigned char> png;
-        lodepng::encode(png, rgba, static_cast<unsigned>(width), static_cast<unsigned>(height));
-        Write(relative, std::string(png.begin(), png.end()));
+        Write(relative, TextureTest::SolidPng(width, height, argb));
     }
 
     // One tick of the game's frame, then the picture it drew.

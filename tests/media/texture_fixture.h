@@ -34,6 +34,16 @@ public:
         return 0xFF0000C8u | (DWORD((10 * x) & 0xFF) << 16) | (DWORD((10 * y) & 0xFF) << 8);
     }
 
+    // A PNG of one colour: opaque, or with the colour's own alpha byte.
+    static std::string SolidPng(int width, int height, DWORD argb, bool opaque = true) {
+        Pixels rgba;
+        for (int i = 0; i < width * height; ++i)
+            rgba.insert(rgba.end(), {static_cast<unsigned char>(argb >> 16), static_cast<unsigned char>(argb >> 8),
+                                     static_cast<unsigned char>(argb),
+                                     static_cast<unsigned char>(opaque ? 255 : argb >> 24)});
+        return EncodePng(rgba, width, height);
+    }
+
     static std::string EncodePng(const Pixels& rgba, int width, int height, LodePNGColorType type = LCT_RGBA) {
         std::vector<unsigned char> png;
         if (type == LCT_RGBA) {

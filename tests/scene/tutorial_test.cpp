@@ -40,11 +40,7 @@ constexpr DWORD kBlack = 0xFF000000u;
 constexpr DWORD kPanel = 0xFF0000FFu;
 
 void WriteSolid(const std::filesystem::path& path, int width, int height, DWORD argb) {
-    TextureTest::Pixels rgba;
-    for (int i = 0; i < width * height; ++i)
-        rgba.insert(rgba.end(), {static_cast<unsigned char>(argb >> 16), static_cast<unsigned char>(argb >> 8),
-                                 static_cast<unsigned char>(argb), static_cast<unsigned char>(argb >> 24)});
-    testing_support::WriteFile(path, TextureTest::EncodePng(rgba, width, height));
+    testing_support::WriteFile(path, TextureTest::SolidPng(width, height, argb, false));
 }
 
 class TutorialTest : public testing_support::HeadlessGameTest {

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <lodepng.h>
 
 #include <filesystem>
 #include <string>
@@ -20,6 +19,7 @@
 #include "platform/win32_files.h"
 #include "platform/win32_window.h"
 #include "screens/logo.h"
+#include "tests/media/texture_fixture.h"
 #include "tests/quest/quest_fixture.h"
 #include "tests/support/bft_writer.h"
 #include "tests/support/main_loop.h"
@@ -60,13 +60,7 @@ protected:
         ClearNativePathCache();
     }
     void WriteSolid(const std::string& relative, int width, int height, DWORD argb) {
-        std::vector<unsigned char> rgba;
-        for (int i = 0; i < width * height; ++i)
-            rgba.insert(rgba.end(), {static_cast<unsigned char>(argb >> 16), static_cast<unsigned char>(argb >> 8),
-                                     static_cast<unsigned char>(argb), 255});
-        std::vector<unsigned char> png;
-        lodepng::encode(png, rgba, static_cast<unsigned>(width), static_cast<unsigned>(height));
-        Write(relative, std::string(png.begin(), png.end()));
+        Write(relative, TextureTest::SolidPng(width, height, argb));
     }
 
     // The game as the entry point starts it, in a 1280x768 window.

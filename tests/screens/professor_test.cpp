@@ -86,13 +86,7 @@ protected:
         TextTest::TearDown();
     }
 
-    void WriteSolid(const std::string& path, int side, DWORD argb) {
-        Pixels rgba;
-        for (int i = 0; i < side * side; ++i)
-            rgba.insert(rgba.end(), {static_cast<unsigned char>(argb >> 16), static_cast<unsigned char>(argb >> 8),
-                                     static_cast<unsigned char>(argb), 255});
-        Write(path, EncodePng(rgba, side, side));
-    }
+    void WriteSolid(const std::string& path, int side, DWORD argb) { Write(path, SolidPng(side, side, argb)); }
 
     // Updates in steps of 0.1 s; the number of steps taken until the condition held (or the
     // limit of 100 steps).

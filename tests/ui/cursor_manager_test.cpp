@@ -71,13 +71,7 @@ protected:
         EXPECT_EQ(DisplayCounter(), counterBefore_);
         TextureTest::TearDown();
     }
-    void WriteSolid(const std::string& path, int w, int h, DWORD argb) {
-        Pixels rgba;
-        for (int i = 0; i < w * h; ++i)
-            rgba.insert(rgba.end(), {static_cast<unsigned char>(argb >> 16), static_cast<unsigned char>(argb >> 8),
-                                     static_cast<unsigned char>(argb), 255});
-        Write(path, EncodePng(rgba, w, h));
-    }
+    void WriteSolid(const std::string& path, int w, int h, DWORD argb) { Write(path, SolidPng(w, h, argb)); }
     // Clears and draws the window tree with the cursor last.
     std::vector<DWORD> Frame() {
         device_->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
