@@ -26,6 +26,8 @@ stage="$game/demo_stage"
 assets="$game/assets"
 
 rm -rf "$stage" "$assets.new"
+# A build that stops half way leaves the game folder's assets/ as it was, and no half-made copy.
+trap 'rm -rf "$stage" "$assets.new"' EXIT
 mkdir -p "$stage" "$assets.new"
 
 # The hand-written files: documents, scripts, animators, strings.

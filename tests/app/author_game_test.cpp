@@ -1,7 +1,7 @@
 // A game of one's own: the small location of tests/data/author_game, a data folder outside the
 // demo's, is built by the data script into a game folder of its own and played from the logo
 // into its first view and on into its second through the platform's input path, without a line
-// in errors.txt.
+// in errors.txt. A data folder that does not build leaves the game folder's data as it was.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -60,4 +60,26 @@ TEST(AuthorGame, ALocationBuiltFromItsOwnDataFolderPlaysFromTheLogoIntoItsFirstV
     EXPECT_TRUE(IsClose(driver.PixelAt(260, 350), 0xFFC0A060u)) << std::hex << driver.PixelAt(260, 350);
     driver.Stop();
     EXPECT_EQ(ReadLog(), "");
+}
+
+TEST(AuthorGame, ADataFolderThatDoesNotBuildLeavesTheGameFoldersDataAsItWas) {
+    testing_support::TempDir game;
+    ASSERT_EQ(MakeData(testing_support::TestDataPath("author_game"), game.Path()), 0)
+        << testing_support::ReadFile(game.Path() / "make.log");
+    const std::string strings = testing_support::ReadFile(game.Path() / "assets/strings.xml");
+    ASSERT_FALSE(strings.empty());
+
+    // The same location with a recipe line that does not read, and a folder with no assets/.
+    testing_support::TempDir data;
+    std::filesystem::copy(testing_support::TestDataPath("author_game"), data.Path() / "broken",
+                          std::filesystem::copy_options::recursive);
+    testing_support::WriteFile(data.Path() / "broken/strings/location.txt", "gamename = Changed\n");
+    testing_support::WriteFile(data.Path() / "broken/art/zz_bad.txt", "picture scenes/porch/bad.png 10\n");
+    std::filesystem::create_directories(data.Path() / "empty");
+    for (const char* folder : {"broken", "empty"}) {
+        EXPECT_NE(MakeData(data.Path() / folder, game.Path()), 0) << folder;
+        EXPECT_EQ(testing_support::ReadFile(game.Path() / "assets/strings.xml"), strings) << folder;
+        EXPECT_TRUE(std::filesystem::exists(game.Path() / "assets/images/scenes/porch/layers.xml")) << folder;
+        EXPECT_FALSE(std::filesystem::exists(game.Path() / "assets.new")) << folder;
+    }
 }
