@@ -29,7 +29,7 @@ struct SCommandText {
 // Entity names find the entity in any loaded view, the strip, the hidden-object panel or the
 // hand; a name that finds nothing makes a command do nothing.
 const SCommandText kTexts[] = {
-    {"DelayAction", {"seconds", "lua"}, "Runs the Lua text in a state of its own after the given seconds."},
+    {"DelayAction", {"seconds", "lua"}, "Runs the Lua text after the given seconds; cut short by a view change, it waits as a message until the view it was set in comes back."},
     {"AttachController", {"entity"}, "Gives the mesh of an animated entity a controller bound to the quest."},
     {"ShowTutorConfirm", {}, "Asks \"show_tutor\" (yes/no) unless the player plays expert; \"yes\" runs the location script's `OnTutorStart`, \"no\" turns the tutorial off for the player."},
     {"MoveLift", {"entity", "stage"}, "Does nothing: no entity of this game takes a lift stage."},
@@ -58,7 +58,7 @@ const SCommandText kTexts[] = {
     {"AddPage", {"page", "flag"}, "Adds a page to the diary; with \"true\" the diary opens at it, otherwise the HUD's book shows that a page came."},
     {"ClearDiary", {}, "Takes every page out of the diary."},
     {"ToDiary", {"entity", "page"}, "Flies the entity into the diary; when it arrives the entity goes and the page is added, with the diary opened."},
-    {"AcquireDiary", {"entity"}, "Flies the entity to the HUD's book, which then shows and opens the diary."},
+    {"AcquireDiary", {"entity"}, "Flies the entity to the HUD's book, which then shows: the player has the diary from then on."},
     {"AddLoopSound", {"list", "sound", "play", "fade"}, "Adds a sound to a back or music list of playlists.xml; it plays unless play is \"false\", faded in when fade is \"true\"."},
     {"StopLoopSound", {"list", "sound", "fade"}, "Stops a sound of a loop list, faded out unless fade is \"false\"."},
     {"SoundEvent", {"name", "flag"}, "Hands the event to the music player (held back while a film plays); the music player does nothing with it."},
@@ -99,7 +99,7 @@ const SCommandText kTexts[] = {
     {"AddHogTask", {"group"}, "Opens the tasks of a GROUP of the active hidden-object scene."},
     {"GetCurHog", {}, "Answers the active hidden-object scene's current task, or the empty string."},
     {"SetHogTextTaskColor", {"task", "colour"}, "Sets the colour of a shown text task of the hidden-object list."},
-    {"InitMiniGame", {"view"}, "Starts the mini-game of that view afresh; call it before `OpenView` of a mini-game."},
+    {"InitMiniGame", {"view"}, "Makes the loaded mini-game of that view playable (sets its \"is_init\" and shows its rules when it is on screen); call it before `OpenView` of a mini-game."},
     {"OnMiniFinish", {"view"}, "Completes the mini-game and runs its view's `OnClose`."},
     {"PlayClip", {"entity"}, "Plays a clip entity."},
     {"StopClip", {"entity"}, "Stops a clip entity."},
