@@ -4,6 +4,7 @@
 #        scripts/setup.sh fuzz [seconds]     builds the libFuzzer targets with clang (in
 #                                            build-fuzz/) and runs each for the given seconds
 #                                            (default 20), all at once
+# JOBS=<n> sets how many compile jobs and test programs run at once (default: all processors).
 set -euo pipefail
 
 PACKAGES=(
@@ -35,10 +36,14 @@ install_packages() {
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${BUILD_DIR:-$here/build}"
+jobs="${JOBS:-$(nproc)}"
+case "$jobs" in
+  ''|*[!0-9]*|0) echo "$0: JOBS must be a whole number above 0, not \"$jobs\"" >&2; exit 2 ;;
+esac
 
 configure_and_build() {
   cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" ${CMAKE_ARGS:-}
-  cmake --build "$build_dir" -j "$(nproc)"
+  cmake --build "$build_dir" -j "$jobs"
 }
 
 # The libFuzzer targets, built with clang into their own folder, seeded by the project's own
@@ -49,7 +54,7 @@ run_fuzz() {
   local fuzz_dir="${FUZZ_BUILD_DIR:-$here/build-fuzz}"
   cmake -S "$here" -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVELMORA_FUZZ=ON
-  cmake --build "$fuzz_dir" -j "$(nproc)"
+  cmake --build "$fuzz_dir" -j "$jobs"
   rm -rf "$fuzz_dir/seeds"
   "$fuzz_dir/fuzz/fuzz_make_seeds" "$fuzz_dir/seeds"
   mkdir -p "$fuzz_dir/crashes" "$fuzz_dir/logs"
@@ -90,7 +95,7 @@ case "${1:-build}" in
     configure_and_build
     export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
     export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
-    ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
+    ctest --test-dir "$build_dir" --output-on-failure -j "$jobs"
     ;;
   run)
     configure_and_build
