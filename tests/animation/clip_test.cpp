@@ -211,6 +211,36 @@ TEST_F(ClipTest, PartsWithoutKeysShowTheirAttributesAndColoursAreArgbWords) {
     EXPECT_EQ(ended.calls, 1);
 }
 
+TEST_F(ClipTest, ColourWordsAreReadExactlyAsPartAttributesAndAsKeys) {
+    struct SCase {
+        const char* text;
+        std::uint32_t argb;
+    };
+    const SCase cases[] = {
+        {"0", 0x00000000u},          {"-1", 0xFFFFFFFFu},         {"16777215", 0x00FFFFFFu},
+        {"-16777216", 0xFF000000u},  {"-2130706433", 0x80FFFFFFu}, {"2147483647", 0x7FFFFFFFu},
+        {"4286578687", 0xFF7FFFFFu}, {"-2147483648", 0x80000000u},
+    };
+    std::string text = "<Clip id=\"words\">";
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        text += "<image id=\"w" + std::to_string(i) + "\" c=\"" + cases[i].text + "\"><kp t=\"0\" c=\"" + cases[i].text +
+                "\"/></image>";
+    WriteClip("words.xml", text + "</Clip>");
+    TClip clip;
+    clip.Load("words");
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].text);
+        CClipModel* part = clip.FindPart("w" + std::to_string(i));
+        ASSERT_NE(part, nullptr);
+        ExpectColor(part->GetBase().c, cases[i].argb);
+        ASSERT_EQ(part->GetKeys().size(), 1u);
+        ExpectColor(part->GetKeys()[0]->c, cases[i].argb);
+        // The colour track gives the key's word back too.
+        clip.Update(0.0f);
+        ExpectColor(part->GetState().c, cases[i].argb);
+    }
+}
+
 TEST_F(ClipTest, AnUnknownClipIsEmptyAndEndsAtItsFirstUpdate) {
     WriteWalk();
     TClip clip;
