@@ -241,6 +241,28 @@ TEST_F(ClipTest, ColourWordsAreReadExactlyAsPartAttributesAndAsKeys) {
     }
 }
 
+TEST_F(ClipTest, OfColourKeysThatShareATimeTheLastHoldsAtThatTime) {
+    // Red, then green and blue at 500 ms, then black; white and then red at the end.
+    WriteClip("keys.xml", R"(<Clip id="keys">
+  <image id="mid"><kp t="0" c="-65536"/><kp t="500" c="-16711936"/><kp t="500" c="-16776961"/><kp t="1000" c="-16777216"/></image>
+  <image id="end"><kp t="0" c="0"/><kp t="1000" c="-1"/><kp t="1000" c="-65536"/></image>
+</Clip>)");
+    TClip clip;
+    clip.Load("keys");
+    CClipModel* mid = clip.FindPart("mid");
+    CClipModel* end = clip.FindPart("end");
+    ASSERT_NE(mid, nullptr);
+    ASSERT_NE(end, nullptr);
+    clip.Update(0.0f);
+    ExpectColor(mid->GetState().c, 0xFFFF0000u);
+    clip.Update(0.5f);
+    ExpectColor(mid->GetState().c, 0xFF0000FFu);
+    clip.Update(0.25f);
+    ExpectColor(mid->GetState().c, 0xFF00007Fu);  // halfway from blue to black
+    clip.Update(0.25f);
+    ExpectColor(end->GetState().c, 0xFFFF0000u);  // the part's last key, at its end
+}
+
 TEST_F(ClipTest, AnUnknownClipIsEmptyAndEndsAtItsFirstUpdate) {
     WriteWalk();
     TClip clip;
