@@ -21,14 +21,14 @@ std::uint8_t Blend(std::uint8_t from, std::uint8_t to, float fraction) {
 TColor TColorTrack::GetColor(float time) const {
     if (keys_.empty()) return TColor(0, 0, 0, 255);
     if (time <= keys_.front().time) return keys_.front().color;
-    if (time > keys_.back().time) return keys_.back().color;
-    std::size_t next = 1;
-    while (next + 1 < keys_.size() && keys_[next].time < time) ++next;
-    const SKey& a = keys_[next - 1];
-    const SKey& b = keys_[next];
-    // Two keys at one time: the later one holds from that time on.
-    const float span = b.time - a.time;
-    const float fraction = span > 0.0f ? (time - a.time) / span : 1.0f;
+    // From the last key at or before the time (of keys that share a time, the last holds at
+    // that time) to the first key after it.
+    std::size_t at = 0;
+    while (at + 1 < keys_.size() && keys_[at + 1].time <= time) ++at;
+    if (at + 1 == keys_.size()) return keys_.back().color;
+    const SKey& a = keys_[at];
+    const SKey& b = keys_[at + 1];
+    const float fraction = (time - a.time) / (b.time - a.time);
     return TColor(Blend(a.color.r, b.color.r, fraction), Blend(a.color.g, b.color.g, fraction),
                   Blend(a.color.b, b.color.b, fraction), Blend(a.color.a, b.color.a, fraction));
 }

@@ -53,8 +53,14 @@ float SParticleTrack::Evaluate(float t) const {
         ++q;
         if (q >= keys.size()) return 0.0f;
     }
+    // Of keys that share a time, the last holds at that time (and no span of zero is divided by).
+    if (keys[q].first == t) {
+        while (q + 1 < keys.size() && keys[q + 1].first == t) ++q;
+        return keys[q].second;
+    }
     const auto& [pt, pv] = keys[q - 1];
     const auto& [qt, qv] = keys[q];
+    if (qt == pt) return qv;
     return pv + (qv - pv) * (t - pt) / (qt - pt);
 }
 

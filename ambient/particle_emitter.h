@@ -32,7 +32,8 @@ struct SParticleTrack {
     CFloatHandle* bound = nullptr;
     std::vector<std::pair<float, float>> keys;
     // The bound handle's value; 1 with no key; the one key's value; otherwise the linear value
-    // between the surrounding keys (extrapolated below the first), and 0 past the last key.
+    // between the surrounding keys (extrapolated below the first), and 0 past the last key. Of
+    // keys that share a time, the last holds at that time.
     float Evaluate(float t) const;
 };
 

@@ -19,6 +19,7 @@
 #include "media/resource_manager.h"
 #include "media/sound_effect.h"
 #include "media/texture.h"
+#include "platform/crt.h"
 #include "platform/win32_files.h"
 
 namespace {
@@ -41,8 +42,10 @@ void ReadCorners(const std::string& text, TVec2 (&out)[4]) {
 
 // The colour word written as a decimal integer: the signed form (-1 is opaque white) and the
 // unsigned one give the same word; anything outside both ranges reads as StringToInt's value.
+// The text is read as a double: a float holds only 24 bits and would round the low colour
+// bytes into the alpha byte.
 TColor ReadColor(const std::string& text) {
-    const double value = std::trunc(StringToFloat(text));
+    const double value = std::trunc(CrtAtof(text.c_str()));
     std::uint32_t word;
     if (value >= -2147483648.0 && value <= 4294967295.0) {
         word = static_cast<std::uint32_t>(static_cast<std::int64_t>(value));

@@ -72,6 +72,18 @@ void IPlayList::PlayTrack(TSoundChannel& track, bool fade) {
     track.Play();
 }
 
+void IPlayList::StopOtherTrack(int index) {
+    TSoundChannel* track = GetCurrent();
+    if (track == nullptr || current_ == index) return;
+    track->SetEndCallback(nullptr);
+    track->Stop();
+}
+
+bool IPlayList::IsCurrentTrack(std::intptr_t value) const {
+    const TSoundChannel* track = GetCurrent();
+    return track != nullptr && reinterpret_cast<std::intptr_t>(track) == value;
+}
+
 void IPlayList::SetVolume(float volume, float seconds) {
     volume_ = volume;
     TSoundChannel* track = GetCurrent();
@@ -136,6 +148,7 @@ void CPlayList::PrepareTrack(TSoundChannel& track) { track.SetLoop(true, BackLoo
 void CPlayList::Start() {
     ResumeLoops();
     if (tracks_.empty()) return;
+    StopOtherTrack(0);
     active_ = true;
     current_ = 0;
     PlayTrack(*tracks_[0], true);
@@ -144,13 +157,14 @@ void CPlayList::Start() {
 
 void CPlayList::Next() {
     if (tracks_.empty()) return;
+    StopOtherTrack(0);
     active_ = true;
     current_ = 0;
     PlayTrack(*tracks_[0], false);
 }
 
-void CPlayList::OnCallBack(std::intptr_t) {
-    if (!active_) return;
+void CPlayList::OnCallBack(std::intptr_t value) {
+    if (!active_ || !IsCurrentTrack(value)) return;
     current_ = NextIndex();
     active_ = false;
     if (listener_ != nullptr)
@@ -167,6 +181,7 @@ void CMusicPlayList::PrepareTrack(TSoundChannel& track) { track.SetCategory(TSou
 void CMusicPlayList::Start() {
     ResumeLoops();
     if (tracks_.empty()) return;
+    StopOtherTrack(0);
     active_ = true;
     current_ = 0;
     PlayTrack(*tracks_[0], true);
@@ -175,8 +190,8 @@ void CMusicPlayList::Start() {
     advancePending_ = false;
 }
 
-void CMusicPlayList::OnCallBack(std::intptr_t) {
-    if (active_) Next();
+void CMusicPlayList::OnCallBack(std::intptr_t value) {
+    if (active_ && IsCurrentTrack(value)) Next();
 }
 
 void CMusicPlayList::Next() {

@@ -82,6 +82,12 @@ protected:
     void PlayTrack(TSoundChannel& track, bool fade);
     // The track after the current one (the first after the last, or when there is none).
     int NextIndex() const;
+    // A list plays one track at a time: before the track of that index starts, the current
+    // track, when it is another one, stops without reporting its end.
+    void StopOtherTrack(int index);
+    // True when the channel that reports its end (the callback value) is the current track; the
+    // end of a track the list has left behind moves nothing on.
+    bool IsCurrentTrack(std::intptr_t value) const;
 
     bool active_ = false;
     bool advancePending_ = false;
@@ -99,7 +105,8 @@ protected:
 class CPlayList : public IPlayList {
 public:
     CPlayList(CMusicPlayer* owner, const std::string& name, float listVolume);
-    // The reported end: the list moves on to its next track, deactivates and tells its listener.
+    // The reported end of the current track: the list moves on to its next track, deactivates
+    // and tells its listener.
     void OnCallBack(std::intptr_t value) override;
     // Resumes the loops, then fades the first track in.
     void Start() override;
@@ -115,7 +122,7 @@ protected:
 class CMusicPlayList : public CPlayList {
 public:
     CMusicPlayList(CMusicPlayer* owner, const std::string& name, float listVolume);
-    // While active, a track end moves to the next track.
+    // While active, the current track's end moves to the next track.
     void OnCallBack(std::intptr_t value) override;
     void Start() override;
     // Stops the current track and makes the next one due.

@@ -103,8 +103,10 @@ void TTextCaret::SetPixelOffset(int offset) {
     const TVec2 pos = text_->GetPos().GetValue();
     TPoint point(static_cast<int>(pos.x), static_cast<int>(pos.y));
     if (window_ != nullptr) point = window_->LocalToParent(point);
-    const int textWidth = static_cast<int>(text_->GetStyleOffset().x);
-    x_ = point.x - textWidth / 2 + offset;
+    // Half the laid-out width in floats, truncated only at the end: an odd width puts the text's
+    // edge on a half pixel.
+    const float textWidth = text_->GetStyleOffset().x;
+    x_ = static_cast<int>(static_cast<float>(point.x) - textWidth / 2.0f + static_cast<float>(offset));
     y_ = point.y - lineHeight_ / 2;
 }
 

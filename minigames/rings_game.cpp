@@ -121,13 +121,16 @@ CAquaMoveEffect::CAquaMoveEffect(SAquaRule* from, SAquaRule* to, const TVec2& ce
     path_.AddKey(0.0f, p0, 1.0f);
     path_.AddKey(0.25f, m, 0.5f);
     path_.AddKey(kDuration, p2, 0.0f);
+    target_ = p2;
 }
 
 void CAquaMoveEffect::Update(float dt) {
     if (IsFinished()) return;
     age_ = std::min(age_ + dt, kDuration);
     if (CVisual* visual = VisualOf(from_->piece.Get())) {
-        const TVec2 at = path_.Evaluate(age_);
+        // The curve read at its end lands a hair short of its last point, which truncation
+        // would turn into a whole pixel per turn: the last step puts the piece on the place.
+        const TVec2 at = age_ >= kDuration ? target_ : path_.Evaluate(age_);
         visual->SetPos(static_cast<int>(at.x), static_cast<int>(at.y));
     }
     if (age_ >= kDuration) OnFinish();

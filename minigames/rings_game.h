@@ -99,6 +99,8 @@ private:
     SAquaRule* to_;
     float age_ = 0.0f;
     TSplineFunc<TVec2> path_;
+    // Where the move ends: the to place's piece position at the start.
+    TVec2 target_;
 };
 
 // A ring: a picture shown only while highlighted, its three places in turning order and the

@@ -326,6 +326,11 @@ void CGlobeGameView::SyncPieces() {
         if (nodes_[node]->IsLit() != rules_.IsNodeLit(node)) nodes_[node]->SetLit(rules_.IsNodeLit(node));
 }
 
+void CGlobeGameView::OnOpen() {
+    CMiniGame::OnOpen();
+    Unlock();
+}
+
 void CGlobeGameView::Init() {
     CMiniGame::Init();
     rules_.HighlightNext();

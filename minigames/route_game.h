@@ -159,6 +159,8 @@ public:
     void Update(float seconds) override;
     bool OnMouseDown(const TPoint& point) override;
     bool OnMouseMove(const TPoint& point) override;
+    // Opened again, the game takes its lock back (a malformed one stays locked).
+    void OnOpen() override;
     void Init() override;
 
     void OnNodeClick(CGlobeNode* node);

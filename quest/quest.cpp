@@ -87,8 +87,8 @@ CQuest::CQuest() : CQuest(NotRegistered{}) {
     CreateHud();
     // The scroll buttons, from the buttons folder's atlas, where the HUD's layout puts them.
     GetAtlas("assets/buttons/");
-    questPanel_->AddButton("button_left", "_button_left", "panel_left", "", {});
-    questPanel_->AddButton("button_right", "_button_right", "panel_right", "", {});
+    questPanel_->AddButton("button_left", "_button_left", "panel_left", "MU", {"button_over", "button_click"});
+    questPanel_->AddButton("button_right", "_button_right", "panel_right", "MU", {"button_over", "button_click"});
     // The frame-rate display is switched on by a file in the user-data folder.
     if (TSettings* settings = GetSettings()) {
         const std::u16string folder = settings->GetDataFolder();

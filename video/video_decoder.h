@@ -44,10 +44,12 @@ public:
     // The "video" texture, made on the first call once the picture size is known: its row pitch
     // and the frame size are published once, and the texture is cleared to transparent black.
     TSafePointer<TTexture*> GetTexture();
-    // count slots, each filled with one frame (a slot whose decode finds no frame holds none).
+    // count slots, each filled with one picture (a slot whose decode finds no frame holds none).
+    // A compressed frame that gives no picture of its own fills no slot.
     void AllocateSlots(int count);
     void SetReady();
-    // Decodes into every consumed slot while frames remain; true when a slot was filled.
+    // Decodes a picture into every consumed slot while frames remain; true when a slot was
+    // filled.
     bool RefillSlots();
     // Takes the oldest decoded frame: copies it to destination when one is given and pitch *
     // height is the frame size, and marks it consumed either way.

@@ -292,12 +292,13 @@ void TVideoWindow::OnFilmEnd() {
     }
 
     if (GetName() == kFinalFilm) {
+        CQuest* game = CQuest::GetCurrent();
+        // The game gives back the sounds the film silenced before the menu is made, so the
+        // menu's own choice of sounds (none until its scripts choose) is the one that holds.
+        if (game != nullptr) game->RestoreViewSounds();
         auto* menu = new Menu();
         menu->Load("menu");
-        CQuest* game = CQuest::GetCurrent();
-        // The game gives back the sounds the film silenced, then goes; as the owner it must not
-        // be reached afterwards.
-        if (game != nullptr) game->RestoreViewSounds();
+        // The game goes; as the owner it must not be reached afterwards.
         if (owner_ == game) owner_ = nullptr;
         delete game;
         if (TSettings* settings = GetSettings())

@@ -37,6 +37,10 @@ TEST(ParticleTrackTest, EvaluatesKeysInFileOrder) {
     track.keys = {{0.0f, 255.0f}, {0.5f, 128.0f}};
     const std::pair<float, float> cases[] = {{0.0f, 255.0f}, {0.25f, 191.5f}, {0.5f, 128.0f}, {0.6f, 0.0f}, {-0.5f, 382.0f}};
     for (auto [t, v] : cases) EXPECT_FLOAT_EQ(track.Evaluate(t), v) << t;
+    // Of keys that share a time, the last holds at that time.
+    track.keys = {{0.0f, 10.0f}, {0.0f, 20.0f}, {0.5f, 128.0f}, {0.5f, 64.0f}, {1.0f, 0.0f}};
+    const std::pair<float, float> shared[] = {{0.0f, 20.0f}, {0.25f, 74.0f}, {0.5f, 64.0f}, {0.75f, 32.0f}, {1.0f, 0.0f}};
+    for (auto [t, v] : shared) EXPECT_FLOAT_EQ(track.Evaluate(t), v) << t;
     CFloatHandle handle("r");
     handle.Set(77.0f);
     track.bound = &handle;

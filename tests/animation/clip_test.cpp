@@ -211,6 +211,58 @@ TEST_F(ClipTest, PartsWithoutKeysShowTheirAttributesAndColoursAreArgbWords) {
     EXPECT_EQ(ended.calls, 1);
 }
 
+TEST_F(ClipTest, ColourWordsAreReadExactlyAsPartAttributesAndAsKeys) {
+    struct SCase {
+        const char* text;
+        std::uint32_t argb;
+    };
+    const SCase cases[] = {
+        {"0", 0x00000000u},          {"-1", 0xFFFFFFFFu},         {"16777215", 0x00FFFFFFu},
+        {"-16777216", 0xFF000000u},  {"-2130706433", 0x80FFFFFFu}, {"2147483647", 0x7FFFFFFFu},
+        {"4286578687", 0xFF7FFFFFu}, {"-2147483648", 0x80000000u},
+    };
+    std::string text = "<Clip id=\"words\">";
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        text += "<image id=\"w" + std::to_string(i) + "\" c=\"" + cases[i].text + "\"><kp t=\"0\" c=\"" + cases[i].text +
+                "\"/></image>";
+    WriteClip("words.xml", text + "</Clip>");
+    TClip clip;
+    clip.Load("words");
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].text);
+        CClipModel* part = clip.FindPart("w" + std::to_string(i));
+        ASSERT_NE(part, nullptr);
+        ExpectColor(part->GetBase().c, cases[i].argb);
+        ASSERT_EQ(part->GetKeys().size(), 1u);
+        ExpectColor(part->GetKeys()[0]->c, cases[i].argb);
+        // The colour track gives the key's word back too.
+        clip.Update(0.0f);
+        ExpectColor(part->GetState().c, cases[i].argb);
+    }
+}
+
+TEST_F(ClipTest, OfColourKeysThatShareATimeTheLastHoldsAtThatTime) {
+    // Red, then green and blue at 500 ms, then black; white and then red at the end.
+    WriteClip("keys.xml", R"(<Clip id="keys">
+  <image id="mid"><kp t="0" c="-65536"/><kp t="500" c="-16711936"/><kp t="500" c="-16776961"/><kp t="1000" c="-16777216"/></image>
+  <image id="end"><kp t="0" c="0"/><kp t="1000" c="-1"/><kp t="1000" c="-65536"/></image>
+</Clip>)");
+    TClip clip;
+    clip.Load("keys");
+    CClipModel* mid = clip.FindPart("mid");
+    CClipModel* end = clip.FindPart("end");
+    ASSERT_NE(mid, nullptr);
+    ASSERT_NE(end, nullptr);
+    clip.Update(0.0f);
+    ExpectColor(mid->GetState().c, 0xFFFF0000u);
+    clip.Update(0.5f);
+    ExpectColor(mid->GetState().c, 0xFF0000FFu);
+    clip.Update(0.25f);
+    ExpectColor(mid->GetState().c, 0xFF00007Fu);  // halfway from blue to black
+    clip.Update(0.25f);
+    ExpectColor(end->GetState().c, 0xFFFF0000u);  // the part's last key, at its end
+}
+
 TEST_F(ClipTest, AnUnknownClipIsEmptyAndEndsAtItsFirstUpdate) {
     WriteWalk();
     TClip clip;

@@ -198,6 +198,40 @@ const SScenario kScenarios[] = {
          {24.4, [](F& f) { ExpectSilent(f.Track("main", 0)); }},  // 8.05 + 3 + 13.467
          {24.7, [](F& f) { ExpectVolume(f.Track("main", 0), 1.0f); }},
      }},
+    {"AGameStartedDuringTheMenusSecondTrackPlaysOneTrackThatTheOldEndLeavesAlone",
+     {
+         // The menu's view has no back list: "main" plays at once, its second track from 8.04 s.
+         {0.0,
+          [](F& f) {
+              std::srand(1);
+              f.Enter("cellar");
+          }},
+         {8.5, [](F& f) { ExpectVolume(f.Track("main", 1), 1.0f); }},
+         // The game starts: the menu goes (the line deactivated), the game loads its state and
+         // enters its first view, which restarts the line.
+         {9.0,
+          [](F& f) {
+              f.Player().ClearLine();
+              f.Player().LoadState();
+              f.Enter("cellar");
+          }},
+         {9.25,
+          [](F& f) {
+              EXPECT_TRUE(F::Sounding(f.Track("main", 0)));
+              ExpectSilent(f.Track("main", 1));
+          }},
+         // Where the menu's track would have ended (11.04 s), the game's plays on.
+         {11.5,
+          [](F& f) {
+              ExpectVolume(f.Track("main", 0), 1.0f);
+              ExpectSilent(f.Track("main", 1));
+          }},
+         {12.3,
+          [](F& f) {
+              ExpectSilent(f.Track("main", 0));
+              EXPECT_EQ(f.Player().FindMusic("main")->GetCurrentIndex(), 1);
+          }},
+     }},
     {"EventsPlayInTurnEachItsLengthAndARandomGapAfterThePrevious",
      {
          {0.0, [](F& f) { f.Enter("hall"); }},

@@ -52,27 +52,29 @@ protected:
     std::unique_ptr<TTextCaret> caret_;
 };
 
-// 'a' and 'b' are 10 wide, U+00E9 7: "a\u00E9" is 17 wide and two UTF-16 units long.
+// 'a' and 'b' are 10 wide, U+00E9 7: "a\u00E9" is 17 wide and two UTF-16 units long. The text
+// is centred on x 300, so an odd width puts its left edge on a half pixel: 300 - 8.5 + offset,
+// truncated.
 TEST_F(TextCaretTest, KeysMoveInsertAndDeleteOverUtf16Units) {
     Start("a\xC3\xA9");
     EXPECT_EQ(TTextCaret::GetCurrent(), caret_.get());
     EXPECT_EQ(caret_->GetLineHeight(), 20);
-    ExpectAt(2, 300 - 8 + 17, "a\xC3\xA9");
+    ExpectAt(2, 308, "a\xC3\xA9");
     EXPECT_TRUE(caret_->HandleKey(37));
-    ExpectAt(1, 309 - 7, "a\xC3\xA9");
+    ExpectAt(1, 308 - 7, "a\xC3\xA9");
     EXPECT_TRUE(caret_->HandleKey(37));
-    ExpectAt(0, 292, "a\xC3\xA9");
+    ExpectAt(0, 291, "a\xC3\xA9");
     EXPECT_TRUE(caret_->HandleKey(37));  // at the start: nothing
-    ExpectAt(0, 292, "a\xC3\xA9");
+    ExpectAt(0, 291, "a\xC3\xA9");
     EXPECT_TRUE(caret_->HandleKey(46));  // Delete takes the first character
-    ExpectAt(0, 300 - 3, "\xC3\xA9");
+    ExpectAt(0, 296, "\xC3\xA9");       // 300 - 3.5
     EXPECT_TRUE(caret_->HandleKey(39));
-    ExpectAt(1, 297 + 7, "\xC3\xA9");
+    ExpectAt(1, 296 + 7, "\xC3\xA9");
     EXPECT_TRUE(caret_->HandleKey(39));  // at the end: nothing
     EXPECT_TRUE(caret_->HandleKey(46));
-    ExpectAt(1, 304, "\xC3\xA9");
+    ExpectAt(1, 303, "\xC3\xA9");
     caret_->InsertText(u"b");
-    ExpectAt(2, 300 - 8 + 17, "\xC3\xA9" "b");
+    ExpectAt(2, 308, "\xC3\xA9" "b");
     EXPECT_TRUE(caret_->HandleKey(37));
     EXPECT_TRUE(caret_->HandleKey(8));  // Backspace takes the accented letter
     ExpectAt(0, 300 - 5, "b");
@@ -95,7 +97,7 @@ TEST_F(TextCaretTest, EmptyTextAndAnsiText) {
     text_->SetMode(2);
     Start("a");
     caret_->InsertText(u"\u00E9");
-    ExpectAt(2, 300 - 8 + 17, "a\xE9");
+    ExpectAt(2, 308, "a\xE9");
     EXPECT_TRUE(caret_->HandleKey(8));
     ExpectAt(1, 300 - 5 + 10, "a");
 }

@@ -17,16 +17,16 @@ class BoardTest : public QuestTest {
 public:
     // The quest files and the layout of the game's folder; every picture of the sheet is one
     // solid colour, picture.png of width x height.
-    // questText, when given, stands in for the folder's quest.xml.
+    // questText, when given, stands in for the folder's quest.xml, layersText for its layers.xml.
     void LoadGame(const std::string& game, const std::string& view, int width, int height, unsigned seed,
-                  const std::string& questText = "") {
+                  const std::string& questText = "", const std::string& layersText = "") {
         const std::string data = "minigames/" + game + "/";
         Write(std::string(kScenes) + "loc.xml", testing_support::ReadFile(testing_support::TestDataPath(data + "loc.xml")));
         Write(std::string(kScenes) + "quest.xml",
               questText.empty() ? testing_support::ReadFile(testing_support::TestDataPath(data + "quest.xml")) : questText);
-        for (const char* file : {"batch.xml", "layers.xml"})
-            Write(std::string(kScenes) + view + "/" + file,
-                  testing_support::ReadFile(testing_support::TestDataPath(data + file)));
+        Write(std::string(kScenes) + view + "/batch.xml", testing_support::ReadFile(testing_support::TestDataPath(data + "batch.xml")));
+        Write(std::string(kScenes) + view + "/layers.xml",
+              layersText.empty() ? testing_support::ReadFile(testing_support::TestDataPath(data + "layers.xml")) : layersText);
         WritePicture(std::string(kScenes) + view + "/picture.png", width, height);
         std::srand(seed);
         LoadQuest();

@@ -208,6 +208,47 @@ TEST_F(RingsGameTest, ASeededBoardIsPlayedToItsSolutionByClicksOnTheRings) {
     }
 }
 
+TEST_F(RingsGameTest, ThirtyTurnsLeaveEveryPieceOnItsPlaceToThePixel) {
+    // Places off the round numbers, where every arc of the three rings read at its end lands a
+    // hair short of its last point.
+    const TPoint homes[] = {{318, 482}, {183, 194}, {518, 300}, {793, 190}, {715, 520}, {492, 719}};
+    std::string layers = "<?xml version=\"1.0\"?>\n";
+    for (const char* ring : {R"(<LAYER tex="ring_a" x="210" y="210" w="180" h="180"/>)",
+                             R"(<LAYER tex="ring_b" x="610" y="210" w="180" h="180"/>)",
+                             R"(<LAYER tex="ring_c" x="410" y="510" w="180" h="180"/>)"})
+        layers += std::string(ring) + "\n";
+    for (int i = 0; i < 6; ++i)
+        layers += "<LAYER tex=\"p" + std::to_string(i) + "\" x=\"" + std::to_string(homes[i].x - 20) + "\" y=\"" +
+                  std::to_string(homes[i].y - 20) + "\" w=\"40\" h=\"40\"/>\n";
+    LoadGame("rings", "pond", 240, 180, 9, "", layers);
+    view_ = DynamicCast<CAquaGameView>(game_);
+    ASSERT_NE(view_, nullptr);
+    ASSERT_FALSE(view_->IsMalformed());
+    auto expectOnPlaces = [&](const std::string& when) {
+        for (const auto& rule : view_->GetRules())
+            EXPECT_EQ(Str(PiecePosition(rule->piece.Get()->GetName())),
+                      V(static_cast<float>(homes[rule->index].x), static_cast<float>(homes[rule->index].y)))
+                << rule->name << " " << when;
+    };
+    expectOnPlaces("after the scramble");
+    quest_->InitMiniGame("pond");
+    // Thirty turns, each of a ring whose turn leaves the board unsolved, so the game plays on.
+    for (int turn = 0; turn < 30; ++turn) {
+        int ring = turn % 3;
+        for (int tries = 0; tries < 3; ++tries, ring = (ring + 1) % 3) {
+            CAquaBoard next = view_->GetBoard();
+            next.Turn(ring);
+            if (!next.IsSolved()) break;
+        }
+        Click(RingCentre(ring).x, RingCentre(ring).y);
+        ASSERT_TRUE(view_->IsRotating()) << "turn " << turn;
+        Frames(3);
+        ASSERT_FALSE(view_->IsRotating());
+    }
+    EXPECT_FALSE(view_->IsLocked());
+    expectOnPlaces("after 30 turns");
+}
+
 TEST_F(RingsGameTest, ClicksCountOnlyOnAHoveredRingOfAGameInPlayAndNotDuringATurn) {
     Load(3);
     const std::string scrambled = Pieces(view_->GetBoard());

@@ -134,6 +134,10 @@ TEST_F(RouteGamePlayTest, PlayedToItsSolutionThroughTheInputPath) {
     Frames(10);
     EXPECT_TRUE(game->IsComplete());
     EXPECT_EQ(game->GetValue("ready"), "x");
+    // Opened again, the finished game takes its lock back.
+    game->OnOpen();
+    EXPECT_FALSE(game->IsLocked());
+    EXPECT_TRUE(game->IsComplete());
 }
 
 TEST_F(RouteGamePlayTest, ADeadEndPutsTheShipBackAtTheStart) {
@@ -164,6 +168,8 @@ TEST_F(RouteGamePlayTest, AChartWithoutItsEndNodeIsReportedAndCanOnlyBeSkipped) 
     game->Complete();
     Frames(10);
     EXPECT_TRUE(game->IsComplete());
+    game->OnOpen();
+    EXPECT_TRUE(game->IsLocked());
 }
 
 }  // namespace

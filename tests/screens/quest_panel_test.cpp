@@ -175,9 +175,17 @@ TEST_F(QuestPanelTest, AHeldItemKeepsItUpAndADisallowedShowKeepsItDown) {
 TEST_F(QuestPanelTest, TheScrollButtonsWakeWithTheEighthItemAndScrollTheStrip) {
     for (int i = 0; i < 7; ++i) Carry("item" + std::to_string(i));
     panel_->Update(0.0f);
+    ASSERT_EQ(panel_->GetButtons().size(), 2u);
     auto* left = DynamicCast<CButton<IPanel>>(panel_->GetButtons()[0].get());
     ASSERT_NE(left, nullptr);
     EXPECT_TRUE(left->IsDisabled());
+    // Both sound on hover and on the click.
+    for (const auto& button : panel_->GetButtons()) {
+        auto* sounding = DynamicCast<CSoundButton<IPanel>>(button.get());
+        ASSERT_NE(sounding, nullptr);
+        EXPECT_EQ(sounding->GetMoveSound(), "button_over") << sounding->GetName();
+        EXPECT_EQ(sounding->GetUpSound(), "button_click") << sounding->GetName();
+    }
     Carry("item7");
     panel_->Update(0.0f);
     EXPECT_FALSE(left->IsDisabled());

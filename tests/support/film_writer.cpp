@@ -66,7 +66,7 @@ std::vector<SFilmColour> GreyRamp(int count) {
 }
 
 std::vector<std::string> EncodePictures(int width, int height, const std::vector<SI420Picture>& pictures,
-                                        int framesPerSecond, bool vp9, bool allKeyFrames) {
+                                        int framesPerSecond, bool vp9, bool allKeyFrames, bool altRef) {
     std::vector<std::string> frames;
     const int chromaW = (width + 1) / 2, chromaH = (height + 1) / 2;
     const std::size_t lumaSize = static_cast<std::size_t>(width) * height;
@@ -84,49 +84,70 @@ std::vector<std::string> EncodePictures(int width, int height, const std::vector
     config.rc_min_quantizer = 0;
     config.rc_max_quantizer = 4;
     config.rc_target_bitrate = 2000;
-    vpx_codec_ctx_t codec;
-    if (vpx_codec_enc_init(&codec, iface, &config, 0) != VPX_CODEC_OK) return frames;
-    if (vp9) vpx_codec_control(&codec, VP8E_SET_CPUUSED, 8);
-    vpx_image_t image;
-    vpx_img_alloc(&image, VPX_IMG_FMT_I420, static_cast<unsigned>(width), static_cast<unsigned>(height), 1);
-    auto collect = [&] {
-        vpx_codec_iter_t iterator = nullptr;
-        while (const vpx_codec_cx_pkt_t* packet = vpx_codec_get_cx_data(&codec, &iterator)) {
-            if (packet->kind == VPX_CODEC_CX_FRAME_PKT)
-                frames.emplace_back(static_cast<const char*>(packet->data.frame.buf), packet->data.frame.sz);
-        }
-    };
     auto copyPlane = [](std::uint8_t* to, int stride, const std::vector<std::uint8_t>& from, int w, int h) {
         for (int r = 0; r < h; ++r) std::memcpy(to + stride * r, from.data() + static_cast<std::size_t>(w) * r, w);
     };
-    for (std::size_t i = 0; i < pictures.size(); ++i) {
-        copyPlane(image.planes[0], image.stride[0], pictures[i].y, width, height);
-        copyPlane(image.planes[1], image.stride[1], pictures[i].u, chromaW, chromaH);
-        copyPlane(image.planes[2], image.stride[2], pictures[i].v, chromaW, chromaH);
-        const vpx_enc_frame_flags_t flags = (allKeyFrames || i == 0) ? VPX_EFLAG_FORCE_KF : 0;
-        if (vpx_codec_encode(&codec, &image, static_cast<vpx_codec_pts_t>(i), 1, flags, VPX_DL_GOOD_QUALITY) !=
-            VPX_CODEC_OK) {
-            frames.clear();
-            break;
+    // One encoding pass over the pictures; the first of two passes gathers its statistics into
+    // stats instead of frames.
+    std::string stats;
+    auto encode = [&](vpx_enc_pass pass) {
+        vpx_codec_enc_cfg_t passConfig = config;
+        passConfig.g_pass = pass;
+        if (altRef) {
+            // VP8 makes alternate reference frames only with look-ahead, in two passes.
+            passConfig.g_lag_in_frames = 16;
+            passConfig.rc_twopass_stats_in = {stats.data(), stats.size()};
         }
-        collect();
-    }
-    vpx_codec_encode(&codec, nullptr, 0, 1, 0, VPX_DL_GOOD_QUALITY);
-    collect();
-    vpx_img_free(&image);
-    vpx_codec_destroy(&codec);
+        vpx_codec_ctx_t codec;
+        if (vpx_codec_enc_init(&codec, iface, &passConfig, 0) != VPX_CODEC_OK) return false;
+        if (vp9) vpx_codec_control(&codec, VP8E_SET_CPUUSED, 8);
+        if (altRef) vpx_codec_control(&codec, VP8E_SET_ENABLEAUTOALTREF, 1);
+        vpx_image_t image;
+        vpx_img_alloc(&image, VPX_IMG_FMT_I420, static_cast<unsigned>(width), static_cast<unsigned>(height), 1);
+        auto collect = [&] {
+            vpx_codec_iter_t iterator = nullptr;
+            while (const vpx_codec_cx_pkt_t* packet = vpx_codec_get_cx_data(&codec, &iterator)) {
+                if (packet->kind == VPX_CODEC_CX_FRAME_PKT)
+                    frames.emplace_back(static_cast<const char*>(packet->data.frame.buf), packet->data.frame.sz);
+                else if (packet->kind == VPX_CODEC_STATS_PKT)
+                    stats.append(static_cast<const char*>(packet->data.twopass_stats.buf), packet->data.twopass_stats.sz);
+            }
+        };
+        bool encoded = true;
+        for (std::size_t i = 0; i < pictures.size() && encoded; ++i) {
+            copyPlane(image.planes[0], image.stride[0], pictures[i].y, width, height);
+            copyPlane(image.planes[1], image.stride[1], pictures[i].u, chromaW, chromaH);
+            copyPlane(image.planes[2], image.stride[2], pictures[i].v, chromaW, chromaH);
+            const vpx_enc_frame_flags_t flags = (allKeyFrames || i == 0) ? VPX_EFLAG_FORCE_KF : 0;
+            encoded = vpx_codec_encode(&codec, &image, static_cast<vpx_codec_pts_t>(i), 1, flags, VPX_DL_GOOD_QUALITY) ==
+                      VPX_CODEC_OK;
+            collect();
+        }
+        // Flushed until the look-ahead has given out every frame.
+        for (int flush = 0; encoded && flush < 64; ++flush) {
+            const std::size_t before = frames.size() + stats.size();
+            vpx_codec_encode(&codec, nullptr, 0, 1, 0, VPX_DL_GOOD_QUALITY);
+            collect();
+            if (frames.size() + stats.size() == before) break;
+        }
+        vpx_img_free(&image);
+        vpx_codec_destroy(&codec);
+        return encoded;
+    };
+    const bool encoded = altRef ? encode(VPX_RC_FIRST_PASS) && encode(VPX_RC_LAST_PASS) : encode(VPX_RC_ONE_PASS);
+    if (!encoded) frames.clear();
     return frames;
 }
 
 std::vector<std::string> EncodeFrames(int width, int height, const std::vector<SFilmColour>& colours, bool vp9,
-                                      bool allKeyFrames) {
+                                      bool allKeyFrames, bool altRef) {
     const std::size_t lumaSize = static_cast<std::size_t>(width) * height;
     const std::size_t chromaSize = static_cast<std::size_t>((width + 1) / 2) * ((height + 1) / 2);
     std::vector<SI420Picture> pictures;
     for (const SFilmColour& colour : colours)
         pictures.push_back({std::vector<std::uint8_t>(lumaSize, colour.y), std::vector<std::uint8_t>(chromaSize, colour.u),
                             std::vector<std::uint8_t>(chromaSize, colour.v)});
-    return EncodePictures(width, height, pictures, 24, vp9, allKeyFrames);
+    return EncodePictures(width, height, pictures, 24, vp9, allKeyFrames, altRef);
 }
 
 std::string WebmBytes(const std::vector<std::string>& frames, const SWebmOptions& options) {

@@ -24,13 +24,16 @@ struct SI420Picture {
 
 // The compressed frames of the pictures at width x height, timed at framesPerSecond (every frame
 // a key frame when allKeyFrames, else only the first); empty when the encoder refuses or a
-// picture's planes are not of the size above.
+// picture's planes are not of the size above. With altRef the encoder looks ahead (lag) and
+// makes alternate reference frames, as ordinary VP8 encoders do: compressed frames that decode
+// to no picture of their own, each stored as a frame of its own among the others.
 std::vector<std::string> EncodePictures(int width, int height, const std::vector<SI420Picture>& pictures,
-                                        int framesPerSecond = 24, bool vp9 = false, bool allKeyFrames = false);
+                                        int framesPerSecond = 24, bool vp9 = false, bool allKeyFrames = false,
+                                        bool altRef = false);
 
 // The same for one solid colour per frame.
 std::vector<std::string> EncodeFrames(int width, int height, const std::vector<SFilmColour>& colours,
-                                      bool vp9 = false, bool allKeyFrames = false);
+                                      bool vp9 = false, bool allKeyFrames = false, bool altRef = false);
 
 // `count` grey frames of rising brightness: Y = 40 + 10 * index, U = V = 128.
 std::vector<SFilmColour> GreyRamp(int count);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "animation/animator.h"
@@ -88,6 +89,45 @@ TEST_F(VideoModelTest, FramesReachTheTextureInOrderIncludingTheTailInBothModes) 
         EXPECT_TRUE(video->IsFinished());
         ASSERT_EQ(shown.size(), static_cast<std::size_t>(kFrames));
         for (int i = 0; i < kFrames; ++i) EXPECT_NEAR(shown[i], 40 + 10 * i, 3) << "frame " << i;
+    }
+}
+
+TEST_F(VideoModelTest, HiddenFramesTakeNoSlotAndNoFrameTime) {
+    // Made with look-ahead and alternate reference frames on: compressed frames that decode to
+    // no picture stand among the pictures. Each picture is a drifting texture (which the encoder
+    // finds worth a reference frame) around a centre block of the picture's own grey.
+    constexpr int kPictures = 20;
+    std::vector<SI420Picture> pictures;
+    for (int i = 0; i < kPictures; ++i) {
+        SI420Picture picture{std::vector<std::uint8_t>(kW * kH), std::vector<std::uint8_t>(kW * kH / 4, 128),
+                             std::vector<std::uint8_t>(kW * kH / 4, 128)};
+        for (int r = 0; r < kH; ++r)
+            for (int c = 0; c < kW; ++c) {
+                const bool centre = std::abs(r - kH / 2) < 8 && std::abs(c - kW / 2) < 8;
+                const std::uint32_t noise = ((static_cast<std::uint32_t>(c + i) * 37u + r * 91u) * 2654435761u) >> 13;
+                picture.y[r * kW + c] = static_cast<std::uint8_t>(centre ? 40 + 10 * i : noise & 0xFF);
+            }
+        pictures.push_back(std::move(picture));
+    }
+    const std::vector<std::string> frames = EncodePictures(kW, kH, pictures, 24, false, false, true);
+    ASSERT_GT(frames.size(), static_cast<std::size_t>(kPictures));
+    SWebmOptions options;
+    options.width = kW;
+    options.height = kH;
+    ASSERT_TRUE(WriteBytes(dir_.Path() / "assets" / "video" / "hidden.webm", WebmBytes(frames, options)));
+    ClearNativePathCache();
+    for (bool threaded : {false, true}) {
+        SCOPED_TRACE(threaded ? "worker thread" : "main thread");
+        std::unique_ptr<Video> video = StartFilm("hidden", threaded);
+        WaitUntilPlaying(*video);
+        ASSERT_FALSE(video->IsFinished());
+        // One period a step: each step shows the next picture, none transparent, none repeated.
+        for (int i = 0; i < kPictures; ++i) {
+            for (int wait = 0; threaded && wait < 2000 && !video->GetDecoder()->HasQueuedFrames(); ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            video->Update(1.0f / 24.0f + 0.0001f);
+            EXPECT_NEAR(ShownGrey(*video), 40 + 10 * i, 3) << "step " << i;
+        }
     }
 }
 

@@ -297,6 +297,17 @@ TEST_F(FilmWindowTest, ShutdownDuringAFilmRecordsItsReplay) {
 TEST_F(FilmWindowTest, TheFinalFilmEndsTheGameAndOpensTheMenu) {
     GetSettings()->AddUser("ann");
     GetSettings()->SelectUser("ann");
+    // The last view's loop and ambience, and a menu with one view of its own.
+    Write("assets/sounds/playlists.xml",
+          R"(<PLAYLISTS><PLAYLIST type="back" name="street_back"><SOUND name="traffic"/></PLAYLIST>)"
+          R"(<PLAYLIST type="events" name="street_events"><SOUND name="horn"/></PLAYLIST></PLAYLISTS>)");
+    for (const char* sound : {"traffic", "horn"})
+        ASSERT_TRUE(testing_support::WriteOggFile(dir_.Path() / "assets" / "sounds" / (std::string(sound) + ".ogg"), 22050, 1,
+                                                  testing_support::ConstantSamples(1, 22050 * 5, 0.5f)));
+    Write("assets/images/menu/quest.xml", R"(<QUEST><VIEW name="menu" type="base"/></QUEST>)");
+    ClearNativePathCache();
+    DestroyMusicPlayer();
+    CreateMusicPlayer();
     CQuest* quest = GameQuest();
     TXmlNode street("VIEW");
     street.SetAttribute("name", "street");
@@ -312,6 +323,15 @@ TEST_F(FilmWindowTest, TheFinalFilmEndsTheGameAndOpensTheMenu) {
     window->StopFilm();
     ASSERT_TRUE(RunUntilLeft(window, 0.05f));
     EXPECT_FALSE(GetMusicPlayer()->IsSilent());
+    // The menu's silence holds: the last view's loop and ambience do not go on under the credits.
+    CMusicPlayer* music = GetMusicPlayer();
+    for (int i = 0; i < 20; ++i) {
+        GetWindowManager()->Update(0.05f);
+        music->Update(0.05f);
+    }
+    EXPECT_EQ(music->GetLine()->GetBack(), nullptr);
+    EXPECT_NE(music->GetEvents(), music->FindEvents("street_events"));
+    for (const auto& track : music->FindBack("street_back")->GetTracks()) EXPECT_FALSE(track->IsPlaying());
     EXPECT_EQ(CQuest::GetCurrent(), nullptr);  // the game quest is gone
     // The menu scene, with the credits it was asked for in their fader above it.
     EXPECT_NE(DynamicCast<Menu>(GetTopOpenWindow()), nullptr);
