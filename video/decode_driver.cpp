@@ -165,7 +165,8 @@ int VideoDecodeFrame(SVideoContext* context, std::uint8_t* buffer, int stride) {
     }
     vpx_codec_iter_t iterator = nullptr;
     vpx_image_t* image = vpx_codec_get_frame(&context->decoder, &iterator);
-    if (image == nullptr || buffer == nullptr || image->fmt != VPX_IMG_FMT_I420) return 1;
+    if (image == nullptr) return VIDEO_FRAME_HIDDEN;
+    if (buffer == nullptr || image->fmt != VPX_IMG_FMT_I420) return VIDEO_FRAME_PICTURE;
     // A picture larger than the size the film announced is cut to it, so the buffer the caller
     // sized from that announcement is never overrun.
     const int w = static_cast<int>(image->d_w) < context->width ? static_cast<int>(image->d_w) : context->width;

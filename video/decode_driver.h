@@ -15,10 +15,15 @@ struct SVideoContext;
 // and starts from its beginning.
 SVideoContext* VideoOpen(const char* path, int* width, int* height);
 
+// What VideoDecodeFrame gives: the end (0), a picture, or a compressed frame that gave no picture
+// of its own (an alternate reference frame, which encoders that look ahead make).
+enum EVideoFrame : int { VIDEO_FRAME_END = 0, VIDEO_FRAME_PICTURE = 1, VIDEO_FRAME_HIDDEN = 2 };
+
 // Decodes the next frame into buffer (rows stride bytes apart, at least height rows of
-// width * 4 bytes). Non-zero while the film goes on (a frame was decoded, or a compressed frame
-// gave no picture: the buffer is then left as it was); 0 at the end of the data or when decoding
-// failed. After a 0 the context is exhausted: every further call answers 0 at once.
+// width * 4 bytes). Non-zero while the film goes on: VIDEO_FRAME_PICTURE when a picture was
+// written, VIDEO_FRAME_HIDDEN when the compressed frame gave none (the buffer is then left as it
+// was); VIDEO_FRAME_END at the end of the data or when decoding failed. After the end the context
+// is exhausted: every further call answers VIDEO_FRAME_END at once.
 int VideoDecodeFrame(SVideoContext* context, std::uint8_t* buffer, int stride);
 
 // Releases the decoder, the demuxer, the file and the context; null does nothing.

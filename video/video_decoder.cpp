@@ -11,17 +11,12 @@
 namespace {
 
 // Decodes the next frame that gives a picture into the slot's buffer; false at the end of the
-// film. A compressed frame that gives no picture of its own (an alternate reference frame, which
-// VP8 encoders make when they look ahead) leaves the buffer as it was, so the decode goes on into
-// the same buffer: such a frame takes no slot and no frame time. Every picture writes alpha 255
-// into every pixel, so the first pixel's alpha, cleared before each decode, tells the two apart.
-bool DecodePicture(SVideoContext* context, std::uint8_t* buffer, int pitch, int frameSize) {
-    if (frameSize < 4) return VideoDecodeFrame(context, buffer, pitch) != 0;
-    for (;;) {
-        buffer[3] = 0;
-        if (VideoDecodeFrame(context, buffer, pitch) == 0) return false;
-        if (buffer[3] != 0) return true;
-    }
+// film. A compressed frame that gives no picture of its own leaves the buffer as it was, so the
+// decode goes on into the same buffer: such a frame takes no slot and no frame time.
+bool DecodePicture(SVideoContext* context, std::uint8_t* buffer, int pitch) {
+    int decoded = VideoDecodeFrame(context, buffer, pitch);
+    while (decoded == VIDEO_FRAME_HIDDEN) decoded = VideoDecodeFrame(context, buffer, pitch);
+    return decoded != VIDEO_FRAME_END;
 }
 
 }  // namespace
@@ -75,7 +70,7 @@ void TVideoDecoder::AllocateSlots(int count) {
     for (SFrameSlot& slot : slots) {
         slot.buffer.reset(new std::uint8_t[static_cast<std::size_t>(frameSize)]());
         // A film shorter than the queue leaves the remaining slots empty (consumed).
-        more = more && DecodePicture(context_, slot.buffer.get(), pitch_, frameSize);
+        more = more && DecodePicture(context_, slot.buffer.get(), pitch_);
         slot.consumed = !more;
         slot.sequence = nextSequence_++;
     }
@@ -98,7 +93,7 @@ bool TVideoDecoder::RefillSlots() {
             if (!slot.consumed) continue;
         }
         // The main thread never reads a consumed slot, so the decode runs outside the lock.
-        const bool decoded = DecodePicture(context_, slot.buffer.get(), pitch_, frameSize_.load());
+        const bool decoded = DecodePicture(context_, slot.buffer.get(), pitch_);
         TLockGuard guard(lock_);
         if (!decoded) {
             moreFrames_ = false;
