@@ -1,7 +1,8 @@
 // The texts of the demo's screens are readable: measured from the pixels of each screen, every
 // colour that makes up a good share of a text's ink has a contrast ratio of at least 4.5:1 with
 // the background around it (relative luminance, as the web's accessibility guidelines define
-// it). The options with their sliders and check boxes, the quit and delete questions, the hint
+// it). The name entry, the main menu, the options with their sliders and check boxes, the quit
+// and delete questions, the mode dialog, the tutorial's note, the in-game menu and the hint
 // button under the pointer.
 #include <gtest/gtest.h>
 
@@ -101,13 +102,19 @@ protected:
     }
 };
 
-TEST_F(DemoContrastTest, TheTextsOfTheOptionsTheQuestionsAndTheHintButtonStandOutFromWhatLiesBehindThem) {
+TEST_F(DemoContrastTest, TheTextsOfEveryScreenStandOutFromWhatLiesBehindThem) {
     ASSERT_TRUE(game_.RunUntil([] { return FindOpen<Logo>() == nullptr; }, 20000));
     game_.RunFrames(10);
+    ExpectReadable("the name entry", {{"the caption", 550, 288, 180, 26}, {"\"OK\"", 505, 450, 48, 24}});
     game_.TypeText("Ann");
     game_.RunFrames(2);
     game_.Click(kEnterOkX, kEnterOkY);
     game_.RunFrames(30);
+    ExpectReadable("the main menu", {{"\"Play\"", 600, 316, 80, 32},
+                                     {"\"Options\"", 572, 396, 136, 34},
+                                     {"\"Credits\"", 575, 476, 130, 34},
+                                     {"\"Quit\"", 600, 556, 80, 34},
+                                     {"the player's name", 582, 640, 116, 56}});
 
     // The options (600 x 460, centred): the caption, the sliders' captions, the check boxes'
     // captions and the tick of the full-screen box.
@@ -140,10 +147,25 @@ TEST_F(DemoContrastTest, TheTextsOfTheOptionsTheQuestionsAndTheHintButtonStandOu
     // The hint button, charged and under the pointer.
     game_.Click(kPlayX, kPlayY);
     game_.RunFrames(20);
-    game_.Click(kExpertX, kExpertY);
+    ExpectReadable("the mode dialog", {{"the caption", 530, 208, 220, 26},
+                                       {"the expert's text", 332, 320, 290, 104},
+                                       {"the casual text", 655, 320, 282, 104},
+                                       {"\"Expert\"", 438, 516, 84, 24}});
+    game_.Click(kCasualX, kCasualY);
     ASSERT_TRUE(game_.RunUntil([] { return ActiveView() != nullptr; }));
     SkipTheFilm();
     game_.RunFrames(40);
+    ASSERT_NE(CTutorWindow::GetCurrent(), nullptr);
+    ExpectReadable("the tutorial's note", {{"its text", 482, 36, 274, 24}, {"its skip", 664, 88, 190, 30}});
+    game_.Click(kTutorSkipX, kTutorSkipY);
+    ASSERT_TRUE(game_.RunUntil([] { return CTutorWindow::GetCurrent() == nullptr; }));
+    game_.RunFrames(20);
+
+    // The in-game menu.
+    game_.Click(kMenuX, kMenuY);
+    ExpectReadable("the in-game menu", {{"\"Resume\"", 590, 266, 100, 24}, {"\"Save and leave\"", 550, 466, 180, 24}});
+    game_.PressKey(41, 27);
+    game_.RunFrames(30);
     CHintButton* button = CQuest::GetCurrent()->GetHud()->GetHintButton();
     button->SetCharges(1.0f, button->GetSkipCharge());
     ASSERT_TRUE(game_.RunUntil([] { return CQuest::GetCurrent()->GetHud()->IsHintReady(); }));
