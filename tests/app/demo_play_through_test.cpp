@@ -5,15 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "minigames/mini_game.h"
 #include "quest/hog_view.h"
 #include "scene/hint_effects.h"
 #include "scene/talk_effects.h"
 #include "screens/collect_panel.h"
-#include "screens/hidden_panel.h"
 #include "screens/hint_button.h"
 #include "screens/quest_hud.h"
 #include "tests/app/demo_fixture.h"
@@ -57,8 +56,8 @@ bool LeadsAway(CQuest* quest, CBaseEntity* entity) {
     return accepted;
 }
 
-// The way out of what the player sees: the close button of an open close-up, else an entity of
-// the scene that leads to another view, else (a hidden-object scene under way) its items still to
+// The way out of what the player sees: an open close-up that a click beside it closes (the
+// demo's close-ups have no close cross), else an entity of the scene that leads to another view, else (a hidden-object scene under way) its items still to
 // be found, each of them findable now (the tool of a tool item in the scene's tool strip).
 std::string WayOut() {
     CQuest* quest = CQuest::GetCurrent();
@@ -160,7 +159,8 @@ protected:
         log_ += stage + " | " + way;
         game_.Stop();
         EXPECT_TRUE(game_.Start(testing_support::BinaryPath("")));
-        EXPECT_TRUE(game_.RunUntil([] { return FindOpen<Logo>() == nullptr; }, 20000));
+        // The logo runs in long steps: only its end matters here.
+        EXPECT_TRUE(game_.RunUntil([] { return FindOpen<Logo>() == nullptr; }, 20000, 200));
         game_.RunFrames(20);
         game_.Click(kPlayX, kPlayY);
         EXPECT_TRUE(game_.RunUntil([] { return ActiveViewName() != ""; }));
@@ -311,5 +311,6 @@ TEST_F(DemoPlayThroughTest, EveryStageOfTheLocationLeavesAWayOutAndResumesWithOn
 
     game_.Stop();
     EXPECT_EQ(ReadLog().substr(before.size()), "");
+    // Every stage with its way out, and the way out it resumed with.
     std::printf("%s", log_.c_str());
 }
