@@ -30,6 +30,8 @@
 //
 //   sound <path.ogg> <seconds> <kind> ...   a mono 22050 Hz sound written to <out>/<path.ogg>
 //     kinds: tone <hertz> | chirp <from hertz> <to hertz> | chord <hertz>... | noise <seed>
+//            | melody <hertz>...   notes one after another, each an equal share of the time,
+//                                   plucked (a quick rise, a decay to the next note); 0 rests
 //     every sound fades in over 5 ms and out over its last fifth.
 //
 // Colours are "#rrggbb" or "#rrggbbaa". Shapes are antialiased (4 x 4 samples a pixel) and
@@ -354,6 +356,26 @@ std::vector<float> Synthesise(float seconds, const std::string& kind, std::istri
             double value = 0.0;
             for (double note : notes) value += std::sin(kTwoPi * note * i / kSoundRate);
             samples[i] = static_cast<float>(0.5 * value / notes.size());
+        }
+    } else if (kind == "melody") {
+        std::vector<double> notes;
+        double hertz;
+        while (in >> hertz) {
+            if (hertz < 0.0) return {};
+            notes.push_back(hertz);
+        }
+        if (notes.empty()) return {};
+        const int noteFrames = std::max(1, frames / static_cast<int>(notes.size()));
+        const int rise = std::max(1, kSoundRate / 100);
+        double phase = 0.0;
+        for (int i = 0; i < frames; ++i) {
+            const std::size_t note = std::min(notes.size() - 1, static_cast<std::size_t>(i / noteFrames));
+            const int at = i - static_cast<int>(note) * noteFrames;
+            phase += kTwoPi * notes[note] / kSoundRate;
+            if (notes[note] == 0.0) continue;
+            const double envelope = std::min(1.0, at / static_cast<double>(rise)) *
+                                    std::exp(-3.0 * at / static_cast<double>(noteFrames));
+            samples[i] = static_cast<float>(0.4 * envelope * (std::sin(phase) + 0.3 * std::sin(2.0 * phase)) / 1.3);
         }
     } else if (kind == "noise") {
         std::uint32_t seed;
