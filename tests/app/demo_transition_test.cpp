@@ -1,7 +1,8 @@
 // The demo's transitions by their pixels: into the film, back out of it and from one scene to
 // the next, every frame a switcher draws shows the old or the new picture at one opacity over
 // the whole width (no bands), the old one fading out, the new one fading in, and the last
-// frame of a switcher leads on to the screen after it without a jump.
+// frame of a switcher leads on to the screen after it without a jump. The logo keeps its black
+// backdrop between its cards.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "screens/logo.h"
 #include "tests/app/demo_fixture.h"
 #include "ui/view_switcher.h"
 #include "video/video_transition.h"
@@ -163,4 +165,20 @@ TEST_F(DemoTransitionTest, FilmAndSceneChangesFadeWholePicturesEvenlyAcrossTheSc
     const SSwitch<CViewSwitcher> toStudy = Record<CViewSwitcher>();
     ExpectEvenFades(toStudy, "hall to study");
     EXPECT_EQ(ActiveViewName(), "study");
+}
+
+TEST_F(DemoTransitionTest, TheLogoKeepsItsBackdropBetweenItsCardsUntilItEnds) {
+    // Away from the cards' words, every frame of the logo is black: the main menu behind it
+    // never shows through, also while one card has faded out and the next has not come up.
+    int frames = 0;
+    while (FindOpen<Logo>() != nullptr && frames < 400) {
+        const TFrame frame = game_.ReadFrame();
+        for (int y : {40, 200, 600, 730})
+            for (int x = 20; x < 1280; x += 60)
+                ASSERT_LE(Brightness(frame[y * 1280 + x]), 6) << "frame " << frames << " at " << x << "," << y;
+        game_.RunFrames(1);
+        ++frames;
+    }
+    EXPECT_GT(frames, 100);  // two cards of four seconds at 50 ms a frame
+    EXPECT_EQ(FindOpen<Logo>(), nullptr);
 }
