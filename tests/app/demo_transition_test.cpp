@@ -182,3 +182,32 @@ TEST_F(DemoTransitionTest, TheLogoKeepsItsBackdropBetweenItsCardsUntilItEnds) {
     EXPECT_GT(frames, 100);  // two cards of four seconds at 50 ms a frame
     EXPECT_EQ(FindOpen<Logo>(), nullptr);
 }
+
+TEST_F(DemoTransitionTest, WhileTheGameLoadsAfterTheModeIsChosenTheScreenShowsNoFadingDialog) {
+    ASSERT_TRUE(game_.RunUntil([] { return FindOpen<Logo>() == nullptr; }, 20000));
+    ASSERT_TRUE(game_.RunUntil([] { return GetSettings() != nullptr && !GetSettings()->IsLocked(); }));
+    game_.RunFrames(10);
+    game_.TypeText("Fay");
+    game_.RunFrames(2);
+    game_.Click(kEnterOkX, kEnterOkY);
+    game_.RunFrames(20);
+    game_.Click(kPlayX, kPlayY);
+    game_.RunFrames(20);
+    game_.Click(kCasualX, kCasualY);
+    // The game is created, and its location loaded, inside one update; all that time the screen
+    // shows what was presented at the tick before, which is the frame drawn two ticks before the
+    // quest exists. That frame must be the menu as the last one shows it, without the dialog.
+    std::vector<TFrame> frames;
+    for (int guard = 0; guard < 100 && CQuest::GetCurrent() == nullptr; ++guard) {
+        frames.push_back(game_.ReadFrame());
+        game_.RunFrames(1);
+    }
+    ASSERT_NE(CQuest::GetCurrent(), nullptr);
+    ASSERT_GE(frames.size(), 2u);
+    const TFrame& shownWhileLoading = frames[frames.size() - 2];
+    const TFrame& menu = frames.back();
+    for (int y = 200; y < 580; y += 20)
+        for (int x = 300; x < 980; x += 20)
+            ASSERT_LE(std::abs(Brightness(shownWhileLoading[y * 1280 + x]) - Brightness(menu[y * 1280 + x])), 6)
+                << x << "," << y;
+}
