@@ -33,6 +33,10 @@ std::string GetAppParam(const std::string& key) {
     return application == nullptr ? std::string() : application->GetParam(key);
 }
 
+bool DoesWindowFit(int usableWidth, int usableHeight, int frameWidth, int frameHeight) {
+    return usableWidth >= 1280 + frameWidth && usableHeight >= 768 + frameHeight;
+}
+
 bool TApplication::CreateMainWindow() {
     // 1. The error log: standard error appended to errors.txt in the user-data folder.
     char16_t appData[MAX_PATH] = {};
@@ -60,8 +64,16 @@ bool TApplication::CreateMainWindow() {
     if (renderer != nullptr) renderer->ChooseDisplayMode();
     // Without any full-screen mode the choice has fallen back to windowed.
     windowed = settings == nullptr || !settings->IsFullscreen();
-    // A desktop smaller than the game's screen forces full screen, when there is a mode for it.
-    if (windowed && renderer != nullptr && !renderer->IsDesktopLargeEnough() && renderer->HasFullscreenMode()) {
+    // A desktop on which the window does not fit, frame and title bar included, forces full
+    // screen when there is a mode for it; the setting is stored, so the next start is the same.
+    const int frameWidth = 2 * GetSystemMetrics(SM_CXDLGFRAME);
+    const int frameHeight = GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYDLGFRAME);
+    RECT workArea{};
+    const TVec2 desktop = GetDesktopSize();
+    if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &workArea, 0))
+        workArea = RECT{0, 0, static_cast<LONG>(desktop.x), static_cast<LONG>(desktop.y)};
+    const bool fits = DoesWindowFit(workArea.right - workArea.left, workArea.bottom - workArea.top, frameWidth, frameHeight);
+    if (windowed && renderer != nullptr && (!renderer->IsDesktopLargeEnough() || !fits) && renderer->HasFullscreenMode()) {
         if (settings != nullptr) settings->SetInt("fullscreen", 1, "default");
         windowed = false;
         renderer->SetupViewport();
@@ -69,9 +81,8 @@ bool TApplication::CreateMainWindow() {
 
     HWND window = nullptr;
     if (windowed) {
-        const int outerWidth = 1280 + 2 * GetSystemMetrics(SM_CXDLGFRAME);
-        const int outerHeight = 768 + GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYDLGFRAME);
-        const TVec2 desktop = GetDesktopSize();
+        const int outerWidth = 1280 + frameWidth;
+        const int outerHeight = 768 + frameHeight;
         const int x = static_cast<int>((desktop.x - static_cast<float>(outerWidth)) / 2.0f);
         const int y = static_cast<int>((desktop.y - static_cast<float>(outerHeight)) / 4.0f);
         window = CreateWindowExW(0, u"DX_Vurn", title.c_str(),
@@ -80,7 +91,8 @@ bool TApplication::CreateMainWindow() {
         SetWindowPos(window, HWND_TOP, x, y, outerWidth, outerHeight, SWP_SHOWWINDOW | SWP_FRAMECHANGED);
     } else {
         const TVec2 backBuffer = GetBackBufferSize();
-        window = CreateWindowExW(0, u"DX_Vurn", title.c_str(), WS_POPUP, 30, 30,
+        // Full screen covers the display from its origin.
+        window = CreateWindowExW(0, u"DX_Vurn", title.c_str(), WS_POPUP, 0, 0,
                                  static_cast<int>(backBuffer.x), static_cast<int>(backBuffer.y),
                                  GetDesktopWindow(), nullptr, instance, nullptr);
     }

@@ -37,6 +37,11 @@ private:
     WNDCLASSEXA windowClass_{};
 };
 
+// Whether the game's windowed form fits the part of the display that windows may use: the
+// 1280 x 768 client area and the window's frame (frameWidth and frameHeight: what the frame
+// adds across and down, title bar included).
+bool DoesWindowFit(int usableWidth, int usableHeight, int frameWidth, int frameHeight);
+
 TApplication* GetApplication();
 void SetApplication(TApplication* application);
 

@@ -124,10 +124,40 @@ bool TBackSprite::Draw() {
     ApplyBlendAndFilter(0);
     if (TTexture* back = backTexture_.Get()) {
         back->Bind();
+        // The back quad is drawn only beyond the front quad's right edge: where both cover the
+        // screen (the itemless form overlaps by 768 columns) a translucent picture would be
+        // blended twice and show lighter than the rest.
+        TVertex saved[4];
+        const bool trimmed = TrimBackOverlap(saved);
         buffer_->Draw(1, 4, 2);
+        if (trimmed)
+            for (int i = 0; i < 4; ++i) screen_[4 + i] = saved[i];
     }
     texture_.Get()->Bind();
     return buffer_->Draw(1, 0, 2);
+}
+
+bool TBackSprite::TrimBackOverlap(TVertex (&saved)[4]) {
+    if (screen_ == nullptr) return false;
+    TVertex* s = screen_;
+    // How far along the back quad's top edge (5 to 7) the front quad's right edge (3) lies.
+    const float ex = s[7].x - s[5].x, ey = s[7].y - s[5].y;
+    const float length = ex * ex + ey * ey;
+    if (length <= 0.0f) return false;
+    const float t = ((s[3].x - s[5].x) * ex + (s[3].y - s[5].y) * ey) / length;
+    if (t <= 0.0f || t >= 1.0f) return false;
+    for (int i = 0; i < 4; ++i) saved[i] = s[4 + i];
+    // The left corners (4 bottom, 5 top) move towards the right ones (6, 7) with their texture
+    // coordinates, so the part that stays shows the same texels as before.
+    auto move = [t](TVertex& left, const TVertex& right) {
+        left.x += (right.x - left.x) * t;
+        left.y += (right.y - left.y) * t;
+        left.u += (right.u - left.u) * t;
+        left.v += (right.v - left.v) * t;
+    };
+    move(s[4], saved[2]);
+    move(s[5], saved[3]);
+    return true;
 }
 
 bool TBackSprite::HitTest(TPoint point, bool /*precise*/) {

@@ -21,7 +21,8 @@ public:
     // True inside exactly one of the two quads; precise is ignored.
     bool HitTest(TPoint point, bool precise) override;
     // Back quad with the back texture (when set), then the front quad; always alpha blended.
-    // False without a front texture.
+    // Only the part of the back quad beyond the front quad's right edge is drawn. False without
+    // a front texture.
     bool Draw() override;
     // Both quads moved to either side of the position along the sprite's turned x axis.
     void UpdateVertices() override;
@@ -39,6 +40,9 @@ public:
 private:
     static constexpr int kVertices = 8;
     void Build();
+    // Moves the back quad's left edge onto the front quad's right edge for one draw, keeping
+    // the old vertices in saved; false (nothing moved) when the quads do not overlap.
+    bool TrimBackOverlap(TVertex (&saved)[4]);
 
     TSafePointer<TTexture*> backTexture_;
     bool hasItems_ = false;

@@ -191,6 +191,7 @@ HRESULT Device::Initialise(D3DPRESENT_PARAMETERS* parameters) {
     glGenSamplers(1, &sampler_);
     glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    sampler_repeats_ = true;
     glBindSampler(0, sampler_);
     glFrontFace(GL_CCW);
     for (GLenum i = 0; i < D3D9_MAX_USER_CLIP_PLANES; ++i) glEnable(GL_CLIP_DISTANCE0 + i);
@@ -699,6 +700,7 @@ void Device::ApplyState() {
 // between, and a list of the same kind), else sends the batch and starts a new one. Line strips
 // and other kinds that cannot be joined are drawn at once.
 void Device::StreamAndDraw(GLenum mode, const void* vertices, UINT vertex_count) {
+    if (state_.texture != nullptr) UseAddressingFor(vertices, vertex_count);
     const GLenum joined = mode == GL_TRIANGLE_STRIP ? GL_TRIANGLES : mode;
     const bool joinable = joined == GL_TRIANGLES || joined == GL_POINTS || joined == GL_LINES;
     if (dirty_ != 0 || !joinable || joined != batch_mode_) {
@@ -720,6 +722,24 @@ void Device::StreamAndDraw(GLenum mode, const void* vertices, UINT vertex_count)
     glBufferSubData(GL_ARRAY_BUFFER, stream_position_, bytes, vertices);
     glDrawArrays(mode, static_cast<GLint>(stream_position_ / kVertexSize), static_cast<GLsizei>(vertex_count));
     stream_position_ += bytes;
+}
+
+void Device::UseAddressingFor(const void* vertices, UINT vertex_count) {
+    // Coordinates computed in floats may stray past 0 or 1 by a rounding error.
+    constexpr float kSlack = 1.0f / 65536.0f;
+    bool repeats = false;
+    const unsigned char* bytes = static_cast<const unsigned char*>(vertices);
+    for (UINT i = 0; i < vertex_count && !repeats; ++i) {
+        float uv[2];
+        std::memcpy(uv, bytes + static_cast<std::size_t>(i) * kVertexSize + 16, sizeof uv);
+        repeats = uv[0] < -kSlack || uv[0] > 1.0f + kSlack || uv[1] < -kSlack || uv[1] > 1.0f + kSlack;
+    }
+    if (repeats == sampler_repeats_) return;
+    FlushBatch();
+    const GLint mode = repeats ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_S, mode);
+    glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_T, mode);
+    sampler_repeats_ = repeats;
 }
 
 void Device::AppendToBatch(GLenum mode, const unsigned char* vertices, UINT vertex_count) {

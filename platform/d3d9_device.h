@@ -226,7 +226,10 @@ enum D3DTEXTURETRANSFORMFLAGS : DWORD {
 };
 
 // Sampler 0 only: magnification and minification filter (NONE and POINT sample the nearest
-// texel, LINEAR filters). Addressing is always WRAP, Direct3D's default.
+// texel, LINEAR filters). Addressing is not a state here: a draw whose texture coordinates all
+// lie inside 0..1 samples clamped to the texture's edge (so a magnified picture never blends in
+// texels of its opposite edge, as Direct3D's default WRAP would), and a draw with coordinates
+// outside that range (a repeated picture) wraps, as with WRAP.
 enum D3DSAMPLERSTATETYPE : DWORD {
     D3DSAMP_MAGFILTER = 5,
     D3DSAMP_MINFILTER = 6,

@@ -240,6 +240,9 @@ private:
     void ApplyBlend();
     void StreamAndDraw(GLenum mode, const void* vertices, UINT vertex_count);
     void AppendToBatch(GLenum mode, const unsigned char* vertices, UINT vertex_count);
+    // Repeats the texture for a draw whose texture coordinates leave 0..1, else clamps to the
+    // texture's edge; sends the batch first when the addressing changes.
+    void UseAddressingFor(const void* vertices, UINT vertex_count);
 
     Direct3D* direct3d_;
     SDL_Window* window_;
@@ -272,6 +275,9 @@ private:
     std::vector<unsigned char> batch_;
     GLenum batch_mode_ = 0;
     GLuint sampler_ = 0;
+    // The sampler's addressing: true while it repeats the texture, false while it clamps to the
+    // edge (see UseAddressingFor).
+    bool sampler_repeats_ = true;
     // Set after the last swap; the next Present waits for it, so at most one frame is in flight.
     GLsync frame_fence_ = nullptr;
 };

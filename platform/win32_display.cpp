@@ -94,6 +94,23 @@ int GetSystemMetrics(int index) {
     }
 }
 
+BOOL SystemParametersInfoA(UINT action, UINT /*uiParam*/, void* param, UINT /*winIni*/) {
+    if (action != SPI_GETWORKAREA || param == nullptr) return FALSE;
+    auto* area = static_cast<RECT*>(param);
+    {
+        DisplaySeam& seam = Seam();
+        std::lock_guard<std::mutex> guard(seam.lock);
+        if (seam.active) {
+            *area = RECT{0, 0, static_cast<LONG>(seam.desktop.dmPelsWidth), static_cast<LONG>(seam.desktop.dmPelsHeight)};
+            return TRUE;
+        }
+    }
+    SDL_Rect usable;
+    if (!EnsureSdlVideo() || SDL_GetDisplayUsableBounds(0, &usable) != 0) return FALSE;
+    *area = RECT{usable.x, usable.y, usable.x + usable.w, usable.y + usable.h};
+    return TRUE;
+}
+
 BOOL EnumDisplaySettingsA(LPCSTR device, DWORD modeNumber, DEVMODEA* mode) {
     if (device != nullptr || mode == nullptr) return FALSE;
     if (modeNumber == ENUM_CURRENT_SETTINGS || modeNumber == ENUM_REGISTRY_SETTINGS) {

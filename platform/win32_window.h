@@ -308,6 +308,14 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // any other index.
 int GetSystemMetrics(int index);
 
+#define SPI_GETWORKAREA 0x0030
+
+// SPI_GETWORKAREA only: the part of the first display that windows may use (SDL's usable
+// bounds, which leave out panels and docks; the whole desktop mode while the test seam of
+// SetDisplayModesForTesting is active). `param` is a RECT; `uiParam` and `winIni` are ignored.
+// FALSE for any other action or when SDL cannot tell.
+BOOL SystemParametersInfoA(UINT action, UINT uiParam, void* param, UINT winIni);
+
 #define ENUM_CURRENT_SETTINGS (static_cast<DWORD>(-1))
 #define ENUM_REGISTRY_SETTINGS (static_cast<DWORD>(-2))
 #define DM_BITSPERPEL 0x00040000u

@@ -132,8 +132,14 @@ void TMainMenu::Update(float seconds) {
         }
     }
 
-    if (startRequested_) {
+    // The start loads the whole location inside this update, and until it is done the screen
+    // keeps the frame shown last. One update later that frame is the menu as it stands, not the
+    // last faded picture of the mode dialog that asked for the start.
+    if (startRequested_ && !startHeld_) {
+        startHeld_ = true;
+    } else if (startRequested_) {
         startRequested_ = false;
+        startHeld_ = false;
         if (settings != nullptr) settings->SetString("game_complete_" + player, "false");
         StartGame("yes");
         return;  // the menu scene, and this dialog, may be closing now

@@ -59,7 +59,8 @@ public:
     bool StartGame(const std::string& answer);
     // Creates the player of that full name and makes it current when its display name is free.
     bool OnNameEntered(const std::string& name);
-    // Set by the game-mode dialog once a mode is chosen: the next update starts the game.
+    // Set by the game-mode dialog once a mode is chosen: the update after next starts the game,
+    // so that the menu without the dialog is on screen while the location loads.
     void SetStartRequested() { startRequested_ = true; }
     bool IsStartRequested() const { return startRequested_; }
 
@@ -78,6 +79,7 @@ private:
     bool buttonsEnabled_ = false;
     std::unique_ptr<CMenuImageText> imageText_;
     bool startRequested_ = false;
+    bool startHeld_ = false;  // the requested start waits one update, see Update
 };
 
 // The front-end dialogs, each opened in a new dialog fader of "window_menu.xml" (shown at once);

@@ -4,7 +4,8 @@
 //                 [--layers <layout list>] [--full-pages]
 //
 // Every .png file directly in the pictures folder becomes an item whose id is its file name
-// without ".png". Items are packed in rows, two transparent pixels apart, into pictures
+// without ".png". Items are packed in rows, two transparent pixels apart (the gap coloured like
+// the items beside it, so that filtering at an item's edge blends in no black), into pictures
 // "<batch name>.png", "<batch name>_2.png", ... (batch name "batch" by default) whose sides are
 // powers of two of at most --max-side pixels (1024 by default, the largest side the game loads
 // without widening; with --full-pages every batch picture is --max-side pixels square, as a
@@ -31,6 +32,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tools/colour_bleed.h"
 
 namespace {
 
@@ -272,11 +275,14 @@ int main(int argc, char** argv) {
         element.SetAttribute("name", batch.name);
         element.SetAttribute("w", batch.width);
         element.SetAttribute("h", batch.height);
+        std::vector<unsigned char> covered(static_cast<std::size_t>(batch.width) * batch.height, 0);
         for (const SPicture& picture : pictures) {
             if (picture.batch != static_cast<int>(b)) continue;
             for (unsigned y = 0; y < picture.height; ++y) {
+                const std::size_t row = static_cast<std::size_t>(picture.y + y) * batch.width + picture.x;
                 std::copy_n(&picture.rgba[static_cast<std::size_t>(y) * picture.width * 4], picture.width * 4,
-                            &rgba[(static_cast<std::size_t>(picture.y + y) * batch.width + picture.x) * 4]);
+                            &rgba[row * 4]);
+                std::fill_n(&covered[row], picture.width, 1);
             }
             TiXmlElement item("ITEM");
             item.SetAttribute("id", picture.id);
@@ -287,6 +293,9 @@ int main(int argc, char** argv) {
             element.InsertEndChild(item);
         }
         batchXml.InsertEndChild(element);
+        // The gaps between the items take the colour of the items beside them, so filtering at
+        // an item's edge blends in no black; the items' own pixels stay as they are.
+        tools::BleedColour(rgba, batch.width, batch.height, covered, 2);
         std::vector<unsigned char> png;
         if (lodepng::encode(png, rgba, static_cast<unsigned>(batch.width), static_cast<unsigned>(batch.height)) != 0)
             return Fail("cannot encode " + batch.name);

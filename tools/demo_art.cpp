@@ -15,7 +15,9 @@
 //                                           (the top row of the turned picture runs up the
 //                                           strip's left edge), as <path+.png>
 //   fill <colour>                           the whole canvas
-//   gradient <top colour> <bottom colour>   a vertical blend over the whole canvas
+//   gradient <top colour> <bottom colour> [<y> <h>]
+//                                           a vertical blend over the whole canvas, or over
+//                                           the h rows from row y
 //   rect <x> <y> <w> <h> <colour>
 //   frame <x> <y> <w> <h> <thickness> <colour>
 //   circle <cx> <cy> <radius> <colour>
@@ -35,7 +37,8 @@
 //     every sound fades in over 5 ms and out over its last fifth.
 //
 // Colours are "#rrggbb" or "#rrggbbaa". Shapes are antialiased (4 x 4 samples a pixel) and
-// painted over what is there. Nothing is written unless the whole recipe reads; a line that
+// painted over what is there. Fully transparent pixels next to a shape take its colour (their
+// alpha stays 0), so a filtered, stretched picture has no dark fringe. Nothing is written unless the whole recipe reads; a line that
 // does not read stops the tool with its line number.
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -55,6 +58,7 @@
 #include <vector>
 
 #include "tests/support/ogg_writer.h"
+#include "tools/colour_bleed.h"
 
 namespace {
 
@@ -236,8 +240,15 @@ bool Draw(Canvas& canvas, const std::string& command, std::istringstream& in) {
         std::string topText, bottomText;
         if (!(in >> topText >> bottomText) || !ParseColour(topText, top) || !ParseColour(bottomText, bottom))
             return false;
-        for (int y = 0; y < canvas.Height(); ++y) {
-            const float t = canvas.Height() > 1 ? y / static_cast<float>(canvas.Height() - 1) : 0.0f;
+        // The whole canvas, or a band of rows when its top and height follow.
+        int first = 0, rows = canvas.Height();
+        if (in >> first) {
+            if (!(in >> rows) || first < 0 || rows < 1 || first + rows > canvas.Height()) return false;
+        } else if (!in.eof()) {
+            return false;
+        }
+        for (int y = first; y < first + rows; ++y) {
+            const float t = rows > 1 ? (y - first) / static_cast<float>(rows - 1) : 0.0f;
             const SColour row{top.r + (bottom.r - top.r) * t, top.g + (bottom.g - top.g) * t,
                               top.b + (bottom.b - top.b) * t, top.a + (bottom.a - top.a) * t};
             for (int x = 0; x < canvas.Width(); ++x) canvas.Blend(x, y, row, 1.0f);
@@ -455,6 +466,9 @@ int main(int argc, char** argv) {
     auto finishPicture = [&]() {
         if (canvas && !outputs.empty() && outputs.back().isPicture) {
             outputs.back().bytes = canvas->Bytes();
+            // Filtering reaches one texel past a shape's edge: two rings of colour are plenty.
+            tools::BleedColour(outputs.back().bytes, canvas->Width(), canvas->Height(),
+                               tools::VisiblePixels(outputs.back().bytes), 2);
             outputs.back().width = canvas->Width();
             outputs.back().height = canvas->Height();
         }

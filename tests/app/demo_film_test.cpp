@@ -82,6 +82,12 @@ TEST_F(DemoGameTest, ANewGameOpensWithTheFilmItsSubtitleAndSoundThenReturnsToThe
     EXPECT_TRUE(IsClose(FilmPixel(game_, 20, 5), SkyAt(kNight, 5), 16)) << std::hex << FilmPixel(game_, 20, 5);
     EXPECT_TRUE(IsClose(FilmPixel(game_, 150, 90), 0xFF204018u, 16)) << std::hex << FilmPixel(game_, 150, 90);
     EXPECT_EQ(SubtitlePixels(game_), 0);
+    // The widened picture's edge rows keep their own colour: the sky at the top, the hills at
+    // the bottom, nothing of the opposite edge.
+    for (int x : {4, 640, 1275}) {
+        EXPECT_TRUE(IsClose(game_.PixelAt(x, 0), SkyAt(kNight, 0), 6)) << x << " " << std::hex << game_.PixelAt(x, 0);
+        EXPECT_TRUE(IsClose(game_.PixelAt(x, 767), 0xFF204018u, 6)) << x << " " << std::hex << game_.PixelAt(x, 767);
+    }
     TSoundChannel* track = film->GetVideo()->GetAudioTrack();
     ASSERT_NE(track, nullptr) << "sounds/dawn.ogg";
     EXPECT_EQ(track->GetState(), TSoundChannel::Playing);

@@ -77,16 +77,42 @@ TEST(Engine, ApplicationParametersAreReplacedAndMissingOnesAreEmpty) {
     EngineDestroyWindow(GetApplication());
 }
 
-TEST(Engine, ASmallDesktopStartsFullScreenAndRecordsIt) {
-    StartEngineWindowedOnDesktop(1024, 768);
-    EXPECT_TRUE(GetApplication()->CreateMainWindow());
-    EXPECT_NE(GetMainWindow(), nullptr);
-    EXPECT_TRUE(GetSettings()->IsFullscreen());
-    EXPECT_EQ(GetWindowLongA(GetMainWindow(), GWL_STYLE) & WS_POPUP, WS_POPUP);
-    EngineStop();
-    EngineDestroyWindow(GetApplication());
-    EXPECT_EQ(GetMainWindow(), nullptr);
-    ClearDisplayModesForTesting();
+TEST(Engine, TheWindowFitsADesktopOnlyWithItsFrame) {
+    struct Case {
+        int width, height, frameWidth, frameHeight;
+        bool fits;
+    } cases[] = {
+        {1280, 768, 0, 0, true},     // no frame at all
+        {1280, 768, 6, 29, false},   // the game's own size: the title bar pushes it off
+        {1286, 796, 6, 29, false},   // one row short
+        {1285, 797, 6, 29, false},   // one column short
+        {1286, 797, 6, 29, true},
+        {1920, 1050, 6, 29, true},
+        {1920, 790, 6, 29, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DoesWindowFit(c.width, c.height, c.frameWidth, c.frameHeight), c.fits)
+            << c.width << " x " << c.height << " with a frame of " << c.frameWidth << " x " << c.frameHeight;
+}
+
+TEST(Engine, ADesktopTheWindowDoesNotFitStartsFullScreenAtItsOriginAndRecordsIt) {
+    // 1024 x 768 is smaller than the game; 1280 x 768 has no room for the window's title bar.
+    for (DWORD width : {1024u, 1280u}) {
+        StartEngineWindowedOnDesktop(width, 768);
+        EXPECT_TRUE(GetApplication()->CreateMainWindow());
+        ASSERT_NE(GetMainWindow(), nullptr);
+        EXPECT_TRUE(GetSettings()->IsFullscreen()) << width;
+        EXPECT_EQ(GetSettings()->GetInt("fullscreen", 0, "default"), 1) << width;
+        EXPECT_EQ(GetWindowLongA(GetMainWindow(), GWL_STYLE) & WS_POPUP, WS_POPUP);
+        RECT outer;
+        ASSERT_TRUE(GetWindowRect(GetMainWindow(), &outer));
+        EXPECT_EQ(outer.left, 0) << width;
+        EXPECT_EQ(outer.top, 0) << width;
+        EngineStop();
+        EngineDestroyWindow(GetApplication());
+        EXPECT_EQ(GetMainWindow(), nullptr);
+        ClearDisplayModesForTesting();
+    }
 }
 
 TEST(Engine, TheMainWindowOpensCentredWithTheErrorLogInTheDataFolder) {

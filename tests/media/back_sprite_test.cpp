@@ -119,6 +119,31 @@ TEST_F(SpriteTest, ABackSpriteDrawsTheBackThenTheFrontAlwaysAlphaBlended) {
     EXPECT_EQ(Pixel(frontOnly, 1100, 300), kBlack);
 }
 
+TEST_F(SpriteTest, ATranslucentItemlessBackSpriteIsEvenAcrossTheScreenWhereItsQuadsOverlap) {
+    // The two halves of a capture hold the same picture where they overlap (x 256..1024): half
+    // transparent, every column must come out equally bright, also zoomed and moved.
+    auto front = Solid(8, 8, kWhite);
+    auto back = Solid(8, 8, kWhite);
+    TBackSprite sprite;
+    sprite.SetTextures(front.get(), back.get());
+    sprite.SetAlpha(0.5f);
+    struct Case {
+        float scale, x, y;
+    } cases[] = {{1.0f, 640, 384}, {1.3f, 832, 499}};
+    for (const Case& c : cases) {
+        sprite.SetScale(c.scale, c.scale);
+        sprite.SetPosition(c.x, c.y);
+        sprite.UpdateVertices();
+        const std::vector<DWORD> drawn = DrawnPixels([&] { return sprite.Draw(); });
+        const DWORD reference = Pixel(drawn, 100, 300);
+        EXPECT_NEAR(static_cast<int>(reference & 0xFF), 128, 2) << c.scale;
+        for (int x : {10, 255, 257, 640, 1023, 1025, 1200, 1270})
+            EXPECT_EQ(Pixel(drawn, x, 300), reference) << "x " << x << ", scale " << c.scale;
+    }
+    // The draw leaves the quads where they were.
+    ExpectExtent(Screen(sprite), 4, {832 - 640 * 1.3f + 256 * 1.3f, 832 + 640 * 1.3f, 499 - 384 * 1.3f, 499 + 384 * 1.3f});
+}
+
 namespace {
 
 // A 100 x 80 hog sprite at (200, 200): the quad covers x 150..250 and y 160..240.

@@ -97,6 +97,40 @@ TEST_F(D3D9Test, X8R8G8B8TexturesSampleOpaque) {
     texture->Release();
 }
 
+// A picture stretched with linear filtering keeps its own colour at its edges (clamped: the
+// top row blends in nothing of the bottom row); a draw whose coordinates leave 0..1 repeats it.
+TEST_F(D3D9Test, StretchedPicturesClampAtTheirEdgesAndCoordinatesBeyondOneRepeat) {
+    constexpr DWORD kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu;
+    IDirect3DTexture9* texture = MakeTexture(2, 2, {kRed, kRed, kBlue, kBlue});
+    ASSERT_NE(texture, nullptr);
+    device_->SetTexture(0, texture);
+    device_->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    device_->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    DrawQuad(-0.5f, -0.5f, kWidth - 0.5f, kHeight - 0.5f, 0xFFFFFFFFu);
+    std::vector<DWORD> pixels = TargetPixels();
+    for (int x : {0, 15, 31}) {
+        EXPECT_EQ(pixels[x], kRed) << x;
+        EXPECT_EQ(pixels[(kHeight - 1) * kWidth + x], kBlue) << x;
+    }
+
+    // Twice across, point sampled: left, right, left, right texel in quarters of the width.
+    device_->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    device_->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    const DWORD kGreen = 0xFF00FF00u;
+    IDirect3DTexture9* stripes = MakeTexture(2, 1, {kRed, kGreen});
+    ASSERT_NE(stripes, nullptr);
+    device_->SetTexture(0, stripes);
+    PutQuad(0, -0.5f, -0.5f, kWidth - 0.5f, kHeight - 0.5f, 0xFFFFFFFFu, 0, 0, 2, 1);
+    Draw(D3DPT_TRIANGLESTRIP, 0, 2);
+    pixels = TargetPixels();
+    const DWORD expected[4] = {kRed, kGreen, kRed, kGreen};
+    for (int quarter = 0; quarter < 4; ++quarter) EXPECT_EQ(pixels[8 * kWidth + quarter * 8 + 4], expected[quarter]) << quarter;
+    device_->SetTexture(0, nullptr);
+    texture->Release();
+    stripes->Release();
+}
+
 TEST_F(D3D9Test, SurfacesShareTheirTexturesReferences) {
     IDirect3DTexture9* texture = nullptr;
     ASSERT_EQ(device_->CreateTexture(8, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture,

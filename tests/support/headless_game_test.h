@@ -1,6 +1,7 @@
 // A test whose game runs headless in a temporary game folder: while it runs, that folder is the
 // current one, the process clock is the test's own (now_) and the display offers the game's
-// 1280 x 768 mode. Frames go through the platform's message loop, clicks through SDL's queue.
+// 1280 x 768 mode on a desktop with room for its window. Frames go through the platform's
+// message loop, clicks through SDL's queue.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ protected:
         std::filesystem::current_path(dir_.Path());
         ClearNativePathCache();
         SetProcessClockForTesting([this] { return now_; });
-        UseGameDisplayMode();
+        UseGameDisplayMode(true);
     }
     void TearDown() override {
         ClearDisplayModesForTesting();

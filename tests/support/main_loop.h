@@ -10,7 +10,8 @@
 namespace testing_support {
 
 // 32-bit display modes for the game's 1280 x 768 window: that one mode, which the desktop has
-// too, or with largerDesktop a 1920 x 1080 desktop offering both sizes.
+// too (a desktop on which the framed window does not fit, so the game starts full screen), or
+// with largerDesktop a 1920 x 1080 desktop offering both sizes, with room for the window.
 // ClearDisplayModesForTesting undoes it.
 void UseGameDisplayMode(bool largerDesktop = false);
 

@@ -130,6 +130,39 @@ TEST_F(AtlasBuilderTest, ItemsHoldTheLoosePicturesPixelsAndDrawThem) {
         }
 }
 
+TEST_F(AtlasBuilderTest, AnItemStretchedOverABrightBackgroundHasNoDarkFringe) {
+    // A grey square, drawn four times its size with linear filtering over white: its edge blends
+    // into the gap beside it, which must carry its colour, not transparent black.
+    constexpr DWORD kGrey = 0xFF9A9A9Au, kWhite = 0xFFFFFFFFu;
+    Pixels square;
+    for (int i = 0; i < 8 * 8; ++i) square.insert(square.end(), {0x9A, 0x9A, 0x9A, 0xFF});
+    Write("loose/grey.png", EncodePng(square, 8, 8));
+    WriteSources({{"other", 8, 8, 200}});
+    ASSERT_EQ(Build(), 0);
+    TAtlas* atlas = GetAtlas(kFolder);
+    ASSERT_NE(atlas, nullptr);
+    TAtlasItem* grey = atlas->FindItem("grey");
+    ASSERT_NE(grey, nullptr);
+    TSprite sprite;
+    sprite.SetTexture(grey->texture);
+    sprite.SetSourceRect(grey->rect.left, grey->rect.top, grey->rect.right, grey->rect.bottom);
+    sprite.SetPosition(100, 100);
+    sprite.SetScale(4, 4);
+    sprite.UpdateVertices();
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, kWhite, 1.0f, 0);
+    SetPixelTransforms();
+    ASSERT_TRUE(sprite.Draw());
+    const std::vector<DWORD> drawn = TargetPixels();
+    int greyPixels = 0;
+    for (int y = 80; y < 120; ++y)
+        for (int x = 80; x < 120; ++x) {
+            const DWORD pixel = drawn[y * kWidth + x];
+            EXPECT_GE(pixel & 0xFF, kGrey & 0xFF) << x << "," << y;
+            if (pixel == kGrey) ++greyPixels;
+        }
+    EXPECT_GT(greyPixels, 400);
+}
+
 TEST_F(AtlasBuilderTest, PicturesBeyondOneBatchGoIntoFurtherBatchPictures) {
     WriteSources({{"a", 60, 60, 1}, {"b", 60, 60, 2}, {"c", 60, 60, 3}, {"d", 20, 20, 4}, {"e", 60, 60, 5}});
     ASSERT_EQ(Build({"--max-side", "128", "--name", "sheet"}), 0);

@@ -98,6 +98,40 @@ TEST(DemoArt, DrawsTheRecipeShapesOverEachOtherAndWritesTheSound) {
     EXPECT_NEAR(crossings / (static_cast<double>(to - from) / sound.rate), 880.0, 20.0);
 }
 
+TEST(DemoArt, TransparentPixelsBesideAShapeCarryItsColourAndAGradientCanFillABand) {
+    TempDir dir;
+    WriteFile(dir.Path() / "art.txt",
+              "picture puff.png 32 32\n"
+              "  circle 16 16 6 #4080c080\n"
+              "picture band.png 4 10\n"
+              "  gradient #ffffff00 #ffffffff 2 5\n");
+    const auto result = RunTool("demo_art", {(dir.Path() / "art.txt").string(), (dir.Path() / "out").string()});
+    ASSERT_EQ(result.exitCode, 0) << result.errors;
+
+    // Next to the circle's soft edge, and one pixel further out, the pixels show nothing but
+    // carry the circle's colour, so filtering does not darken the edge; far away they stay black.
+    const SPicture puff = ReadPicture(dir.Path() / "out/puff.png");
+    ASSERT_EQ(puff.width, 32u);
+    for (unsigned x : {22u, 23u}) {
+        SCOPED_TRACE(x);
+        const unsigned char* p = puff.At(x, 16);
+        EXPECT_EQ(p[3], 0);
+        EXPECT_NEAR(p[0], 0x40, 2);
+        EXPECT_NEAR(p[1], 0x80, 2);
+        EXPECT_NEAR(p[2], 0xC0, 2);
+    }
+    EXPECT_EQ(puff.At(16, 16)[3], 0x80);
+    EXPECT_EQ(puff.At(0, 0)[0] + puff.At(0, 0)[1] + puff.At(0, 0)[2] + puff.At(0, 0)[3], 0);
+
+    // The band's rows 2 to 6 run from clear to opaque; the rows above and below stay clear.
+    const SPicture band = ReadPicture(dir.Path() / "out/band.png");
+    const int alphas[10] = {0, 0, 0, 64, 128, 191, 255, 0, 0, 0};
+    for (unsigned y = 0; y < 10; ++y) EXPECT_NEAR(band.At(1, y)[3], alphas[y], 1) << y;
+
+    WriteFile(dir.Path() / "bad.txt", "picture b.png 4 10\n  gradient #ffffff00 #ffffffff 8 5\n");
+    EXPECT_NE(RunTool("demo_art", {(dir.Path() / "bad.txt").string(), (dir.Path() / "out2").string()}).exitCode, 0);
+}
+
 TEST(DemoArt, ABackgroundIsWrittenAsTheFrontPictureAndTheTurnedRightStrip) {
     TempDir dir;
     WriteFile(dir.Path() / "art.txt",
