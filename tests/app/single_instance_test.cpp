@@ -45,11 +45,17 @@ TEST(SingleInstance, ASecondCopyExitsAtOnceAndTheFirstShutsDownOnSigterm) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
     const auto started = Clock::now();
-    const pid_t second = StartGame(secondData.Path());
+    testing_support::TempDir secondOutput;
+    const std::filesystem::path secondErrors = secondOutput.Path() / "stderr.txt";
+    const pid_t second =
+        testing_support::StartGameProcess(testing_support::BinaryPath("velmora"), secondData.Path(), secondErrors);
     ASSERT_GT(second, 0);
     EXPECT_EQ(WaitForExit(second, std::chrono::seconds(5)), 0);
     EXPECT_LT(Clock::now() - started, std::chrono::seconds(1));
     EXPECT_TRUE(IsEmptyFolder(secondData.Path()));
+    // It says why it ends, in one line.
+    EXPECT_EQ(testing_support::ReadFile(secondErrors),
+              "The game is already running: this copy ends, and the running one is brought to the front.\n");
 
     // The first copy is still running, and ends in order on SIGTERM.
     EXPECT_EQ(WaitForExit(first, std::chrono::milliseconds(100)), -1);
