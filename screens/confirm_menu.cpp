@@ -54,6 +54,8 @@ bool CConfirmMenu::OnKeyDown(int key) {
     return true;
 }
 
+bool CConfirmMenu::OnChar(int) { return true; }
+
 void CConfirmMenu::OnCommand(const std::string& name) {
     if (name != "yes" && name != "no") return;
     answer_ = name;

@@ -34,6 +34,9 @@ public:
     bool OnMouseDown(const TPoint& point) override;
     // Enter answers "yes", Esc "no"; every key is taken.
     bool OnKeyDown(int key) override;
+    // Every character is taken too: the character of the key that answered (Esc's above all)
+    // must not reach the game under the question.
+    bool OnChar(int key) override;
     // "no" hides the question; "yes" quits, hides it, or asks the callback (see above).
     void OnCommand(const std::string& name) override;
 
