@@ -66,9 +66,11 @@ public:
 };
 
 // The question of a window close: a dialog fader of "window_menu.xml" holding the confirmation
-// "quitconfirm" without callback, shown at once. Nothing while that question is already open.
+// "quitconfirm" without callback, shown at once. While such a question is open and not yet
+// answered, it is brought back on top instead (a window opened since may have covered it); one
+// that is already on its way out does not keep a new one from opening.
 void ShowQuitConfirm();
-// The open "quitconfirm" question, or null.
+// The newest "quitconfirm" question that still exists, or null.
 CConfirmMenu* GetOpenQuitConfirm();
 
 // The sound letters and sounds every front-end dialog button uses.
