@@ -7,14 +7,12 @@
 #include <cstdio>
 #include <string>
 
-#include "app/application.h"
 #include "app/game_hooks.h"
 #include "foundation/settings.h"
 #include "platform/crt_lowio.h"
 #include "platform/win32_files.h"
 #include "platform/win32_format.h"
 #include "platform/win32_system.h"
-#include "platform/win32_window.h"
 #include "ui/window_manager.h"
 
 const char* const kSupportContactKey = "support_contact";
@@ -32,6 +30,7 @@ struct SLogPaths {
 
 // What the filter needs of the settings store, in native form.
 struct SRollback {
+    bool gameStarted = false;
     bool hasProfiles = false;
     char userBac[kPathSize] = {};
     char userBak[kPathSize] = {};
@@ -206,13 +205,15 @@ void UpdateCrashHandler() {
         number = settings->GetString(user + "_path", "");
         contact = settings->GetString(kSupportContactKey, kDefaultSupportContact);
     }
-    std::string key = user + '\n' + number + '\n' + contact;
+    const bool gameStarted = settings != nullptr && settings->IsGameStarted();
+    std::string key = user + '\n' + number + '\n' + contact + (gameStarted ? "\n1" : "\n0");
     if (key == g_rollbackKey) return;
     g_rollbackKey = std::move(key);
 
     SRollback& slot = g_rollback[1 - g_rollbackInUse.load()];
     slot = SRollback{};
     FillMessage(slot, contact);
+    slot.gameStarted = gameStarted;
     if (settings != nullptr) {
         slot.hasProfiles =
             FillBackupNames(settings->GetProfilePath(user), slot.userBac, slot.userBak, slot.userTemporary) &&
@@ -237,9 +238,9 @@ LONG CrashFilter(EXCEPTION_POINTERS* pointers) {
 
     if (GetWindowManager() != nullptr) {
         const SRollback& names = g_rollback[g_rollbackInUse.load()];
-        const TSettings* settings = GetSettings();
-        if (settings != nullptr && settings->IsGameStarted()) RollBackProfiles(names);
-        if (HWND window = GetMainWindow()) SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 1280, 768, SWP_SHOWWINDOW);
+        if (names.gameStarted) RollBackProfiles(names);
+        // The game's window is left as it is: moving it takes the window layer's lock and SDL's,
+        // which the interrupted thread may hold. The box comes from a process of its own.
         MessageBoxA(nullptr, names.message, "ERROR", MB_OK | MB_TOPMOST | MB_SETFOREGROUND);
     }
     return EXCEPTION_EXECUTE_HANDLER;

@@ -2,9 +2,12 @@
 // writes a numbered dump beside it, puts the last complete profile copies back in place for the
 // next start and tells the player in one message box where the files are.
 //
-// Everything the filter writes is prepared beforehand (paths, the message), so that the record,
-// the dump and the profile copies are made with system calls alone from inside the fault
-// handler. The window and the message box come last, after the files.
+// Everything the filter writes is prepared beforehand (paths, the message, whether a game was
+// started), so that the record, the dump and the profile copies are made with system calls
+// alone from inside the fault handler; it takes no lock, allocates nothing and calls nothing of
+// the window layer or SDL, so a fault that interrupts a thread holding one of their locks still
+// ends the process. The message box comes last, after the files, from a process of its own
+// (MessageBoxA); the game's window is not moved.
 #pragma once
 
 #include "platform/dbghelp.h"
@@ -20,9 +23,9 @@ extern const char* const kDefaultSupportContact;
 // folder). Other threads that should survive their own stack overflow call
 // SetThreadStackGuarantee when they start.
 void InstallCrashHandler();
-// Takes in what the filter needs of the settings store: the ".bac", ".bak" and temporary names
-// of the profile "default" and of the current player, and the message with the support
-// contact. Cheap when nothing changed; the main loop calls it every tick (main thread).
+// Takes in what the filter needs of the settings store: whether a game was started, the
+// ".bac", ".bak" and temporary names of the profile "default" and of the current player, and
+// the message with the support contact. Cheap when nothing changed; the main loop calls it every tick (main thread).
 void UpdateCrashHandler();
 
 // The crash procedure; answers EXCEPTION_EXECUTE_HANDLER, after which the process ends.

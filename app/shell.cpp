@@ -1,5 +1,7 @@
 #include "app/shell.h"
 
+#include <cstdio>
+
 #include "app/application.h"
 #include "app/crash_handler.h"
 #include "app/engine.h"
@@ -87,6 +89,10 @@ bool CheckSingleInstance() {
     if (event != nullptr) CloseHandle(event);
     HWND existing = FindWindowA(MainWindowClassName, nullptr);
     SetForegroundWindow(existing);
+    // Nothing else has been set up: this line goes to the terminal (or whatever started the
+    // game), not to the error log of the running copy.
+    std::fputs("The game is already running: this copy ends, and the running one is brought to the front.\n",
+               stderr);
     return false;
 }
 

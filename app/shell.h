@@ -10,7 +10,8 @@
 int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showCommand);
 
 // True for the first running copy. A later copy brings the first copy's window to the
-// foreground and answers false; it has touched nothing else.
+// foreground, says in one line on standard error that the game is already running, and
+// answers false; it has touched nothing else.
 bool CheckSingleInstance();
 // The text of a full path before its last "\".
 std::string GetExecutableFolder(const std::string& fullPath);

@@ -300,10 +300,8 @@ void TSettings::Save(bool force) {
             if (!rotated)
                 Report("Could not move the profile file %s to its backup; it is replaced without one\n", path);
         }
-        // The ".bak" now holds a complete file, so the older ".bac" may go; without a usable
-        // ".bak" the ".bac" may be the only copy there is and stays until the new file is in.
-        if (IsUsable(backup)) DeleteFileW(previous.c_str());
-
+        // The older ".bac" stays until the new file is in: a write refused by a full disk then
+        // leaves the profile with both of its earlier versions.
         if (WriteProfile(name)) {
             // A ".bak" left behind would be taken for a save cut short at the next start and undo
             // this save: it becomes the ".bac", or goes.

@@ -252,6 +252,13 @@ void TSettings::DeleteUser(const std::string& name) {
     SetFloat("musiclevel_" + name, 1.0f);
     SetInt("hardcursor_" + name, 0);
     SetString("game_complete_" + name, "");
+    // The deleted player stops being the current one before "0.set" names it: a game killed
+    // right after the deletion starts on "default", never on a player without a profile. The
+    // caller selects the player that takes over.
+    if (currentUser_ == name) {
+        currentUser_ = DefaultProfile;
+        SetString("cur_user", DefaultProfile);
+    }
 
     // "0.set" (SaveDefault) is written before the player's files go, and they go only once it
     // was: a deletion cut short or refused by the disk never leaves a listed player without a

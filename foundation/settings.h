@@ -66,8 +66,10 @@ public:
     // Renames the profile, its "users" entry and its per-player keys; nothing is written. Does
     // nothing when old has no profile or new already names another profile.
     void RenameUser(const std::string& oldName, const std::string& newName);
-    // Deletes the profile, removes it from "users", resets its keys in "default", writes
-    // "0.set", and once that is written deletes the player's files.
+    // Deletes the profile, removes it from "users", resets its keys in "default", makes
+    // "default" current when the player was (its preferences are not applied: the caller
+    // selects the next player), writes "0.set", and once that is written deletes the player's
+    // files.
     void DeleteUser(const std::string& name);
     // Deletes the player's files, empties the profile and marks it not loaded.
     void ClearUserProfile(const std::string& name);

@@ -5,9 +5,11 @@
 #include <sched.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -246,6 +248,10 @@ void GetSystemInfo(SYSTEM_INFO* info) {
 
 namespace {
 
+// The first argument of the message-box process; the caption, the text and the type follow.
+constexpr const char* kMessageBoxArgument = "--velmora-message-box";
+constexpr int kExecFailed = 127;
+
 bool HasRealDisplay() {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     if (driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
@@ -254,18 +260,81 @@ bool HasRealDisplay() {
     return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
 }
 
-}  // namespace
+// Writes with system calls only.
+void WriteAll(int descriptor, const char* text) {
+    for (std::size_t left = std::strlen(text); left > 0;) {
+        const ssize_t put = write(descriptor, text, left);
+        if (put <= 0) return;
+        text += put;
+        left -= static_cast<std::size_t>(put);
+    }
+}
 
-int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
-    const char* title = caption != nullptr ? caption : "Error";
-    const char* body = text != nullptr ? text : "";
+void WriteUnsigned(unsigned value, char (&text)[16]) {
+    char digits[16];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    for (int i = 0; i < count; ++i) text[i] = digits[count - 1 - i];
+    text[count] = 0;
+}
+
+// The message-box process: shows the box (or, without a display, writes the line to standard
+// error) and ends. It runs before main and before the program's own static objects, from the
+// program's initialisers, which the C library calls with the arguments of main.
+[[gnu::constructor(101)]] void RunMessageBoxProcess(int argc, char** argv, char**) {
+    if (argc != 5 || argv == nullptr || std::strcmp(argv[1], kMessageBoxArgument) != 0) return;
+    const char* title = argv[2];
+    const char* body = argv[3];
+    const unsigned type = static_cast<unsigned>(std::strtoul(argv[4], nullptr, 10));
+    bool shown = false;
     if (HasRealDisplay()) {
         Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
         if ((type & 0xF0u) == MB_ICONERROR) flags = SDL_MESSAGEBOX_ERROR;
         else if ((type & 0xF0u) == MB_ICONWARNING) flags = SDL_MESSAGEBOX_WARNING;
-        if (SDL_ShowSimpleMessageBox(flags, title, body, nullptr) == 0) return IDOK;
+        shown = SDL_ShowSimpleMessageBox(flags, title, body, nullptr) == 0;
     }
-    std::fprintf(stderr, "%s: %s\n", title, body);
-    std::fflush(stderr);
+    if (!shown) {
+        std::fprintf(stderr, "%s: %s\n", title, body);
+        std::fflush(stderr);
+    }
+    _exit(0);
+}
+
+}  // namespace
+
+int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
+    const int savedErrno = errno;
+    const char* title = caption != nullptr ? caption : "Error";
+    const char* body = text != nullptr ? text : "";
+    char typeText[16];
+    WriteUnsigned(type, typeText);
+    char* const arguments[] = {const_cast<char*>("velmora"), const_cast<char*>(kMessageBoxArgument),
+                               const_cast<char*>(title), const_cast<char*>(body), typeText, nullptr};
+    // _Fork, unlike fork, takes no lock of the C library and runs no fork handlers; the child
+    // only replaces itself.
+    const pid_t child = _Fork();
+    if (child == 0) {
+        execve("/proc/self/exe", arguments, environ);
+        _exit(kExecFailed);
+    }
+    bool shown = false;
+    if (child > 0) {
+        int status = 0;
+        pid_t waited;
+        while ((waited = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
+        }
+        // ECHILD: children are reaped by the system here (SIGCHLD ignored), so the box ran.
+        shown = waited < 0 ? errno == ECHILD : WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    if (!shown) {
+        WriteAll(2, title);
+        WriteAll(2, ": ");
+        WriteAll(2, body);
+        WriteAll(2, "\n");
+    }
+    errno = savedErrno;
     return IDOK;
 }

@@ -106,7 +106,17 @@ void GetSystemInfo(SYSTEM_INFO* info);
 #define MB_TOPMOST 0x00040000u
 #define IDOK 1
 
-// Shows a modal SDL message box with one OK button (UTF-8 text). Without a display (the
-// headless drivers, CI) nothing is shown: the text goes to standard error and IDOK is returned.
-// MB_SETFOREGROUND and MB_TOPMOST are accepted; SDL decides how its box is stacked.
+// Shows a modal SDL message box with one OK button (UTF-8 text) and returns IDOK once it is
+// closed. Without a display (the headless drivers, CI) nothing is shown: "caption: text" goes
+// to standard error. MB_SETFOREGROUND and MB_TOPMOST are accepted; SDL decides how its box is
+// stacked, and the owner is not used.
+//
+// The box is shown by a process of its own, the program's executable started again, which
+// holds none of the caller's locks, windows or descriptors (they are all close-on-exec): the
+// single-instance lock in particular is never kept alive by a box whose game was killed, and
+// the box does not depend on the state of the calling process. The caller waits for that
+// process to end. The call itself is async-signal-safe (no allocation, no lock, no stdio), so a
+// fault handler may make it. When the process cannot be started, the line goes to standard
+// error instead. Every program that links this layer answers the box's arguments this way
+// before its main runs.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);

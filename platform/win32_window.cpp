@@ -1163,3 +1163,8 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM) {
     }
     return 0;
 }
+
+void HoldWindowStateLockForTesting(const std::function<void()>& whileHeld) {
+    Guard guard(S().lock);
+    if (whileHeld) whileHeld();
+}

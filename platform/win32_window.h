@@ -41,6 +41,7 @@
 // layouts other than the one SDL reports, IME composition.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/win32_cursor.h"
@@ -343,3 +344,7 @@ BOOL EnumDisplaySettingsA(LPCSTR device, DWORD modeNumber, DEVMODEA* mode);
 // GetSystemMetrics report, until ClearDisplayModesForTesting.
 void SetDisplayModesForTesting(const DEVMODEA& desktop, const std::vector<DEVMODEA>& modes);
 void ClearDisplayModesForTesting();
+
+// Test seam: runs whileHeld with the window layer's own state lock held by the calling thread
+// (the lock every window, message and input call takes).
+void HoldWindowStateLockForTesting(const std::function<void()>& whileHeld);

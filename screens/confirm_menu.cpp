@@ -12,7 +12,8 @@ namespace {
 constexpr int kKeyEnter = 13;
 constexpr int kKeyEscape = 27;
 
-// The live question of the page "quitconfirm", whoever opened it.
+// The newest live question of the page "quitconfirm", whoever opened it; cleared by its
+// destructor.
 CConfirmMenu* openQuitConfirm = nullptr;
 
 void HideOwner(TFadedDialog* dialog) {
@@ -35,7 +36,7 @@ CConfirmMenu::CConfirmMenu(TDialogFader* owner, const std::string& page, IAction
     SetLayerText("_$caption", page + "_caption", false, false, "captions");
     SetLayerText("_$text", page + "_text", false, false, "mainmenu");
     if (owner != nullptr) owner->AddPending(this);
-    if (page == "quitconfirm" && openQuitConfirm == nullptr) openQuitConfirm = this;
+    if (page == "quitconfirm") openQuitConfirm = this;
 }
 
 CConfirmMenu::~CConfirmMenu() {
@@ -53,6 +54,8 @@ bool CConfirmMenu::OnKeyDown(int key) {
     else if (key == kKeyEscape) OnCommand("no");
     return true;
 }
+
+bool CConfirmMenu::OnChar(int) { return true; }
 
 void CConfirmMenu::OnCommand(const std::string& name) {
     if (name != "yes" && name != "no") return;
@@ -95,7 +98,19 @@ void CInfo::OnCommand(const std::string& name) {
 // ---- The quit question ---------------------------------------------------------------------------
 
 void ShowQuitConfirm() {
-    if (openQuitConfirm != nullptr || GetWindowManager() == nullptr) return;
+    if (GetWindowManager() == nullptr) return;
+    if (openQuitConfirm != nullptr) {
+        TDialogFader* fader = openQuitConfirm->GetOwner();
+        const bool leaving = fader == nullptr || fader->IsHideRequested() ||
+                             fader->GetWindowSet().GetCurrentAnimationName() == "hide";
+        if (!leaving) {
+            // Still asking: on top again, drawn over everything and the first to take input (a
+            // question inside another window comes to the front of that window).
+            if (fader->GetParent() == nullptr || fader->GetParent() == GetWindowManager()) ShowTopWindow(fader);
+            fader->BringToFront();
+            return;
+        }
+    }
     auto* fader = new TDialogFader(FaderFilePath("window_menu.xml"), nullptr);
     new CConfirmMenu(fader, "quitconfirm", nullptr);
     fader->Show();

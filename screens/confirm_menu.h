@@ -34,6 +34,9 @@ public:
     bool OnMouseDown(const TPoint& point) override;
     // Enter answers "yes", Esc "no"; every key is taken.
     bool OnKeyDown(int key) override;
+    // Every character is taken too: the character of the key that answered (Esc's above all)
+    // must not reach the game under the question.
+    bool OnChar(int key) override;
     // "no" hides the question; "yes" quits, hides it, or asks the callback (see above).
     void OnCommand(const std::string& name) override;
 
@@ -63,9 +66,11 @@ public:
 };
 
 // The question of a window close: a dialog fader of "window_menu.xml" holding the confirmation
-// "quitconfirm" without callback, shown at once. Nothing while that question is already open.
+// "quitconfirm" without callback, shown at once. While such a question is open and not yet
+// answered, it is brought back on top instead (a window opened since may have covered it); one
+// that is already on its way out does not keep a new one from opening.
 void ShowQuitConfirm();
-// The open "quitconfirm" question, or null.
+// The newest "quitconfirm" question that still exists, or null.
 CConfirmMenu* GetOpenQuitConfirm();
 
 // The sound letters and sounds every front-end dialog button uses.

@@ -15,6 +15,7 @@
 #include "quest/view.h"
 #include "screens/menu.h"
 #include "ui/cursor_manager.h"
+#include "ui/window_fader.h"
 #include "ui/window_manager.h"
 #include "video/story_window.h"
 #include "video/video_decoder.h"
@@ -51,6 +52,19 @@ std::string FollowingView(const std::string& returnView) {
     CQuest* quest = CQuest::GetCurrent();
     IView* view = quest != nullptr ? quest->GetActiveView() : nullptr;
     return view != nullptr ? view->GetName() : std::string();
+}
+
+// True while a dialog fader (the quit question of a window close) lies above the film window
+// on the screen: the film waits under it.
+bool IsUnderDialog(const TWindow* film) {
+    const TWindowManager* manager = GetWindowManager();
+    if (manager == nullptr) return false;
+    bool above = false;
+    for (const TWindow* window : manager->GetChildren()) {
+        if (window == film) above = true;
+        else if (above && DynamicCast<TDialogFader>(window) != nullptr) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -201,6 +215,16 @@ void TVideoWindow::Update(float seconds) {
         if (size.x != visibleSize_.x || size.y != visibleSize_.y) LayoutSkip();
     }
     TDialog::Update(seconds);
+
+    // Under a question the picture, the sound, the subtitles and the film's end wait until the
+    // question has gone, so that the answer finds the film where it was.
+    const bool held = IsUnderDialog(this);
+    if (held != heldByDialog_) {
+        heldByDialog_ = held;
+        if (held) Pause();
+        else Resume();
+    }
+    if (held) return;
 
     if (video_) {
         video_->Update(seconds);

@@ -51,7 +51,9 @@ public:
     void StartFilm();
     // Stops the film unless its stop was already asked for.
     void StopFilm();
-    // Sound only: the picture follows game time.
+    // Sound only: the picture follows game time. The window pauses by itself while a dialog
+    // fader (the quit question) lies above it, picture and subtitles included, and resumes when
+    // the dialog has gone; the film's end waits meanwhile.
     void Pause();
     void Resume();
     // Shutdown during the film: records the view that follows it as "cur_view_force" and queues
@@ -81,6 +83,7 @@ public:
     const std::string& GetNextFilm() const { return nextFilm_; }
     bool IsFilmStarted() const { return started_; }
     bool IsFilmEnded() const { return ended_; }
+    bool IsHeldByDialog() const { return heldByDialog_; }
     const std::vector<SSubtitle>& GetSubtitles() const { return subtitles_; }
     std::size_t GetSubtitleCursor() const { return cursor_; }
     float GetSubtitleClock() const { return subtitleClock_; }
@@ -101,6 +104,7 @@ private:
     std::string nextFilm_;
     bool started_ = false;
     bool ended_ = false;
+    bool heldByDialog_ = false;
     std::vector<SSubtitle> subtitles_;
     std::size_t cursor_ = 0;
     CAnimator subtitleAnimator_;

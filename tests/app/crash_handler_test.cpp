@@ -1,13 +1,16 @@
 // The crash handler in real child processes that fault on purpose: the record appended to
 // "dump.log", the numbered dumps, the profile rollback, the message box and the end of the
 // process; and the formatter the record is written with.
+#include <SDL.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +23,7 @@
 #include "app/crash_handler.h"
 #include "app/game_hooks.h"
 #include "foundation/settings.h"
+#include "platform/win32_window.h"
 #include "platform/win32_format.h"
 #include "tests/support/test_environment.h"
 #include "ui/window_manager.h"
@@ -343,6 +347,76 @@ TEST(CrashHandlerTest, AFaultInsideTheFilterEndsTheProcess) {
         ASSERT_TRUE(child.ended);
         EXPECT_EQ(child.signal, c.signal);
         EXPECT_EQ(ReadFile(marker), "x") << "the filter ran once";
+    }
+}
+
+namespace {
+
+std::atomic<bool> g_lockHeld{false};
+
+// Called with the lock held: tells the faulting thread, then never returns.
+[[noreturn]] void HoldForever() {
+    g_lockHeld = true;
+    for (;;) pause();
+}
+
+int BlockingWatch(void*, SDL_Event*) { HoldForever(); }
+
+ssize_t BlockingWrite(void*, const char*, std::size_t) { HoldForever(); }
+
+// The main thread takes the lock and keeps it; a worker faults meanwhile.
+void FaultOnAWorkerWhileHolding(void (*hold)()) {
+    InstallCrashHandler();
+    CreateWindowManager();
+    std::thread([] {
+        while (!g_lockHeld) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        WriteThroughNull();
+    }).detach();
+    hold();
+}
+
+}  // namespace
+
+// The filter takes none of the locks that the window layer, SDL and the C library take: a fault
+// while another thread holds one still writes the records, shows the message and ends the
+// process.
+TEST(CrashHandlerTest, AFaultWhileTheMainThreadHoldsALockStillEndsTheProcessWithItsRecords) {
+    struct SCase {
+        const char* name;
+        void (*hold)();
+    } cases[] = {
+        {"the window layer's state lock", [] { HoldWindowStateLockForTesting([] { HoldForever(); }); }},
+        {"SDL's event-watch lock", [] {
+             SDL_InitSubSystem(SDL_INIT_EVENTS);
+             SDL_AddEventWatch(BlockingWatch, nullptr);
+             SDL_Event event = {};
+             event.type = SDL_USEREVENT;
+             SDL_PushEvent(&event);
+         }},
+        // malloc_stats writes to stderr while it holds the allocator's main arena lock and the
+        // stream's lock.
+        {"the C library's allocator and stdio locks", [] {
+             std::FILE* blocking =
+                 fopencookie(nullptr, "w", cookie_io_functions_t{nullptr, BlockingWrite, nullptr, nullptr});
+             // Unbuffered: the buffer would be allocated under the arena lock.
+             setvbuf(blocking, nullptr, _IONBF, 0);
+             stderr = blocking;
+             malloc_stats();
+         }},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir work;
+        const fs::path desktop = work.Path() / "Desktop";
+        fs::create_directories(desktop);
+        const SChild child = RunChild(work.Path(), desktop, work.Path() / "data",
+                                      [&] { FaultOnAWorkerWhileHolding(c.hold); });
+        ASSERT_TRUE(child.ended) << "the process hung";
+        EXPECT_EQ(child.signal, SIGSEGV);
+        EXPECT_NE(ReadFile(desktop / "dump.log").find("Param0: b (dec 11) \n"), std::string::npos);
+        EXPECT_NE(ReadFile(desktop / "dump__call_stack0.dmp").find("\nend\n"), std::string::npos);
+        EXPECT_EQ(Count(child.err, "ERROR: Please send dump.log"), 1u) << child.err;
     }
 }
 

@@ -12,6 +12,8 @@
 #include "tests/app/demo_fixture.h"
 #include "video/video_decoder.h"
 #include "video/video_model.h"
+#include "screens/confirm_menu.h"
+#include "ui/window_fader.h"
 
 using namespace demo_testing;
 
@@ -151,4 +153,54 @@ TEST_F(DemoGameTest, TheFilmIsSkippedByAClickAtTheTopAndDoesNotPlayAgainOnResumi
 
     game_.Stop();
     EXPECT_EQ(ReadLog().substr(before.size()), "");
+}
+
+// Closing the window during the film asks over the paused film, for as long as the player takes:
+// "no" goes back to the film where it was, a second close asks again, and "yes" ends the game.
+TEST_F(DemoGameTest, ClosingTheWindowDuringTheFilmAsksOverThePausedFilmUntilAnswered) {
+    constexpr int kNoX = 780, kNoY = 488;  // the confirmation's "no"
+    EnterTheGameAs("Eve", {.skipTheFilm = false});
+    ASSERT_TRUE(game_.RunUntil([] {
+        TVideoWindow* film = TopFilm();
+        return film != nullptr && film->GetDecoder() != nullptr && film->GetDecoder()->IsReady();
+    }));
+    TVideoWindow* film = TopFilm();
+    TSoundChannel* track = film->GetVideo()->GetAudioTrack();
+    ASSERT_NE(track, nullptr);
+    game_.RunFrames(6);
+
+    auto questionOnTop = [] {
+        CConfirmMenu* question = GetOpenQuitConfirm();
+        return question != nullptr && question->GetOwner() != nullptr && question->GetOwner()->HasChildren() &&
+               GetWindowManager()->GetChildren().back() == question->GetOwner();
+    };
+    game_.CloseWindow();
+    ASSERT_TRUE(game_.RunUntil(questionOnTop));
+    const std::uint32_t sky = FilmPixel(game_, 20, 5);
+    // Twice the film's length later the film waits under the question, on its frame, silent.
+    game_.RunFrames(120);
+    ASSERT_TRUE(questionOnTop());
+    EXPECT_EQ(TopFilm(), film);
+    EXPECT_TRUE(film->IsHeldByDialog());
+    EXPECT_FALSE(film->IsFilmEnded());
+    EXPECT_EQ(FilmPixel(game_, 20, 5), sky);
+    EXPECT_EQ(track->GetState(), TSoundChannel::Paused);
+
+    // "no": the film plays on from where it was, with its sound.
+    game_.Click(kNoX, kNoY);
+    ASSERT_TRUE(game_.RunUntil([] { return GetOpenQuitConfirm() == nullptr; }));
+    EXPECT_FALSE(game_.HasQuit());
+    ASSERT_EQ(TopFilm(), film);
+    EXPECT_FALSE(film->IsHeldByDialog());
+    EXPECT_EQ(track->GetState(), TSoundChannel::Playing);
+    ASSERT_TRUE(game_.RunUntil([&] { return IsClose(FilmPixel(game_, 20, 5), SkyAt(kDawn, 5), 16); }));
+    ASSERT_EQ(TopFilm(), film);
+
+    // A second close asks again; "yes" ends the game from the film.
+    game_.CloseWindow();
+    ASSERT_TRUE(game_.RunUntil(questionOnTop));
+    EXPECT_EQ(TopFilm(), film);
+    game_.RunFrames(20);
+    game_.Click(kYesX, kYesY);
+    ASSERT_TRUE(game_.RunUntil([this] { return game_.HasQuit(); }));
 }

@@ -1,5 +1,6 @@
 // The game on the demo data set that the build makes beside it (build/assets), played through
 // the platform's input path: the logo, the first name entry, the mode, the location.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,8 +12,11 @@
 #include "media/texture.h"
 #include "scene/hint_effects.h"
 #include "screens/collect_panel.h"
+#include "screens/confirm_menu.h"
+#include "screens/quest_menu.h"
 #include "screens/quest_hud.h"
 #include "tests/app/demo_fixture.h"
+#include "ui/window_fader.h"
 
 using namespace demo_testing;
 
@@ -162,4 +166,27 @@ TEST_F(DemoGameTest, TheLocationIsPlayedThroughThePuzzleAndTheHiddenObjectSceneT
     EXPECT_EQ(ActiveViewName(), "study");
     ASSERT_NE(ActiveView()->FindEntity("chest_open"), nullptr);
     EXPECT_EQ(ActiveView()->FindEntity("chest_open")->GetValue("draw"), "true");
+}
+
+// Escape on a question in the game answers "no" and nothing else: the in-game menu that Escape
+// opens in the hall stays shut.
+TEST_F(DemoGameTest, EscapeOnAQuestionInTheGameAnswersNoAndOpensNoMenu) {
+    EnterTheGameAs("Fay");
+    ASSERT_EQ(ActiveViewName(), "hall");
+    game_.CloseWindow();
+    ASSERT_TRUE(game_.RunUntil([] {
+        CConfirmMenu* question = GetOpenQuitConfirm();
+        return question != nullptr && question->GetOwner()->HasChildren();
+    }));
+    game_.PressKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+    ASSERT_TRUE(game_.RunUntil([] { return GetOpenQuitConfirm() == nullptr; }));
+    game_.RunFrames(20);
+    EXPECT_FALSE(game_.HasQuit());
+    EXPECT_EQ(CQuestMenu::GetCurrent(), nullptr);
+    EXPECT_EQ(GetTopOpenWindow(), CQuest::GetCurrent());
+
+    // Without a question Escape opens the menu.
+    game_.PressKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+    game_.RunFrames(2);
+    EXPECT_NE(CQuestMenu::GetCurrent(), nullptr);
 }

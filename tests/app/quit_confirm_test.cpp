@@ -69,6 +69,28 @@ TEST_F(QuitConfirmTest, CloseAsksAndNoPlaysOnWithInputWorking) {
     EXPECT_NE(GetOpenQuitConfirm(), nullptr);
 }
 
+// A window shown over an open question (as a film's end once showed its quest) leaves it
+// covered; the next close brings that question back on top, where it answers.
+TEST_F(QuitConfirmTest, CloseBringsACoveredQuestionBackOnTop) {
+    PushWindowClose();
+    Frames(4);
+    CConfirmMenu* question = GetOpenQuitConfirm();
+    ASSERT_NE(question, nullptr);
+    auto* board = new Board();
+    ShowTopWindow(board);
+    Frames(1);
+    Click(kYes);
+    EXPECT_EQ(board->presses, 1) << "the question is covered";
+
+    PushWindowClose();
+    EXPECT_EQ(GetOpenQuitConfirm(), question) << "no second question";
+    EXPECT_EQ(GetWindowManager()->GetChildren().back(), question->GetOwner());
+    Frames(1);
+    Click(kYes);
+    EXPECT_EQ(board->presses, 1);
+    EXPECT_TRUE(quitSeen_);
+}
+
 TEST_F(QuitConfirmTest, CloseThenYesEndsThroughTheShutdownWithTheSettingsWritten) {
     GetSettings()->SetMusicLevel(0.25f);
     PushWindowClose();

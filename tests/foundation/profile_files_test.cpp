@@ -355,11 +355,16 @@ TEST_F(ProfileFiles, ClearUserProfileDeletesTheFilesAndForgetsTheProfile) {
     EXPECT_FALSE(Exists("1.set"));
 }
 
-TEST_F(ProfileFiles, AWriteThatFailsAfterTheRotationPutsThePreviousFileBack) {
+TEST_F(ProfileFiles, AWriteThatFailsAfterTheRotationKeepsTheFileAndTheOneBefore) {
     TSettings settings;
+    settings.SetInt("generation", 1);
     settings.Save(true);
-    ASSERT_TRUE(Exists("0.set"));
+    settings.SetInt("generation", 2);
+    settings.Save(true);
+    ASSERT_TRUE(Exists("0.set") && Exists("0.bac"));
     const std::string previous = Read("0.set");
+    const std::string older = Read("0.bac");
+    ASSERT_NE(previous, older);
     settings.SetString("notes", std::string(4096, 'x'));
 
     // The new file cannot grow past a few bytes (a full disk, say): the rename to ".bak"
@@ -380,6 +385,7 @@ TEST_F(ProfileFiles, AWriteThatFailsAfterTheRotationPutsThePreviousFileBack) {
     ClearNativePathCache();
 
     EXPECT_EQ(Read("0.set"), previous);
+    EXPECT_EQ(Read("0.bac"), older);
     EXPECT_FALSE(Exists("0.bak"));
 }
 

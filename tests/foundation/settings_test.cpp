@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "foundation/binary.h"
@@ -204,6 +206,46 @@ TEST_F(Settings, DeleteUserResetsKeysDeletesFilesAndWritesDefault) {
     Write("2.bac", "z");
     settings.DeleteUser("Bob");
     EXPECT_FALSE(Exists("2.bac"));
+}
+
+TEST_F(Settings, AGameKilledRightAfterTheCurrentPlayerIsDeletedStartsOnAPlayerThatSavesItsProgress) {
+    {
+        TSettings settings;
+        settings.AddUser("Ann");
+        settings.AddUser("Bob");
+        settings.SelectUser("Ann");
+        // As the main menu starts a game: "0.set" first, then the player's file is read.
+        settings.SaveDefault();
+        settings.Reload();
+        settings.SetInt("progress", 3, "Ann");
+        settings.Save(true);
+    }
+    // The deletion, then a kill before anything else is written.
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        TSettings settings;
+        settings.DeleteUser("Ann");
+        _exit(settings.GetCurrentUser() == "Ann" ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the deleted player is no longer current";
+    ClearNativePathCache();
+
+    // The next run: its current player has a profile, and what the run records is saved.
+    {
+        TSettings settings;
+        EXPECT_EQ(settings.GetString("users", ""), ";Bob;");
+        EXPECT_EQ(settings.GetCurrentUser(), "default");
+        settings.Reload();
+        settings.SetInt("progress", 7, settings.GetCurrentUser());
+        settings.Save(true);
+    }
+    TSettings settings;
+    settings.Reload();
+    EXPECT_EQ(settings.GetInt("progress", 0, settings.GetCurrentUser()), 7);
 }
 
 TEST(SettingsNames, DisplayNamesAndFreeNames) {

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -11,10 +12,12 @@ namespace testing_support {
 
 using Clock = std::chrono::steady_clock;
 
-pid_t StartGameProcess(const std::filesystem::path& program, const std::filesystem::path& dataHome) {
+pid_t StartGameProcess(const std::filesystem::path& program, const std::filesystem::path& dataHome,
+                       const std::filesystem::path& errors) {
     const std::string game = program.string();
     const pid_t child = fork();
     if (child == 0) {
+        if (!errors.empty() && std::freopen(errors.c_str(), "w", stderr) == nullptr) _exit(126);
         setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);

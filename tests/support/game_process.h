@@ -9,9 +9,11 @@
 
 namespace testing_support {
 
-// Starts the game program at path with XDG_DATA_HOME at dataHome and the headless drivers;
-// the child's pid, or -1 when it could not be started.
-pid_t StartGameProcess(const std::filesystem::path& program, const std::filesystem::path& dataHome);
+// Starts the game program at path with XDG_DATA_HOME at dataHome and the headless drivers,
+// its standard error into the file errors when one is given; the child's pid, or -1 when it
+// could not be started.
+pid_t StartGameProcess(const std::filesystem::path& program, const std::filesystem::path& dataHome,
+                       const std::filesystem::path& errors = {});
 
 // Waits for the process to end: its exit code (128 when a signal ended it), or -1 when it is
 // still running after the timeout.
