@@ -6,6 +6,7 @@
 #include "foundation/xml_node.h"
 #include "media/asset_map.h"
 #include "media/resource_manager.h"
+#include "media/texture.h"
 
 namespace {
 
@@ -109,3 +110,15 @@ TAtlas* FindAtlas(const std::string& folder) {
     return found == atlases.end() ? nullptr : found->second;
 }
 
+
+void DecodeAtlasAhead(const std::string& folder) {
+    TXmlNode batches;
+    batches.Load(folder + "batch.xml");
+    TXmlNode* batch = nullptr;
+    while (batches.NextChild(batch)) {
+        if (!batch->IsName("BATCH")) continue;
+        std::string name = batch->GetAttribute("name");
+        if (name.find('.') == std::string::npos) name += ".png";
+        DecodeTextureAhead(folder + name, StringToInt(batch->GetAttribute("w")), StringToInt(batch->GetAttribute("h")));
+    }
+}

@@ -9,6 +9,7 @@
 #include "media/asset_map.h"
 #include "media/atlas.h"
 #include "media/music_player.h"
+#include "media/picture_decoder.h"
 #include "media/sound.h"
 #include "media/texture.h"
 #include "platform/bass.h"
@@ -90,6 +91,11 @@ TResourceManager::~TResourceManager() {
     BASS_Free();
     for (SPack& pack : packs_) std::fclose(pack.file);
     packs_.clear();
+}
+
+TPictureDecoder* TResourceManager::GetPictureDecoder() {
+    if (pictureDecoder_ == nullptr) pictureDecoder_ = std::make_unique<TPictureDecoder>();
+    return pictureDecoder_.get();
 }
 
 void TResourceManager::Pause() {
