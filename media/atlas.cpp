@@ -119,6 +119,9 @@ void DecodeAtlasAhead(const std::string& folder) {
         if (!batch->IsName("BATCH")) continue;
         std::string name = batch->GetAttribute("name");
         if (name.find('.') == std::string::npos) name += ".png";
-        DecodeTextureAhead(folder + name, StringToInt(batch->GetAttribute("w")), StringToInt(batch->GetAttribute("h")));
+        // The size the load registers first; a texture made ahead is made at it.
+        const int w = StringToInt(batch->GetAttribute("w")), h = StringToInt(batch->GetAttribute("h"));
+        RegisterImageSize(folder + name, TVec2(static_cast<float>(w), static_cast<float>(h)));
+        DecodeTextureAhead(folder + name, w, h);
     }
 }

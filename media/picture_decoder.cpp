@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "media/texture.h"
 #include "platform/win32_system.h"
 #include "platform/win32_thread.h"
 
@@ -43,12 +44,12 @@ void TPictureDecoder::JoinIfEnded() {
     worker_ = nullptr;
 }
 
-void TPictureDecoder::Request(const std::string& path, std::vector<unsigned char> bytes) {
+void TPictureDecoder::Request(const std::string& key, const std::string& path, std::vector<unsigned char> bytes) {
     TLockGuard guard(lock_);
     if (path.empty() || decoding_ == path || done_.count(path) != 0) return;
     for (const SJob& job : queue_)
         if (job.path == path) return;
-    queue_.push_back(SJob{path, std::move(bytes)});
+    queue_.push_back(SJob{key, path, std::move(bytes)});
     JoinIfEnded();
     if (worker_ != nullptr) return;
     running_ = true;
@@ -83,6 +84,7 @@ void TPictureDecoder::Work() {
             decoding_ = job.path;
         }
         SResult result = Decode(job.bytes);
+        result.key = job.key;
         TLockGuard guard(lock_);
         done_[job.path] = std::move(result);
         decoding_.clear();
@@ -119,8 +121,24 @@ bool TPictureDecoder::Take(const std::string& path, D3DXDecodedImage& image) {
     }
 }
 
-void TPictureDecoder::DropUntaken() {
+bool TPictureDecoder::NextReady(std::string& key) {
     TLockGuard guard(lock_);
-    queue_.clear();
-    done_.clear();
+    for (auto& [path, result] : done_) {
+        if (result.offered || !result.decoded) continue;
+        result.offered = true;
+        key = result.key;
+        return true;
+    }
+    return false;
+}
+
+void TPictureDecoder::Hold(const TSafePointer<TTexture*>& texture) { held_.push_back(texture); }
+
+void TPictureDecoder::DropUntaken() {
+    {
+        TLockGuard guard(lock_);
+        queue_.clear();
+        done_.clear();
+    }
+    held_.clear();
 }

@@ -114,6 +114,7 @@ void TResourceManager::Update(float seconds) {
     // The stream ends the audio thread queued reach their channels here, on the main thread.
     DispatchSoundEnds();
     for (TAssetMap* map : maps_) map->Update(seconds);
+    MakeDecodedTextureAhead();
 }
 
 void TResourceManager::ReleaseDeviceResources() {

@@ -72,6 +72,8 @@ public:
     // The decode-ahead worker of the pictures of coming views; made on first use, joined and
     // deleted with the manager.
     TPictureDecoder* GetPictureDecoder();
+    // The decoder when one was made, else null.
+    TPictureDecoder* FindPictureDecoder() const { return pictureDecoder_.get(); }
     // True when the machine has more than one processor.
     static bool IsMultiProcessor();
 

@@ -250,7 +250,17 @@ void DecodeTextureAhead(const std::string& name, int width, int height) {
     } else if (!ReadWholeFile(path, bytes)) {
         return;
     }
-    if (!bytes.empty()) decoder->Request(path, std::move(bytes));
+    if (!bytes.empty()) decoder->Request(key, path, std::move(bytes));
+}
+
+void MakeDecodedTextureAhead() {
+    TResourceManager* manager = TResourceManager::Get();
+    TPictureDecoder* decoder = manager != nullptr ? manager->FindPictureDecoder() : nullptr;
+    TAssetMap* map = manager != nullptr ? manager->GetMainMap() : nullptr;
+    std::string key;
+    if (decoder == nullptr || map == nullptr || GetDevice() == nullptr || !decoder->NextReady(key)) return;
+    TSafePointer<TTexture*> texture = map->GetTexture(key);
+    if (texture.IsValid()) decoder->Hold(texture);
 }
 
 TSafePointer<TTexture*> CreateTexture(int width, int height, int kind, const std::string& name) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/utilities.h"
+#include "media/asset_map.h"
 #include "media/picture_decoder.h"
 #include "media/resource_manager.h"
 #include "media/texture.h"
@@ -207,7 +208,13 @@ TEST_F(DemoGameTest, TheComingViewsPicturesAreDecodedWhileTheSwitchRuns) {
         EXPECT_FALSE(decoder->IsRequested(picture(way.loaded)));
         game_.Click(way.x, way.y);
         EXPECT_NE(ActiveViewName(), way.to);
-        EXPECT_TRUE(decoder->IsRequested(picture(way.loaded)));
+        // Asked for with the click: still decoding, or decoded and its texture made ahead.
+        const std::string key = ResolveTextureName(std::string("assets/images/scenes/") + way.loaded + "/batch.png");
+        TAssetMap* map = GetAssetMap();
+        map->GetLock().Enter();
+        const bool made = map->FindAsset(key) != nullptr;
+        map->GetLock().Leave();
+        EXPECT_TRUE(decoder->IsRequested(picture(way.loaded)) || made);
         ASSERT_TRUE(game_.RunUntil([&] { return ActiveViewName() == way.to; }));
         EXPECT_FALSE(decoder->IsRequested(picture(way.loaded)));
         game_.RunFrames(40);

@@ -11,6 +11,7 @@
 #include "media/resource_manager.h"
 #include "media/texture.h"
 #include "foundation/utilities.h"
+#include "platform/win32_system.h"
 #include "tests/media/texture_fixture.h"
 
 namespace {
@@ -24,9 +25,9 @@ TEST_F(PictureDecoderTest, HandsOverWhatTheDecoderMakesInAnyOrderAndOnlyOnce) {
     std::vector<std::string> pngs;
     for (int i = 0; i < 6; ++i) {
         pngs.push_back(i % 2 == 0 ? EncodePng(Pattern(16 + i, 8), 16 + i, 8) : EncodePng(Pattern(8, 8), 8, 8, LCT_RGB));
-        decoder.Request("p" + std::to_string(i), Bytes(pngs.back()));
+        decoder.Request("key", "p" + std::to_string(i), Bytes(pngs.back()));
     }
-    decoder.Request("broken", Bytes("not a picture"));
+    decoder.Request("key", "broken", Bytes("not a picture"));
     D3DXDecodedImage image;
     EXPECT_FALSE(decoder.Take("never asked", image));
     EXPECT_FALSE(decoder.Take("broken", image));
@@ -45,11 +46,11 @@ TEST_F(PictureDecoderTest, HandsOverWhatTheDecoderMakesInAnyOrderAndOnlyOnce) {
     }
 
     // Untaken work goes; a decoder with work still queued joins its worker when it goes.
-    decoder.Request("late", Bytes(pngs[0]));
+    decoder.Request("key", "late", Bytes(pngs[0]));
     decoder.DropUntaken();
     EXPECT_FALSE(decoder.Take("late", image));
     TPictureDecoder busy;
-    for (int i = 0; i < 20; ++i) busy.Request("q" + std::to_string(i), Bytes(pngs[0]));
+    for (int i = 0; i < 20; ++i) busy.Request("key", "q" + std::to_string(i), Bytes(pngs[0]));
 }
 
 TEST_F(PictureDecoderTest, ATextureDecodedAheadIsTheTextureALoadInTheFrameMakes) {
@@ -85,6 +86,25 @@ TEST_F(PictureDecoderTest, ATextureDecodedAheadIsTheTextureALoadInTheFrameMakes)
         DecodeTextureAhead(ahead, 16, 8);
         EXPECT_FALSE(decoder->IsRequested(path));
     }
+
+    // The manager's update makes one decoded picture's texture a frame, held until the view
+    // change drops what it did not take; a request for it then finds the same texture.
+    Write("assets/images/made.png", EncodePng(Pattern(8, 8), 8, 8));
+    Write("assets/images/frame_made.png", EncodePng(Pattern(8, 8), 8, 8));
+    DecodeTextureAhead("images/made", 8, 8);
+    const std::string key = ResolveTextureName("images/made");
+    TAsset* made = nullptr;
+    for (int frame = 0; frame < 2000 && made == nullptr; ++frame) {
+        TResourceManager::Get()->Update(0.0f);
+        TLockGuard guard(map_->GetLock());
+        made = map_->FindAsset(key);
+        if (made == nullptr) Sleep(1);
+    }
+    ASSERT_NE(made, nullptr);
+    TTexture* requested = map_->GetTexture("images/made").Get();
+    EXPECT_EQ(requested, made);
+    EXPECT_EQ(Texels(requested), Texels(map_->GetTexture("images/frame_made").Get()));
+    decoder->DropUntaken();
 
     // Nothing for sizes that are widened, names that resolve to no file, or pictures that are
     // not there.
