@@ -129,10 +129,11 @@ bool CDynMeshObject::LoadMeshBinary(SByteReader& reader) {
     if (!reader.Dword(count)) return false;
     const std::int32_t faceCount = static_cast<std::int32_t>(count);
     if (faceCount < 0 || static_cast<std::size_t>(faceCount) > reader.Left() / 12) return false;
+    faces_.reserve(static_cast<std::size_t>(faceCount));
     for (std::int32_t i = 0; i < faceCount; ++i) {
         std::uint32_t a = 0, b = 0, c = 0;
         if (!reader.Dword(a) || !reader.Dword(b) || !reader.Dword(c)) return false;
-        faces_[i] = SDynFace{i, static_cast<std::int32_t>(a), static_cast<std::int32_t>(b), static_cast<std::int32_t>(c)};
+        faces_.push_back(SDynFace{i, static_cast<std::int32_t>(a), static_cast<std::int32_t>(b), static_cast<std::int32_t>(c)});
     }
 
     std::uint32_t frameCount = 0;
@@ -177,7 +178,7 @@ void CDynMeshObject::LoadMeshXml(TXmlNode& element) {
             while (child->NextChild(item)) {
                 if (item->GetName() == "FACE") {
                     const int id = IntAttribute(*item, "id");
-                    faces_[id] = SDynFace{id, IntAttribute(*item, "a"), IntAttribute(*item, "b"), IntAttribute(*item, "c")};
+                    faces_.push_back(SDynFace{id, IntAttribute(*item, "a"), IntAttribute(*item, "b"), IntAttribute(*item, "c")});
                 } else if (item->GetName() == "VERTEX") {
                     base_.vertices.push_back(XmlVertex(*item));
                 }
@@ -194,7 +195,21 @@ void CDynMeshObject::LoadMeshXml(TXmlNode& element) {
 }
 
 void CDynMeshObject::AfterLoad() {
+    // Faces in id order; of two with the same id the later definition stays.
+    std::stable_sort(faces_.begin(), faces_.end(), [](const SDynFace& l, const SDynFace& r) { return l.id < r.id; });
+    std::vector<SDynFace> unique;
+    unique.reserve(faces_.size());
+    for (const SDynFace& face : faces_) {
+        if (!unique.empty() && unique.back().id == face.id)
+            unique.back() = face;
+        else
+            unique.push_back(face);
+    }
+    faces_ = std::move(unique);
     DropBrokenFaces();
+    corners_.clear();
+    corners_.reserve(3 * faces_.size());
+    for (const SDynFace& face : faces_) corners_.insert(corners_.end(), {face.b, face.a, face.c});
     Build(base_);
     current_ = frames_.begin();
     next_ = current_;
@@ -206,15 +221,7 @@ void CDynMeshObject::AfterLoad() {
 void CDynMeshObject::DropBrokenFaces() {
     const int size = static_cast<int>(base_.vertices.size());
     auto fits = [size](int index) { return index >= 0 && index < size; };
-    std::erase_if(faces_, [&](const auto& entry) {
-        const SDynFace& face = entry.second;
-        return !fits(face.a) || !fits(face.b) || !fits(face.c);
-    });
-}
-
-const SDynVertex* CDynMeshObject::At(const SDynFrame& list, int index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= list.vertices.size()) return nullptr;
-    return &list.vertices[static_cast<std::size_t>(index)];
+    std::erase_if(faces_, [&](const SDynFace& face) { return !fits(face.a) || !fits(face.b) || !fits(face.c); });
 }
 
 void CDynMeshObject::Build(const SDynFrame& list) {
@@ -270,19 +277,30 @@ void CDynMeshObject::SetScale(float value) {
 
 void CDynMeshObject::CopyFrame(const SDynFrame& list) {
     if (vertices_ == nullptr) return;
-    int slot = 0;
-    for (const auto& [id, face] : faces_) {
-        for (int index : {face.b, face.a, face.c}) {
-            TVertex& out = vertices_[slot++];
-            const SDynVertex* vertex = At(list, index);
-            if (vertex == nullptr) continue;  // a shorter list leaves that vertex where it is
-            const TVec2 screen = ToScreen(vertex->x, vertex->y);
-            out.x = screen.x;
-            out.y = screen.y;
-            out.z = 0.0f;
-            out.u = vertex->u;
-            out.v = vertex->v;
+    // A shorter list leaves the corners of its missing vertices where they are.
+    const std::size_t count = std::min(list.vertices.size(), base_.vertices.size());
+    drawn_.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const SDynVertex& vertex = list.vertices[i];
+        const TVec2 screen = ToScreen(vertex.x, vertex.y);
+        drawn_[i] = SDrawnVertex{screen.x, screen.y, vertex.u, vertex.v};
+    }
+    WriteCorners(count);
+}
+
+void CDynMeshObject::WriteCorners(std::size_t count) {
+    const SDrawnVertex* drawn = drawn_.data();
+    TVertex* out = vertices_;
+    for (const int index : corners_) {
+        if (static_cast<std::size_t>(index) < count) {
+            const SDrawnVertex& vertex = drawn[index];
+            out->x = vertex.x;
+            out->y = vertex.y;
+            out->z = 0.0f;
+            out->u = vertex.u;
+            out->v = vertex.v;
         }
+        ++out;
     }
 }
 
@@ -329,21 +347,17 @@ void CDynMeshObject::Interpolate(float t) {
     if (vertices_ == nullptr) return;
     const SDynFrame& from = *current_->second;
     const SDynFrame& to = *next_->second;
-    int slot = 0;
-    for (const auto& [id, face] : faces_) {
-        for (int index : {face.b, face.a, face.c}) {
-            TVertex& out = vertices_[slot++];
-            const SDynVertex* p = At(from, index);
-            const SDynVertex* q = At(to, index);
-            if (p == nullptr || q == nullptr) continue;
-            const TVec2 screen = Lerp(ToScreen(p->x, p->y), ToScreen(q->x, q->y), t);
-            out.x = screen.x;
-            out.y = screen.y;
-            out.z = 0.0f;
-            out.u = p->u + (q->u - p->u) * t;
-            out.v = p->v + (q->v - p->v) * t;
-        }
+    // The blend is done in screen space: both key positions transformed, then lerped. Corners
+    // of a vertex that either list lacks stay where they are.
+    const std::size_t count = std::min({from.vertices.size(), to.vertices.size(), base_.vertices.size()});
+    drawn_.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const SDynVertex& p = from.vertices[i];
+        const SDynVertex& q = to.vertices[i];
+        const TVec2 screen = Lerp(ToScreen(p.x, p.y), ToScreen(q.x, q.y), t);
+        drawn_[i] = SDrawnVertex{screen.x, screen.y, p.u + (q.u - p.u) * t, p.v + (q.v - p.v) * t};
     }
+    WriteCorners(count);
 }
 
 int CDynMeshObject::GetCurrentFrame() const { return current_ != frames_.end() ? current_->first : -1; }

@@ -97,8 +97,6 @@ public:
 private:
     using Frames = std::map<int, std::unique_ptr<SDynFrame>>;
 
-    // The vertex at a position of the list, or null when the list is shorter.
-    static const SDynVertex* At(const SDynFrame& list, int index);
     // Moves a frame position one frame on (back when reversed), wrapping from the range's last
     // frame to its first when the animation loops; never past the ends of the frame list.
     void Advance(Frames::iterator& position);
@@ -106,6 +104,12 @@ private:
     // Drops the faces that address a vertex the base list does not have.
     void DropBrokenFaces();
     void AfterLoad();
+    // The drawn vertices from per-vertex values: each corner slot takes its vertex's entry;
+    // corners whose vertex has none (index at or past the count) stay as they are.
+    struct SDrawnVertex {
+        float x, y, u, v;
+    };
+    void WriteCorners(std::size_t count);
 
     int materialId_;
     std::string name_;
@@ -121,7 +125,12 @@ private:
     std::vector<TVertex> spare_;
     Frames::iterator current_, next_, rangeBegin_, rangeEnd_;
     bool hasRange_ = false;
-    std::map<int, SDynFace> faces_;
+    // Ascending face ids, each once; this order is the vertex order in the buffer.
+    std::vector<SDynFace> faces_;
+    // The vertex index of every drawn corner (b, a, c of each face), in buffer order.
+    std::vector<int> corners_;
+    // Each vertex transformed (and blended) once per frame, before the corners take them.
+    std::vector<SDrawnVertex> drawn_;
     Frames frames_;
     float angle_ = 0.0f;
     float scale_ = 1.0f;

@@ -5,6 +5,7 @@
 #include "app/application.h"
 #include "app/crash_handler.h"
 #include "app/engine.h"
+#include "app/frame_pacer.h"
 #include "app/game_hooks.h"
 #include "foundation/renderer.h"
 #include "foundation/settings.h"
@@ -264,6 +265,7 @@ int WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
         return 1;
     }
 
+    TFramePacer pacer;
     for (;;) {
         MSG message;
         if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -277,7 +279,11 @@ int WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
         } else if (IsPaused()) {
             Sleep(100);
         } else {
+            pacer.BeginFrame();
             RunFrame();
+            const TRenderer* renderer = GetRenderer();
+            pacer.EndFrame(renderer != nullptr && renderer->PresentWaitsForRetrace(),
+                           renderer != nullptr ? renderer->GetRefreshRate() : 0);
         }
     }
 }

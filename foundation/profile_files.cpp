@@ -293,6 +293,15 @@ void TSettings::Save(bool force) {
         if (path.empty()) continue;
         const std::u16string backup = WithExtension(path, u"bak");
         const std::u16string previous = WithExtension(path, u"bac");
+        // When the file and its previous version already hold exactly these records, the
+        // rotation and the write would leave every byte as it is: the file is not touched, which
+        // spares its flushes (a view change saves, and "default" rarely changes).
+        if (!IsFile(backup)) {
+            const std::string records = ProfileRecords(*profile);
+            std::string current, kept;
+            if (ReadWholeFile(path, current) && current == records && ReadWholeFile(previous, kept) && kept == records)
+                continue;
+        }
 
         bool rotated = false;
         if (IsFile(path)) {

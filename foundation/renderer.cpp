@@ -101,6 +101,16 @@ void TRenderer::RunFrame() {
     if (HWND window = GetMainWindow()) UpdateWindow(window);
 }
 
+bool TRenderer::PresentWaitsForRetrace() const {
+    return device_ != nullptr && D3D9PresentWaitsForRetrace(device_.Get()) != FALSE;
+}
+
+int TRenderer::GetRefreshRate() const {
+    D3DDISPLAYMODE mode{};
+    if (direct3d_ == nullptr || direct3d_->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode) != D3D_OK) return 0;
+    return static_cast<int>(mode.RefreshRate);
+}
+
 D3DPRESENT_PARAMETERS TRenderer::PresentationParameters(bool windowed, D3DFORMAT format) const {
     D3DPRESENT_PARAMETERS parameters{};
     parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;

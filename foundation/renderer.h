@@ -37,6 +37,11 @@ public:
 
     // One frame: updates, present, then (unless the device is lost) clear and draw.
     void RunFrame();
+    // Whether Present paces the frames by waiting for the display's retrace; false without a
+    // device, or when the swap interval could not be set.
+    bool PresentWaitsForRetrace() const;
+    // The current display mode's refresh rate in Hz; 0 when unknown.
+    int GetRefreshRate() const;
 
     // Creates the Direct3D object and the device for the main window, then the fixed states.
     // A device that cannot be created is reported on standard error and in a message box, and

@@ -6,6 +6,7 @@
 #include "foundation/xml_node.h"
 #include "media/asset_map.h"
 #include "media/resource_manager.h"
+#include "media/texture.h"
 
 namespace {
 
@@ -109,3 +110,18 @@ TAtlas* FindAtlas(const std::string& folder) {
     return found == atlases.end() ? nullptr : found->second;
 }
 
+
+void DecodeAtlasAhead(const std::string& folder) {
+    TXmlNode batches;
+    batches.Load(folder + "batch.xml");
+    TXmlNode* batch = nullptr;
+    while (batches.NextChild(batch)) {
+        if (!batch->IsName("BATCH")) continue;
+        std::string name = batch->GetAttribute("name");
+        if (name.find('.') == std::string::npos) name += ".png";
+        // The size the load registers first; a texture made ahead is made at it.
+        const int w = StringToInt(batch->GetAttribute("w")), h = StringToInt(batch->GetAttribute("h"));
+        RegisterImageSize(folder + name, TVec2(static_cast<float>(w), static_cast<float>(h)));
+        DecodeTextureAhead(folder + name, w, h);
+    }
+}

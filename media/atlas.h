@@ -76,4 +76,7 @@ private:
 TAtlas* GetAtlas(const std::string& folder);
 // The folder's atlas if one was made, else null.
 TAtlas* FindAtlas(const std::string& folder);
+// Has the pictures that TAtlas::Load(folder) will load decoded ahead on the resource manager's
+// worker (DecodeTextureAhead), so that the load itself decodes nothing.
+void DecodeAtlasAhead(const std::string& folder);
 

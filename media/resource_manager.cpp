@@ -9,6 +9,7 @@
 #include "media/asset_map.h"
 #include "media/atlas.h"
 #include "media/music_player.h"
+#include "media/picture_decoder.h"
 #include "media/sound.h"
 #include "media/texture.h"
 #include "platform/bass.h"
@@ -92,6 +93,11 @@ TResourceManager::~TResourceManager() {
     packs_.clear();
 }
 
+TPictureDecoder* TResourceManager::GetPictureDecoder() {
+    if (pictureDecoder_ == nullptr) pictureDecoder_ = std::make_unique<TPictureDecoder>();
+    return pictureDecoder_.get();
+}
+
 void TResourceManager::Pause() {
     if (paused_) return;
     paused_ = true;
@@ -108,6 +114,7 @@ void TResourceManager::Update(float seconds) {
     // The stream ends the audio thread queued reach their channels here, on the main thread.
     DispatchSoundEnds();
     for (TAssetMap* map : maps_) map->Update(seconds);
+    MakeDecodedTextureAhead();
 }
 
 void TResourceManager::ReleaseDeviceResources() {

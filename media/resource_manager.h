@@ -27,6 +27,7 @@
 class TAsset;
 class TAssetMap;
 class TAtlas;
+class TPictureDecoder;
 class TTexture;
 
 class TResourceManager {
@@ -68,6 +69,11 @@ public:
 
     // Empties the kept-texture list (nothing adds to it).
     void ClearKeptTextures();
+    // The decode-ahead worker of the pictures of coming views; made on first use, joined and
+    // deleted with the manager.
+    TPictureDecoder* GetPictureDecoder();
+    // The decoder when one was made, else null.
+    TPictureDecoder* FindPictureDecoder() const { return pictureDecoder_.get(); }
     // True when the machine has more than one processor.
     static bool IsMultiProcessor();
 
@@ -148,6 +154,7 @@ private:
     std::map<std::string, SBinary> documents_;
     std::set<std::string> missingDocuments_;
     std::map<std::string, TVec2> imageSizes_;
+    std::unique_ptr<TPictureDecoder> pictureDecoder_;
 };
 
 // Creates the manager (it is the global one before anything loads), initialises the audio

@@ -139,6 +139,18 @@ private:
 // old texture is deleted. Only PNG data can be widened; null when it does not decode.
 TSafePointer<TTexture*> CreatePaddedTexture(TTexture* texture);
 
+// Hands the picture that TAssetMap::GetTexture(name) would load into the main map to the
+// resource manager's decode-ahead worker: the bytes are read here, as the texture's load reads
+// them, and decoded on the worker, so the load later makes the texture without decoding. Nothing
+// for a texture the main map holds already, for a name that resolves to nothing, and for a size
+// (width x height, as the caller knows it) that is widened rather than loaded directly.
+void DecodeTextureAhead(const std::string& name, int width, int height);
+// Makes the texture of one picture decoded ahead in the main map (as TAssetMap::GetTexture of
+// its name does), held by the decoder until the view change is over; nothing when none is
+// ready. Called once a frame by the resource manager's update, so the uploads are spread over
+// the frames of the switch.
+void MakeDecodedTextureAhead();
+
 // A texture made blank at a size and kind, held by the resource manager's created-texture map.
 // With a name, a later request for the same name and size gives the same texture; another size
 // deletes the old one (its pointers read null) and makes a new one. Null for a zero side or

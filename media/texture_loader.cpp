@@ -12,6 +12,7 @@
 #include "foundation/utilities.h"
 #include "media/apng_reader.h"
 #include "media/asset_map.h"
+#include "media/picture_decoder.h"
 #include "media/resource_manager.h"
 #include "media/texture.h"
 #include "platform/d3d9_device.h"
@@ -139,10 +140,16 @@ void TTexture::CreateResource() {
     IDirect3DDevice9* device = GetDevice();
     const std::string path = MapFilePath(GetName());
     TResourceManager* manager = TResourceManager::Get();
+    // A picture decoded ahead becomes the texture without a decode in the frame.
+    D3DXDecodedImage ahead;
+    const bool decodedAhead = manager != nullptr && manager->GetPictureDecoder()->Take(path, ahead);
     std::uint32_t size = 0;
-    std::unique_ptr<std::uint8_t[]> data = manager != nullptr ? manager->ReadPackedFile(path, size) : nullptr;
+    std::unique_ptr<std::uint8_t[]> data =
+        manager != nullptr && !decodedAhead ? manager->ReadPackedFile(path, size) : nullptr;
     HRESULT result;
-    if (data != nullptr) {
+    if (decodedAhead) {
+        result = D3DXCreateTextureFromDecodedImage(device, ahead, texture_.Receive());
+    } else if (data != nullptr) {
         result = D3DXCreateTextureFromFileInMemory(device, data.get(), size, texture_.Receive());
     } else {
         result = D3DXCreateTextureFromFileA(device, path.c_str(), texture_.Receive());
@@ -221,6 +228,39 @@ TSafePointer<TTexture*> CreatePaddedTexture(TTexture* texture) {
     TSafePointer<TTexture*> pointer(padded);
     pointer.SetAuxiliary(reinterpret_cast<std::uintptr_t>(&padded->usedRect_));
     return pointer;
+}
+
+void DecodeTextureAhead(const std::string& name, int width, int height) {
+    auto isSide = [](int side) { return side >= 2 && side <= 1024 && (side & (side - 1)) == 0; };
+    TResourceManager* manager = TResourceManager::Get();
+    if (manager == nullptr || !isSide(width) || !isSide(height)) return;
+    const std::string key = ResolveTextureName(name);
+    if (key.empty()) return;
+    if (TAssetMap* map = manager->GetMainMap()) {
+        TLockGuard guard(map->GetLock());
+        if (map->FindAsset(key) != nullptr) return;
+    }
+    const std::string path = MapFilePath(key);
+    TPictureDecoder* decoder = manager->GetPictureDecoder();
+    if (decoder->IsRequested(path)) return;
+    std::vector<unsigned char> bytes;
+    std::uint32_t size = 0;
+    if (std::unique_ptr<std::uint8_t[]> packed = manager->ReadPackedFile(path, size)) {
+        bytes.assign(packed.get(), packed.get() + size);
+    } else if (!ReadWholeFile(path, bytes)) {
+        return;
+    }
+    if (!bytes.empty()) decoder->Request(key, path, std::move(bytes));
+}
+
+void MakeDecodedTextureAhead() {
+    TResourceManager* manager = TResourceManager::Get();
+    TPictureDecoder* decoder = manager != nullptr ? manager->FindPictureDecoder() : nullptr;
+    TAssetMap* map = manager != nullptr ? manager->GetMainMap() : nullptr;
+    std::string key;
+    if (decoder == nullptr || map == nullptr || GetDevice() == nullptr || !decoder->NextReady(key)) return;
+    TSafePointer<TTexture*> texture = map->GetTexture(key);
+    if (texture.IsValid()) decoder->Hold(texture);
 }
 
 TSafePointer<TTexture*> CreateTexture(int width, int height, int kind, const std::string& name) {

@@ -280,7 +280,10 @@ HRESULT Device::ApplyPresentation(D3DPRESENT_PARAMETERS* parameters) {
                                D3DPOOL_DEFAULT, D3DMULTISAMPLE_NONE, 0,
                                p.BackBufferWidth, p.BackBufferHeight};
     if (!PlaceBackBuffer(desc)) return D3DERR_OUTOFVIDEOMEMORY;
-    SDL_GL_SetSwapInterval(p.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+    // The retrace wait is asked for; whether the driver grants it is kept for the frame pacing.
+    const bool wait = p.PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE;
+    const int set = SDL_GL_SetSwapInterval(wait ? 1 : 0);
+    waits_for_retrace_ = wait && set == 0 && SDL_GL_GetSwapInterval() != 0;
     fullscreen_ = fullscreen;
     presentation_ = p;
     *parameters = p;
@@ -909,6 +912,10 @@ bool D3D9ReadPresentedPixels(IDirect3DDevice9* device, std::vector<DWORD>* pixel
 bool D3D9ReadPresentedPixel(IDirect3DDevice9* device, int x, int y, DWORD* argb) {
     if (device == nullptr) return false;
     return d3d9impl::FromInterface(device)->ReadPresentedPixel(x, y, argb);
+}
+
+BOOL D3D9PresentWaitsForRetrace(IDirect3DDevice9* device) {
+    return device != nullptr && d3d9impl::FromInterface(device)->WaitsForRetrace() ? TRUE : FALSE;
 }
 
 void D3D9ForceDeviceLoss(IDirect3DDevice9* device, bool window_away) {

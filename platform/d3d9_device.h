@@ -402,3 +402,9 @@ protected:
 // The Direct3D object, or null when sdk_version is not D3D_SDK_VERSION or SDL's video
 // cannot start.
 IDirect3D9* Direct3DCreate9(UINT sdk_version);
+
+// Not in Direct3D 9, whose Present always honours the presentation interval: TRUE when the
+// device's Present really waits for the vertical retrace. FALSE for the immediate interval, when
+// the OpenGL driver refused the swap interval (as software renderers on X do), and for null; the
+// main loop then paces itself.
+BOOL D3D9PresentWaitsForRetrace(IDirect3DDevice9* device);

@@ -224,6 +224,7 @@ public:
     bool ReadPresented(std::vector<DWORD>* pixels, int* width, int* height);
     bool ReadPresentedPixel(int x, int y, DWORD* argb);
     void ForceLoss(bool window_away);
+    bool WaitsForRetrace() const { return waits_for_retrace_; }
 
 private:
     // Puts the back buffer in the window when their sizes agree, else in an off-screen texture.
@@ -251,6 +252,7 @@ private:
     ULONG refs_ = 1;
     D3DPRESENT_PARAMETERS presentation_{};
     bool fullscreen_ = false;
+    bool waits_for_retrace_ = false;
     bool lost_ = false;
     bool forced_away_ = false;
     bool in_scene_ = false;

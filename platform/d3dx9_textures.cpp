@@ -14,13 +14,7 @@
 
 namespace {
 
-// A decoded image in Direct3D's memory order: bytes B, G, R, A per texel, rows top first.
-struct Image {
-    UINT width = 0;
-    UINT height = 0;
-    bool has_alpha = false;
-    std::vector<unsigned char> bgra;
-};
+using Image = D3DXDecodedImage;
 
 bool IsPng(const unsigned char* data, std::size_t size) {
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -110,20 +104,26 @@ bool DecodeJpeg(const unsigned char* data, std::size_t size, UINT max_side, Imag
 
 }  // namespace
 
-HRESULT D3DXCreateTextureFromFileInMemory(IDirect3DDevice9* device, const void* data, UINT size,
-                                          IDirect3DTexture9** texture) {
-    if (texture != nullptr) *texture = nullptr;
-    if (device == nullptr || data == nullptr || texture == nullptr || size == 0) return D3DERR_INVALIDCALL;
+HRESULT D3DXDecodeImageInMemory(const void* data, UINT size, UINT max_side, D3DXDecodedImage* image) {
+    if (data == nullptr || image == nullptr || size == 0) return D3DERR_INVALIDCALL;
     const auto* bytes = static_cast<const unsigned char*>(data);
-    const UINT max_side = static_cast<UINT>(d3d9impl::FromInterface(device)->max_texture_size());
-    Image image;
+    *image = D3DXDecodedImage();
     bool decoded = false;
     if (IsPng(bytes, size))
-        decoded = DecodePng(bytes, size, max_side, &image);
+        decoded = DecodePng(bytes, size, max_side, image);
     else if (IsJpeg(bytes, size))
-        decoded = DecodeJpeg(bytes, size, max_side, &image);
-    if (!decoded) return D3DXERR_INVALIDDATA;
+        decoded = DecodeJpeg(bytes, size, max_side, image);
+    return decoded ? D3D_OK : D3DXERR_INVALIDDATA;
+}
 
+HRESULT D3DXCreateTextureFromDecodedImage(IDirect3DDevice9* device, const D3DXDecodedImage& image,
+                                          IDirect3DTexture9** texture) {
+    if (texture != nullptr) *texture = nullptr;
+    if (device == nullptr || texture == nullptr) return D3DERR_INVALIDCALL;
+    const UINT max_side = static_cast<UINT>(d3d9impl::FromInterface(device)->max_texture_size());
+    if (image.width == 0 || image.height == 0 || image.width > max_side || image.height > max_side ||
+        image.bgra.size() != static_cast<std::size_t>(image.width) * image.height * 4)
+        return D3DXERR_INVALIDDATA;
     IDirect3DTexture9* created = nullptr;
     HRESULT hr = device->CreateTexture(image.width, image.height, 1, 0,
                                        image.has_alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8,
@@ -142,6 +142,16 @@ HRESULT D3DXCreateTextureFromFileInMemory(IDirect3DDevice9* device, const void* 
     created->UnlockRect(0);
     *texture = created;
     return D3D_OK;
+}
+
+HRESULT D3DXCreateTextureFromFileInMemory(IDirect3DDevice9* device, const void* data, UINT size,
+                                          IDirect3DTexture9** texture) {
+    if (texture != nullptr) *texture = nullptr;
+    if (device == nullptr || data == nullptr || texture == nullptr || size == 0) return D3DERR_INVALIDCALL;
+    const UINT max_side = static_cast<UINT>(d3d9impl::FromInterface(device)->max_texture_size());
+    Image image;
+    if (FAILED(D3DXDecodeImageInMemory(data, size, max_side, &image))) return D3DXERR_INVALIDDATA;
+    return D3DXCreateTextureFromDecodedImage(device, image, texture);
 }
 
 HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* device, LPCSTR path, IDirect3DTexture9** texture) {

@@ -125,6 +125,7 @@ void CQuest::OpenScene(const std::string& view, const std::string& layer) {
         SetFlags(kListChanged);
     }
     if (hud_ != nullptr) hud_->HideTalk();
+    DecodeViewSetAhead(view);
     // The switcher belongs to the window manager from here on: it takes the quest's place among
     // the top windows and is deleted when it hands the screen back.
     new CViewSwitcher(this, view, layer);
@@ -179,6 +180,7 @@ void CQuest::OpenViewShot(const std::string& view) {
         }
     }
     if (hud_ != nullptr) hud_->HideTalk();
+    DecodeViewSetAhead(view);
     // Owned by the window manager from here on, as the view switcher.
     new CShotSwitcher(this, view);
     events_->Drain(2);

@@ -552,6 +552,13 @@ private:
     std::unique_ptr<IView> MakeView(TXmlNode& definition, TAtlas* atlas);
     // The set change shared by the load and the reload.
     void ChangeViewSet(const std::string& name, bool fold);
+    // The views a set change to the name wants: the view and those its first LINKS names.
+    std::vector<std::string> ViewSetOf(const std::string& name);
+    // The atlas folder of a view name; empty for a name that would leave the game folder.
+    static std::string ViewAtlasFolder(const std::string& name);
+    // As a change to the view is asked: the pictures of the views it will load (those of its set
+    // not loaded now) are decoded ahead, during the transition before the change.
+    void DecodeViewSetAhead(const std::string& name);
     // Replaces the view's definition by its saved form; a view whose value "deleted" is set
     // (and, with keepWhenMessaged, to which no message is pending) instead gets the deleted
     // marker and its values in the profile and loses its definition.

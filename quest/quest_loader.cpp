@@ -10,6 +10,7 @@
 #include "foundation/xml_node.h"
 #include "media/atlas.h"
 #include "media/music_player.h"
+#include "media/picture_decoder.h"
 #include "media/resource_manager.h"
 #include "minigames/circles_game.h"
 #include "minigames/labyrinth_game.h"
@@ -243,16 +244,20 @@ std::unique_ptr<IView> CQuest::MakeView(TXmlNode& definition, TAtlas* atlas) {
 
 void CQuest::LoadViewAtlas(TXmlNode& definition) {
     const std::string name = definition.GetAttribute("name");
-    // A view name becomes a folder name: one that would leave the game folder gets no atlas.
-    if (ClimbsOutOfGameFolder(name)) return;
-    const std::string folder =
-        name == "menu" ? "assets/images/menu/" + name + "/" : std::string(kScenesFolder) + name + "/";
+    const std::string folder = ViewAtlasFolder(name);
+    if (folder.empty()) return;
     auto atlas = std::make_unique<TAtlas>();
     atlas->SetAssetMap(::GetAssetMap());
     const std::uint32_t started = GetTimeMs();
     atlas->Load(folder);
     if (TSettings* settings = GetSettings()) settings->WriteLog(std::to_string(GetTimeMs() - started));
     atlases_[name] = std::move(atlas);
+}
+
+std::string CQuest::ViewAtlasFolder(const std::string& name) {
+    // A view name becomes a folder name: one that would leave the game folder gets no atlas.
+    if (ClimbsOutOfGameFolder(name)) return "";
+    return name == "menu" ? "assets/images/menu/" + name + "/" : std::string(kScenesFolder) + name + "/";
 }
 
 void CQuest::CreateView(TXmlNode& definition) {
@@ -309,18 +314,7 @@ void CQuest::ChangeViewSet(const std::string& name, bool fold) {
 
     // The view and the views of its first LINKS element. The definition is looked up again:
     // the save above may have replaced it by its saved form.
-    std::vector<std::string> wanted{name};
-    if (TXmlNode* node = FindDefinition(name)) {
-        TXmlNode* child = nullptr;
-        while (node->NextChild(child)) {
-            if (!child->IsName("LINKS")) continue;
-            TXmlNode* link = nullptr;
-            while (child->NextChild(link))
-                if (link->IsName("VIEW") || link->IsName("HOGCHILD")) wanted.push_back(link->GetAttribute("name"));
-            node->ReleaseChild();
-            break;
-        }
-    }
+    std::vector<std::string> wanted = ViewSetOf(name);
 
     std::vector<IView*> unload;
     for (const auto& view : views_) {
@@ -343,9 +337,38 @@ void CQuest::ChangeViewSet(const std::string& name, bool fold) {
     for (std::size_t i = 0; i < views_.size(); ++i) views_[i]->RunScript("OnLoad", "", "");
 
     if (TSettings* settings = GetSettings()) settings->WriteLog("LOADING=" + std::to_string(GetTimeMs() - started));
-    if (TResourceManager* resources = TResourceManager::Get()) resources->ClearKeptTextures();
+    if (TResourceManager* resources = TResourceManager::Get()) {
+        resources->ClearKeptTextures();
+        // Pictures decoded ahead that this change did not load are not kept.
+        resources->GetPictureDecoder()->DropUntaken();
+    }
     OnViewLoaded(FindAtlas(name));
     lock_.Leave();
+}
+
+std::vector<std::string> CQuest::ViewSetOf(const std::string& name) {
+    std::vector<std::string> wanted{name};
+    if (TXmlNode* node = FindDefinition(name)) {
+        TXmlNode* child = nullptr;
+        while (node->NextChild(child)) {
+            if (!child->IsName("LINKS")) continue;
+            TXmlNode* link = nullptr;
+            while (child->NextChild(link))
+                if (link->IsName("VIEW") || link->IsName("HOGCHILD")) wanted.push_back(link->GetAttribute("name"));
+            node->ReleaseChild();
+            break;
+        }
+    }
+    return wanted;
+}
+
+void CQuest::DecodeViewSetAhead(const std::string& name) {
+    if (definitions_.count(name) == 0) return;
+    for (const std::string& view : ViewSetOf(name)) {
+        if (FindView(view) != nullptr || definitions_.count(view) == 0) continue;
+        const std::string folder = ViewAtlasFolder(view);
+        if (!folder.empty()) DecodeAtlasAhead(folder);
+    }
 }
 
 void CQuest::LoadViewWithLinks(const std::string& name) { ChangeViewSet(name, false); }

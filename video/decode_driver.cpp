@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/win32_files.h"
 #include "video/film_demuxer.h"
 
@@ -71,9 +75,9 @@ struct SVideoContext {
     ~SVideoContext() { Release(); }
 };
 
-void ConvertI420ToBgra(const std::uint8_t* y, int yStride, const std::uint8_t* u, int uStride,
-                       const std::uint8_t* v, int vStride, int width, int height,
-                       std::uint8_t* destination, int destinationStride) {
+void ConvertI420ToBgraScalar(const std::uint8_t* y, int yStride, const std::uint8_t* u, int uStride,
+                             const std::uint8_t* v, int vStride, int width, int height,
+                             std::uint8_t* destination, int destinationStride) {
     for (int r = 0; r < height; ++r) {
         const std::uint8_t* yRow = y + static_cast<std::ptrdiff_t>(yStride) * r;
         const std::uint8_t* uRow = u + static_cast<std::ptrdiff_t>(uStride) * (r / 2);
@@ -89,6 +93,67 @@ void ConvertI420ToBgra(const std::uint8_t* y, int yStride, const std::uint8_t* u
             out[4 * c + 3] = 255;
         }
     }
+}
+
+#if defined(__SSE2__)
+namespace {
+
+// Sixteen pixels of one row from column c (even): the formula in 16-bit lanes. Every product and
+// sum fits 16 bits (|V' * 175| <= 22400, |U' * 222| <= 28416, |V' * 89 + U' * 43| <= 16896), the
+// shift is arithmetic as in the scalar form, and the saturating pack is the clamp to 0..255.
+inline void ConvertSixteen(const std::uint8_t* yRow, const std::uint8_t* uRow, const std::uint8_t* vRow,
+                           std::uint8_t* out) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bias = _mm_set1_epi16(128);
+    const __m128i luma = _mm_loadu_si128(reinterpret_cast<const __m128i*>(yRow));
+    // Each chroma sample serves two neighbouring columns.
+    const __m128i uPairs = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(uRow)),
+                                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(uRow)));
+    const __m128i vPairs = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(vRow)),
+                                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(vRow)));
+    __m128i bgra[4];
+    for (int half = 0; half < 2; ++half) {
+        const __m128i y16 = half == 0 ? _mm_unpacklo_epi8(luma, zero) : _mm_unpackhi_epi8(luma, zero);
+        const __m128i u16 = _mm_sub_epi16(half == 0 ? _mm_unpacklo_epi8(uPairs, zero) : _mm_unpackhi_epi8(uPairs, zero), bias);
+        const __m128i v16 = _mm_sub_epi16(half == 0 ? _mm_unpacklo_epi8(vPairs, zero) : _mm_unpackhi_epi8(vPairs, zero), bias);
+        const __m128i r = _mm_add_epi16(y16, _mm_srai_epi16(_mm_mullo_epi16(v16, _mm_set1_epi16(175)), 7));
+        const __m128i g = _mm_sub_epi16(
+            y16, _mm_srai_epi16(_mm_add_epi16(_mm_mullo_epi16(v16, _mm_set1_epi16(89)),
+                                              _mm_mullo_epi16(u16, _mm_set1_epi16(43))),
+                                7));
+        const __m128i b = _mm_add_epi16(y16, _mm_srai_epi16(_mm_mullo_epi16(u16, _mm_set1_epi16(222)), 7));
+        // B, G, R, 255 bytes: B and G interleaved, R and 255 interleaved, then the two pairs.
+        const __m128i bg = _mm_unpacklo_epi8(_mm_packus_epi16(b, zero), _mm_packus_epi16(g, zero));
+        const __m128i ra = _mm_unpacklo_epi8(_mm_packus_epi16(r, zero), _mm_set1_epi8(static_cast<char>(255)));
+        bgra[2 * half] = _mm_unpacklo_epi16(bg, ra);
+        bgra[2 * half + 1] = _mm_unpackhi_epi16(bg, ra);
+    }
+    for (int i = 0; i < 4; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * i), bgra[i]);
+}
+
+}  // namespace
+#endif
+
+void ConvertI420ToBgra(const std::uint8_t* y, int yStride, const std::uint8_t* u, int uStride,
+                       const std::uint8_t* v, int vStride, int width, int height,
+                       std::uint8_t* destination, int destinationStride) {
+#if defined(__SSE2__)
+    // Whole groups of sixteen columns in vector lanes; the columns after the last group (and
+    // pictures narrower than sixteen) by the scalar form, which gives the same bytes.
+    const int vectorWidth = width > 0 ? width / 16 * 16 : 0;
+    for (int r = 0; r < height; ++r) {
+        const std::uint8_t* yRow = y + static_cast<std::ptrdiff_t>(yStride) * r;
+        const std::uint8_t* uRow = u + static_cast<std::ptrdiff_t>(uStride) * (r / 2);
+        const std::uint8_t* vRow = v + static_cast<std::ptrdiff_t>(vStride) * (r / 2);
+        std::uint8_t* out = destination + static_cast<std::ptrdiff_t>(destinationStride) * r;
+        for (int c = 0; c < vectorWidth; c += 16) ConvertSixteen(yRow + c, uRow + c / 2, vRow + c / 2, out + 4 * c);
+        if (vectorWidth < width)
+            ConvertI420ToBgraScalar(yRow + vectorWidth, yStride, uRow + vectorWidth / 2, uStride, vRow + vectorWidth / 2,
+                                    vStride, width - vectorWidth, 1, out + 4 * vectorWidth, destinationStride);
+    }
+#else
+    ConvertI420ToBgraScalar(y, yStride, u, uStride, v, vStride, width, height, destination, destinationStride);
+#endif
 }
 
 SVideoContext* VideoOpen(const char* path, int* width, int* height) {

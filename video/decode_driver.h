@@ -35,6 +35,12 @@ std::uint32_t VideoDecodeTimeUs(const SVideoContext* context);
 // One I420 picture to B, G, R, 255 with integer arithmetic:
 // R = Y + ((V' * 175) >> 7), G = Y - ((V' * 89 + U' * 43) >> 7), B = Y + ((U' * 222) >> 7),
 // U' = U - 128, V' = V - 128, each clamped to 0..255; chroma at (row / 2, column / 2).
+// Sixteen pixels at a time in SSE2 lanes where the machine has them.
 void ConvertI420ToBgra(const std::uint8_t* y, int yStride, const std::uint8_t* u, int uStride,
                        const std::uint8_t* v, int vStride, int width, int height,
                        std::uint8_t* destination, int destinationStride);
+// The same formula one pixel at a time: the form for other machines and the reference the
+// vector form must match byte for byte.
+void ConvertI420ToBgraScalar(const std::uint8_t* y, int yStride, const std::uint8_t* u, int uStride,
+                             const std::uint8_t* v, int vStride, int width, int height,
+                             std::uint8_t* destination, int destinationStride);

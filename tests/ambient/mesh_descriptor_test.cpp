@@ -193,3 +193,29 @@ TEST_F(MeshTest, XmlDescriptorDetailsAndTheOpenCases) {
     dotted->Update(1.0f);
     EXPECT_EQ(dotted->GetObjectBounds("", false).right, 0);
 }
+
+// Faces draw in ascending id order whatever order the file gives them in, and of two faces with
+// one id the later stays; the drawn vertices then follow every frame step and blend.
+TEST_F(MeshTest, FacesDrawInIdOrderAndALaterFaceOfTheSameIdReplacesTheFirst) {
+    const std::string plain = Xml(0, 9, kAnims, kMaterials, {kSquares[1]});
+    std::string shuffled = plain;
+    const std::string faces = "<FACE id=\"0\" a=\"0\" b=\"1\" c=\"2\"/><FACE id=\"1\" a=\"0\" b=\"2\" c=\"3\"/>";
+    shuffled.replace(shuffled.find(faces), faces.size(),
+                     "<FACE id=\"7\" a=\"0\" b=\"2\" c=\"3\"/><FACE id=\"3\" a=\"1\" b=\"1\" c=\"1\"/>"
+                     "<FACE id=\"3\" a=\"0\" b=\"1\" c=\"2\"/>");
+    CDynamicObject* expected = Load("assets/plain.xml", plain, {{"interpol", "true"}});
+    CDynamicObject* actual = Load("assets/shuffled.xml", shuffled, {{"interpol", "true"}});
+    for (CDynamicObject* model : {expected, actual}) model->SetAnimation("idle");
+    for (int step = 0; step < 6; ++step) {
+        ASSERT_EQ(actual->GetObjects()[0]->GetVertexCount(), 6);
+        for (int i = 0; i < 6; ++i) {
+            const TVertex& e = Drawn(expected)[i];
+            const TVertex& a = Drawn(actual)[i];
+            EXPECT_EQ(a.x, e.x) << step << " " << i;
+            EXPECT_EQ(a.y, e.y) << step << " " << i;
+            EXPECT_EQ(a.u, e.u) << step << " " << i;
+            EXPECT_EQ(a.v, e.v) << step << " " << i;
+        }
+        for (CDynamicObject* model : {expected, actual}) model->Update(0.02f);
+    }
+}

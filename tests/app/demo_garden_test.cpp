@@ -10,6 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "foundation/utilities.h"
+#include "media/asset_map.h"
+#include "media/picture_decoder.h"
+#include "media/resource_manager.h"
+#include "media/texture.h"
 #include "scene/clip_entity.h"
 #include "tests/app/demo_fixture.h"
 
@@ -181,4 +186,37 @@ TEST_F(DemoGameTest, TheGardenBehindTheHallWindowHasDriftingCloudsMistSmokeAndAF
     game_.RunFrames(20);
     game_.Stop();
     EXPECT_EQ(ReadLog().substr(before.size()), "");
+}
+
+// The pictures of the views a switch will load are decoded while it runs, and their loads take
+// them: both ways between the hall and the garden (the garden keeps the hall loaded as its link;
+// back in the hall, its own links come back, the study among them).
+TEST_F(DemoGameTest, TheComingViewsPicturesAreDecodedWhileTheSwitchRuns) {
+    EnterTheGameAs("Ida");
+    ASSERT_EQ(ActiveViewName(), "hall");
+    TPictureDecoder* decoder = TResourceManager::Get()->GetPictureDecoder();
+    auto picture = [](const char* view) {
+        return MapFilePath(ResolveTextureName(std::string("assets/images/scenes/") + view + "/batch.png"));
+    };
+    struct Way {
+        int x, y;
+        const char* to;
+        const char* loaded;  // a view the switch loads
+    } ways[] = {{kWindowX, kWindowY, "garden", "garden"}, {kGateX, kGateY, "hall", "study"}};
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.to);
+        EXPECT_FALSE(decoder->IsRequested(picture(way.loaded)));
+        game_.Click(way.x, way.y);
+        EXPECT_NE(ActiveViewName(), way.to);
+        // Asked for with the click: still decoding, or decoded and its texture made ahead.
+        const std::string key = ResolveTextureName(std::string("assets/images/scenes/") + way.loaded + "/batch.png");
+        TAssetMap* map = GetAssetMap();
+        map->GetLock().Enter();
+        const bool made = map->FindAsset(key) != nullptr;
+        map->GetLock().Leave();
+        EXPECT_TRUE(decoder->IsRequested(picture(way.loaded)) || made);
+        ASSERT_TRUE(game_.RunUntil([&] { return ActiveViewName() == way.to; }));
+        EXPECT_FALSE(decoder->IsRequested(picture(way.loaded)));
+        game_.RunFrames(40);
+    }
 }

@@ -240,6 +240,51 @@ TEST_F(ProfileFiles, SaveRotatesThroughBackups) {
     EXPECT_EQ(again.GetInt("level", 0, "Ann"), 2);
 }
 
+namespace {
+int flushes = 0;
+bool CountFlushes(const char* operation) {
+    const std::string name = operation;
+    if (name == "flush" || name == "flush folder") ++flushes;
+    return true;
+}
+}  // namespace
+
+// A save rewrites only the files whose bytes would change: once a profile's file and its
+// previous version hold its records, it is left alone, so a save where only the player's
+// profile changed flushes one file and its folder.
+TEST_F(ProfileFiles, ASaveWritesOnlyTheFilesWhoseBytesWouldChange) {
+    TSettings settings;
+    StartGameAsAnn(settings);
+    for (int level = 1; level <= 2; ++level) {
+        settings.SetInt("level", level, "Ann");
+        settings.Save(true);
+    }
+    const std::string defaultSet = Read("0.set"), defaultBac = Read("0.bac"), annBefore = Read("1.set");
+    EXPECT_EQ(defaultSet, defaultBac);
+
+    settings.SetInt("level", 3, "Ann");
+    flushes = 0;
+    SetFileChangeHook(CountFlushes);
+    settings.Save(true);
+    SetFileChangeHook(nullptr);
+    EXPECT_EQ(flushes, 2);  // Ann's file and the folder
+    EXPECT_EQ(Read("0.set"), defaultSet);
+    EXPECT_EQ(Read("0.bac"), defaultBac);
+    EXPECT_EQ(Read("1.bac"), annBefore);  // Ann's rotation as ever
+    EXPECT_FALSE(Exists("0.bak") || Exists("1.bak"));
+
+    // Nothing changed, and the previous version is the current one after a second save.
+    settings.Save(true);
+    flushes = 0;
+    SetFileChangeHook(CountFlushes);
+    settings.Save(true);
+    SetFileChangeHook(nullptr);
+    EXPECT_EQ(flushes, 0);
+    TSettings again;
+    again.Reload();
+    EXPECT_EQ(again.GetInt("level", 0, "Ann"), 3);
+}
+
 TEST_F(ProfileFiles, NoSaveFileSuppressesUnforcedSavesOnly) {
     TSettings settings;
     StartGameAsAnn(settings);

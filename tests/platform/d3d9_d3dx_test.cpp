@@ -114,6 +114,43 @@ TEST_F(D3D9Test, UnreadableImagesFail) {
     EXPECT_EQ(texture, nullptr);
 }
 
+// The two halves of the creation from memory: an image decoded on its own becomes the same
+// texture; sides above the given limit, or above the device's, and empty images are refused.
+TEST_F(D3D9Test, AnImageDecodedApartMakesTheSameTextureAndOversizedOnesAreRefused) {
+    const std::string png = EncodePng({1, 2, 3, 4, 5, 6, 7, 8}, 2, 1, LCT_RGBA);
+    D3DXDecodedImage image;
+    ASSERT_EQ(D3DXDecodeImageInMemory(png.data(), static_cast<UINT>(png.size()), 2, &image), D3D_OK);
+    EXPECT_EQ(image.bgra, (std::vector<unsigned char>{3, 2, 1, 4, 7, 6, 5, 8}));
+    EXPECT_TRUE(image.has_alpha);
+    D3DXDecodedImage small;
+    EXPECT_EQ(D3DXDecodeImageInMemory(png.data(), static_cast<UINT>(png.size()), 1, &small), D3DXERR_INVALIDDATA);
+
+    IDirect3DTexture9* apart = nullptr;
+    IDirect3DTexture9* whole = nullptr;
+    ASSERT_EQ(D3DXCreateTextureFromDecodedImage(device_, image, &apart), D3D_OK);
+    ASSERT_EQ(D3DXCreateTextureFromFileInMemory(device_, png.data(), static_cast<UINT>(png.size()), &whole), D3D_OK);
+    for (IDirect3DTexture9* texture : {apart, whole}) {
+        D3DSURFACE_DESC desc{};
+        texture->GetLevelDesc(0, &desc);
+        EXPECT_EQ(desc.Format, D3DFMT_A8R8G8B8);
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+        const auto* texels = static_cast<const unsigned char*>(locked.pBits);
+        EXPECT_EQ(std::vector<unsigned char>(texels, texels + 8), image.bgra);
+        texture->UnlockRect(0);
+        texture->Release();
+    }
+
+    D3DXDecodedImage huge;
+    huge.width = 1u << 20;
+    huge.height = 1;
+    huge.bgra.resize(static_cast<std::size_t>(huge.width) * 4);
+    IDirect3DTexture9* texture = reinterpret_cast<IDirect3DTexture9*>(1);
+    EXPECT_EQ(D3DXCreateTextureFromDecodedImage(device_, huge, &texture), D3DXERR_INVALIDDATA);
+    EXPECT_EQ(texture, nullptr);
+    EXPECT_EQ(D3DXCreateTextureFromDecodedImage(device_, D3DXDecodedImage(), &texture), D3DXERR_INVALIDDATA);
+}
+
 TEST_F(D3D9Test, CreateTextureWithD3DXDefaults) {
     IDirect3DTexture9* texture = nullptr;
     ASSERT_EQ(D3DXCreateTexture(device_, D3DX_DEFAULT, 0, D3DX_DEFAULT, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, &texture),

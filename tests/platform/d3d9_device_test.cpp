@@ -550,3 +550,15 @@ TEST_F(D3D9Test, AnOpenGLErrorIsKeptWithTheNameOfTheCallAfterWhichItWasRaised) {
     }
     D3D9CheckOpenGLErrors(true);
 }
+
+// Present waits for the retrace only where it was asked for and the driver granted the swap
+// interval; the immediate interval never waits.
+TEST_F(D3D9Test, PresentWaitsForTheRetraceOnlyWhenAskedAndGranted) {
+    EXPECT_EQ(D3D9PresentWaitsForRetrace(device_) != FALSE, SDL_GL_GetSwapInterval() != 0);
+    D3DPRESENT_PARAMETERS immediate = WindowedParameters();
+    immediate.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    ASSERT_EQ(device_->Reset(&immediate), D3D_OK);
+    EXPECT_EQ(D3D9PresentWaitsForRetrace(device_), FALSE);
+    EXPECT_EQ(SDL_GL_GetSwapInterval(), 0);
+    EXPECT_EQ(D3D9PresentWaitsForRetrace(nullptr), FALSE);
+}

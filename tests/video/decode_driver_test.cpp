@@ -170,3 +170,43 @@ TEST(ColourConversion, IntegerFormulasWithClampingAndChromaPairs) {
 }
 
 }  // namespace
+
+// The converter against its one-pixel-at-a-time form on every byte of pictures of many sizes
+// (odd widths and heights, widths around the vector width, padded rows), with samples that reach
+// both ends of the clamp; the bytes past each row's pixels must stay untouched.
+TEST(I420Conversion, EveryByteMatchesTheScalarForm) {
+    struct Size {
+        int width, height;
+    } sizes[] = {{1, 1}, {2, 2}, {3, 1}, {15, 3}, {16, 1}, {17, 5}, {31, 2}, {32, 4}, {33, 9}, {48, 7}, {1279, 3}, {1280, 4}};
+    std::srand(36);
+    for (const Size& size : sizes) {
+        for (int extremes = 0; extremes < 2; ++extremes) {
+            const int cw = (size.width + 1) / 2, ch = (size.height + 1) / 2;
+            const int yStride = size.width + 5, cStride = cw + 3, outStride = size.width * 4 + 12;
+            auto sample = [&] {
+                const int value = std::rand() & 0xFF;
+                return static_cast<std::uint8_t>(extremes != 0 ? (value & 1 ? 255 : 0) ^ (value & 2) : value);
+            };
+            std::vector<std::uint8_t> y(static_cast<std::size_t>(yStride) * size.height), u(static_cast<std::size_t>(cStride) * ch),
+                v(u.size());
+            for (auto& b : y) b = sample();
+            for (auto& b : u) b = sample();
+            for (auto& b : v) b = sample();
+            std::vector<std::uint8_t> expected(static_cast<std::size_t>(outStride) * size.height, 0xA5), actual(expected);
+            ConvertI420ToBgraScalar(y.data(), yStride, u.data(), cStride, v.data(), cStride, size.width, size.height,
+                                    expected.data(), outStride);
+            ConvertI420ToBgra(y.data(), yStride, u.data(), cStride, v.data(), cStride, size.width, size.height,
+                              actual.data(), outStride);
+            for (std::size_t i = 0; i < expected.size(); ++i)
+                ASSERT_EQ(actual[i], expected[i]) << size.width << "x" << size.height << " byte " << i;
+        }
+    }
+    // One pixel by hand: Y 100, U 255, V 0 gives B 100 + 220 and R 100 - 175, both clamped.
+    const std::uint8_t y = 100, u = 255, v = 0;
+    std::uint8_t out[4] = {};
+    ConvertI420ToBgra(&y, 1, &u, 1, &v, 1, 1, 1, out, 4);
+    EXPECT_EQ(out[0], 255);
+    EXPECT_EQ(out[1], 100 - ((-128 * 89 + 127 * 43) >> 7));
+    EXPECT_EQ(out[2], 0);
+    EXPECT_EQ(out[3], 255);
+}
