@@ -46,7 +46,7 @@ void CDynamicObject::LoadScript(const std::string& path) {
         }
         // Not in the mesh blob: the loose file, a byte count and the bytes.
         SBinary loose;
-        if (!ClimbsOutOfGameFolder(path) && loose.LoadFromFile(path, true))
+        if (!MapFilePath(path).empty() && loose.LoadFromFile(path, true))
             LoadDescriptor(loose.GetData(), loose.GetSize(), path);
     } else if (kind == "xml") {
         LoadXmlDescriptor(path);

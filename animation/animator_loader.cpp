@@ -97,7 +97,8 @@ void CAnimator::LoadFromFile(const std::string& name, bool append) {
         }
     } else if (extension == "ban") {
         SBinary buffer;
-        if (!name.empty() && !ClimbsOutOfGameFolder(name)) buffer.LoadFromFile("assets/" + name, true);
+        const std::string path = name.empty() ? std::string() : MapFilePath("assets/", name);
+        if (!path.empty()) buffer.LoadFromFile(path, true);
         LoadBinary(buffer, append);
     }
 }

@@ -20,12 +20,13 @@ std::uint8_t* FindManagedXml(const std::string& path, std::uint32_t& size) {
     return manager != nullptr ? manager->GetXml(path, size) : nullptr;
 }
 
-// "assets/" in front, unless the path already begins with the folder "assets".
+// "assets/" in front, unless the path already begins with the folder "assets"; "" for a name
+// that MapFilePath refuses.
 std::string DocumentPath(const std::string& path) {
     const std::size_t slash = path.find('/');
     if (slash != std::string::npos && slash > 0 && path.compare(0, slash, "assets") == 0)
         return MapFilePath(path);
-    return MapFilePath("assets/" + path);
+    return MapFilePath("assets/", path);
 }
 
 // Opens a pre-converted document and measures it; false when it cannot be opened (or is too
@@ -85,17 +86,17 @@ bool ConvertXmlToBinary(TXmlNode& destination, XmlNode& source) {
 
 void TXmlNode::Load(const std::string& path) {
     Clear();
+    const std::string filePath = DocumentPath(path);
+    if (filePath.empty()) {
+        Build("file", kFileHeaderSize);
+        return;
+    }
     std::uint32_t managedSize = 0;
     if (std::uint8_t* record = FindManagedXml(path, managedSize)) {
         Attach(record, managedSize);
         if (HasRecord()) return;
     }
 
-    if (HasParentFolderStep(path)) {
-        Build("file", kFileHeaderSize);
-        return;
-    }
-    const std::string filePath = DocumentPath(path);
     const std::size_t xml = filePath.find(".xml");
     const std::string binaryPath =
         (xml == std::string::npos ? filePath : filePath.substr(0, xml)) + ".xmla";

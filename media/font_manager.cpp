@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/binary.h"
+#include "foundation/utilities.h"
 #include "platform/win32_files.h"
 
 namespace {
@@ -60,7 +61,7 @@ void TFontManager::LoadFonts() {
         FindClose(find);
     }
     for (const std::string& file : names) {
-        const std::string path = kFontFolder + file;
+        const std::string path = MapFilePath(kFontFolder, file);
         SBinary bytes;
         if (!bytes.LoadFromFile(path, false)) {
             std::fprintf(stderr, "Could not read the font file %s\n", path.c_str());

@@ -244,9 +244,9 @@ std::unique_ptr<IView> CQuest::MakeView(TXmlNode& definition, TAtlas* atlas) {
 void CQuest::LoadViewAtlas(TXmlNode& definition) {
     const std::string name = definition.GetAttribute("name");
     // A view name becomes a folder name: one that would leave the game folder gets no atlas.
-    if (ClimbsOutOfGameFolder(name)) return;
     const std::string folder =
-        name == "menu" ? "assets/images/menu/" + name + "/" : std::string(kScenesFolder) + name + "/";
+        MapFilePath(name == "menu" ? "assets/images/menu/" : kScenesFolder, name + "/");
+    if (folder.empty()) return;
     auto atlas = std::make_unique<TAtlas>();
     atlas->SetAssetMap(::GetAssetMap());
     const std::uint32_t started = GetTimeMs();
