@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <mutex>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -16,6 +17,18 @@ std::set<std::string>& WrittenLines() {
     return lines;
 }
 
+// The lines of WrittenLines in the order they were written.
+std::vector<std::string>& LinesInOrder() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void WriteLine(const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
 constexpr std::size_t kMaxLoggedNameChars = 160;
 
 }  // namespace
@@ -23,9 +36,8 @@ constexpr std::size_t kMaxLoggedNameChars = 160;
 void LogErrorOnce(const std::string& line) {
     std::lock_guard<std::mutex> guard(LogLock());
     if (!WrittenLines().insert(line).second) return;
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fputc('\n', stderr);
-    std::fflush(stderr);
+    LinesInOrder().push_back(line);
+    WriteLine(line);
 }
 
 std::string QuoteLoggedName(const std::string& name) {
@@ -41,4 +53,10 @@ std::string QuoteLoggedName(const std::string& name) {
 void ForgetLoggedErrors() {
     std::lock_guard<std::mutex> guard(LogLock());
     WrittenLines().clear();
+    LinesInOrder().clear();
+}
+
+void RepeatLoggedErrors() {
+    std::lock_guard<std::mutex> guard(LogLock());
+    for (const std::string& line : LinesInOrder()) WriteLine(line);
 }

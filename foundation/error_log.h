@@ -13,5 +13,9 @@ void LogErrorOnce(const std::string& line);
 // characters (a NUL included) written as "?", and cut after 160 characters with "...".
 std::string QuoteLoggedName(const std::string& name);
 
-// Forgets which lines were written, so that a test can expect a line again.
+// A new run of the game (and a test that expects a line again): every line may be written once
+// more.
 void ForgetLoggedErrors();
+// Writes again every line logged since ForgetLoggedErrors: called once the error log has been
+// opened, since what the engine's start-up logged before that went to the console only.
+void RepeatLoggedErrors();

@@ -2,10 +2,13 @@
 
 #include <set>
 
+#include "foundation/error_log.h"
 #include "foundation/tinyxml_node.h"
 #include "foundation/utilities.h"
 
 namespace {
+
+constexpr const char* kStringsFile = "assets/strings.xml";
 
 // Calls visit for every child element of node named name.
 template <typename Visit>
@@ -25,7 +28,11 @@ void TStringTable::Load() {
     texts_.emplace("id1", "value1");
 
     XmlNode document;
-    document.LoadFile(MapFilePath("assets/strings.xml"));
+    document.LoadFile(MapFilePath(kStringsFile));
+    // Without its texts the game still runs: every text shows its id.
+    if (!document.LoadError().empty())
+        LogErrorOnce(std::string("The string table ") + kStringsFile + " " + document.LoadError() +
+                     "; texts show their ids");
     ForEachChild(document, "Workbook", [&](XmlNode& workbook) {
         ForEachChild(workbook, "Worksheet", [&](XmlNode& worksheet) {
             ForEachChild(worksheet, "Table", [&](XmlNode& table) {

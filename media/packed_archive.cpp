@@ -138,6 +138,7 @@ std::uint8_t* TResourceManager::GetXml(const std::string& requested, std::uint32
         std::fclose(probe);
         XmlNode document;
         document.LoadFile(filePath);
+        ReportDamagedXml(filePath, document);
         TXmlNode record;
         record.Build("file");
         ConvertXmlToBinary(record, document);
