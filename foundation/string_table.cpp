@@ -29,8 +29,9 @@ void TStringTable::Load() {
 
     XmlNode document;
     document.LoadFile(MapFilePath(kStringsFile));
+    read_ = document.LoadError().empty();
     // Without its texts the game still runs: every text shows its id.
-    if (!document.LoadError().empty())
+    if (!read_)
         LogErrorOnce(std::string("The string table ") + kStringsFile + " " + document.LoadError() +
                      "; texts show their ids");
     ForEachChild(document, "Workbook", [&](XmlNode& workbook) {
@@ -64,6 +65,12 @@ std::string TStringTable::GetString(const std::string& id) const {
         if (!visited.insert(current).second) return "";
         current = text.substr(1);
     }
+}
+
+std::string TStringTable::GetNamedString(const std::string& id) const {
+    if (read_ && !id.empty() && texts_.count(id) == 0)
+        LogErrorOnce("The string id " + QuoteLoggedName(id) + " is not in " + kStringsFile);
+    return GetString(id);
 }
 
 void TStringTable::Clear() {}

@@ -15,9 +15,14 @@ public:
     // The text of an id, "" when unknown. A text that begins with "#" names another id, whose text
     // is the result; a chain that comes back to an id it passed gives "".
     std::string GetString(const std::string& id) const;
+    // GetString for an id that data names (a sentence of a talk, a subtitle): an id the table
+    // lacks is named in the error log the first time, unless the file could not be read at all
+    // (which has its own line).
+    std::string GetNamedString(const std::string& id) const;
     // Called at engine shutdown; the texts go with the table.
     void Clear();
 
 private:
     std::map<std::string, std::string> texts_;
+    bool read_ = false;  // the file was read and parsed
 };

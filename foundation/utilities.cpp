@@ -21,6 +21,12 @@ std::string GetText(const std::string& id) {
     return application->GetStringTable()->GetString(id);
 }
 
+std::string GetNamedText(const std::string& id) {
+    TApplication* application = GetApplication();
+    if (application == nullptr || application->GetStringTable() == nullptr) return "";
+    return application->GetStringTable()->GetNamedString(id);
+}
+
 std::string FormatString(std::string& destination, const char* format, ...) {
     char buffer[1024];
     va_list arguments;

@@ -12,6 +12,9 @@ std::uint32_t GetTimeMs();
 
 // The localised text of an id from the application's string table ("" without one).
 std::string GetText(const std::string& id);
+// GetText for an id that data names: one the table lacks is named in the error log once
+// (TStringTable::GetNamedString).
+std::string GetNamedText(const std::string& id);
 
 // printf-style formatting into a buffer of 1024 bytes. On success the destination receives the
 // text and a copy is returned. A result of 1024 characters or more, or an encoding error, is a

@@ -163,8 +163,9 @@ void CQuest::ReadQuestParts(const std::string& user) {
 }
 
 void CQuest::ReadHintPoints() {
+    const std::string file = std::string(kScenesFolder) + "hint.xml";
     TXmlNode document;
-    document.Load(std::string(kScenesFolder) + "hint.xml");
+    if (!document.Load(file)) LogErrorOnce("The hint file " + file + " cannot be read; hints show no places");
     const auto add = [this](const TXmlNode& element) {
         const std::string texture = element.GetAttribute("tex");
         if (texture.empty()) return;

@@ -1,5 +1,6 @@
 #include "screens/talk_dialog.h"
 
+#include "foundation/error_log.h"
 #include "foundation/utilities.h"
 #include "foundation/xml_node.h"
 #include "quest/quest.h"
@@ -24,7 +25,7 @@ CTalkDialogPlayer::CTalkDialogPlayer(CQuest* quest, CQuestTalk* talk, const std:
 
 void CTalkDialogPlayer::LoadDialogs(const std::string& path) {
     TXmlNode document;
-    document.Load(path);
+    if (!document.Load(path)) LogErrorOnce("The dialog file " + path + " cannot be read; its talks say nothing");
     TXmlNode* root = nullptr;
     // The document's first element must be "DIALOGS".
     if (!document.NextChild(root) || !root->IsName("DIALOGS")) return;
@@ -45,6 +46,7 @@ void CTalkDialogPlayer::ShowSentence(const SQuestTalkSentence& sentence) {
     if (talk_ == nullptr) return;
     talk_->SetClickToClose(true);
     if (!sentence.colour.empty()) talk_->SetTextColor(sentence.colour);
+    GetNamedText(sentence.stringId);  // an id the string table lacks is named in the error log
     talk_->Show(sentence.stringId);
 }
 

@@ -53,20 +53,24 @@ TEST_F(DamagedDemoTest, WithoutStringsXmlANewPlayerStillEntersAndPlays) {
     }
 }
 
-// A damaged or missing location or quest file: errors.txt names the file and what is wrong;
-// where a view is left to play, the game opens one.
-TEST_F(DamagedDemoTest, ADamagedLocationOrQuestFileIsNamedInTheLog) {
+// A damaged or missing location, quest, hint or subtitle file: errors.txt names the file and
+// what is wrong; where a view is left to play, the game opens one.
+TEST_F(DamagedDemoTest, ADamagedOrMissingGameFileIsNamedInTheLog) {
     struct Case {
         const char* file;
         const char* content;  // null: the file is removed
         const char* logged;
         bool playable;
+        bool inTheHall = false;  // the game opens as the demo does, with its opening film
     };
     const Case cases[] = {
         {"images/scenes/loc.xml", nullptr, "assets/images/scenes/loc.xml cannot be read", true},
         {"images/scenes/loc.xml", "<LOCATION loc=\"nowhere\"/>",
          "The view \"nowhere\" named by assets/images/scenes/loc.xml is defined by no quest file", true},
         {"images/scenes/loc.xml", "<LOCATION", "assets/images/scenes/loc.xml is not well-formed XML", true},
+        {"images/scenes/hint.xml", nullptr, "assets/images/scenes/hint.xml cannot be read", true, true},
+        {"images/scenes/hint.xml", "<HINTS><LAYER", "assets/images/scenes/hint.xml is not well-formed XML", true, true},
+        {"video/subtitles.xml", nullptr, "assets/video/subtitles.xml cannot be read", true, true},
         {"images/scenes/quest.xml", nullptr, "assets/images/scenes/quest.xml cannot be read", false},
         {"images/scenes/quest.xml", "<QUEST><VIEW name=\"hall\"></QUEST>",
          "assets/images/scenes/quest.xml is not well-formed XML", false},
@@ -80,9 +84,9 @@ TEST_F(DamagedDemoTest, ADamagedLocationOrQuestFileIsNamedInTheLog) {
         fs::remove_all(DataFolder());
         StartGame();
         if (c.playable) {
-            // The quest opens in another view than the hall, without the hall's opening film.
+            // Without the hall as its start the quest opens in another view, without the film.
             SGameEntry entry;
-            entry.skipTheFilm = false;
+            entry.skipTheFilm = c.inTheHall;
             EnterTheGameAs("Anna", entry);
             EXPECT_NE(ActiveView(), nullptr);
         } else {

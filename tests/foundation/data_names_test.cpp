@@ -162,6 +162,23 @@ TEST_F(DataNamesTest, NamesThatLeaveTheGameFolderOpenNothingAndAreLoggedOnce) {
     }
 }
 
+// A film that is not there: named once, however often it is asked for, and it counts as
+// played, so that its window ends it and the game goes on.
+TEST_F(DataNamesTest, AMissingFilmIsLoggedOnceAndEndsAtOnce) {
+    CAnimator animator;
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 2; ++i) {
+        Video video(&animator, "video");
+        video.Setup("absent");
+        video.Start();
+        EXPECT_EQ(video.GetDecoder(), nullptr);
+        EXPECT_TRUE(video.IsFinished());
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(LogLines(log), 1) << log;
+    EXPECT_NE(log.find("The film \"absent\" cannot be read"), std::string::npos) << log;
+}
+
 TEST(DataNames, MapFilePathAnswersTheFolderAndNameOrNothing) {
     EXPECT_EQ(MapFilePath("assets/sounds/", "hall\\door.ogg"), "assets/sounds/hall\\door.ogg");
     EXPECT_EQ(MapFilePath("assets/x.xml"), "assets/x.xml");
