@@ -98,6 +98,13 @@ TEST_F(DataNamesTest, NamesThatLeaveTheGameFolderOpenNothingAndAreLoggedOnce) {
              TXmlNode* child = nullptr;
              return document.NextChild(child);
          }},
+        {"animator", "assets/", ".xml",
+         [](const fs::path& p) { testing_support::WriteFile(p, "<ANIMATOR><MODEL type='float' id='f1'/></ANIMATOR>"); },
+         [](const std::string& name) {
+             CAnimator loaded;
+             loaded.LoadFromFile(name, false);
+             return !loaded.GetModels().empty();
+         }},
         {"sound", "assets/sounds/", ".ogg",
          [](const fs::path& p) { testing_support::WriteOggFile(p, 22050, 1, std::vector<float>(2205, 0.1f)); },
          [](const std::string& name) {
@@ -125,13 +132,16 @@ TEST_F(DataNamesTest, NamesThatLeaveTheGameFolderOpenNothingAndAreLoggedOnce) {
              return video.GetDecoder() != nullptr;
          }},
     };
+    int number = 0;
     for (const SKind& kind : kinds) {
         SCOPED_TRACE(kind.kind);
+        // Each kind its own file inside, as the resource manager keeps the documents it read.
+        const std::string inside = "inside" + std::to_string(++number) + kind.extension;
         const std::string& folder = kind.folder;
         const std::string file = "secret" + kind.extension;
         fs::create_directories(root_.Path() / "game" / folder);
         kind.write(root_.Path() / "outside" / file);
-        kind.write(root_.Path() / "game" / folder / ("inside" + kind.extension));
+        kind.write(root_.Path() / "game" / folder / inside);
         ClearNativePathCache();
 
         // From the kind's folder up to the folder that holds the game folder.
@@ -146,9 +156,9 @@ TEST_F(DataNamesTest, NamesThatLeaveTheGameFolderOpenNothingAndAreLoggedOnce) {
             "\\\\server\\share\\" + file,
             "C:\\outside\\" + file,
             std::string(300, 'a') + kind.extension,
-            "inside" + kind.extension + std::string(1, '\0') + "/../" + up + "outside/" + file,
+            inside + std::string(1, '\0') + "/../" + up + "outside/" + file,
         };
-        ASSERT_TRUE(kind.opens("inside" + kind.extension)) << "the kind's own file does not open";
+        ASSERT_TRUE(kind.opens(inside)) << "the kind's own file does not open";
         for (const std::string& name : escapes) {
             SCOPED_TRACE(QuoteLoggedName(name));
             ForgetLoggedErrors();
