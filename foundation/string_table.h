@@ -10,7 +10,7 @@ public:
     // Fills the table from "assets/strings.xml" (read as text XML even when the other data come
     // from the packed archives): one entry per Row, the first Cell's Data the id, the last Data of
     // a later Cell the text; the first definition of an id stays. A missing or malformed file
-    // leaves only the seed entry "id1" -> "value1".
+    // leaves only the seed entry "id1" -> "value1" and is named in the error log.
     void Load();
     // The text of an id, "" when unknown. A text that begins with "#" names another id, whose text
     // is the result; a chain that comes back to an id it passed gives "".
