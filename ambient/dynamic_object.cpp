@@ -10,7 +10,7 @@
 #include "foundation/binary.h"
 #include "foundation/record_reader.h"
 #include "foundation/renderer.h"
-#include "foundation/utilities.h"
+#include "foundation/error_log.h"
 #include "foundation/utilities.h"
 #include "foundation/xml_node.h"
 #include "media/resource_manager.h"
@@ -46,8 +46,9 @@ void CDynamicObject::LoadScript(const std::string& path) {
         }
         // Not in the mesh blob: the loose file, a byte count and the bytes.
         SBinary loose;
-        if (!ClimbsOutOfGameFolder(path) && loose.LoadFromFile(path, true))
-            LoadDescriptor(loose.GetData(), loose.GetSize(), path);
+        if (MapFilePath(path).empty()) return;
+        if (loose.LoadFromFile(path, true)) LoadDescriptor(loose.GetData(), loose.GetSize(), path);
+        else LogErrorOnce("The mesh file " + path + " cannot be read");
     } else if (kind == "xml") {
         LoadXmlDescriptor(path);
     }

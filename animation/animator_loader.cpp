@@ -87,17 +87,20 @@ bool CAnimator::CAnim::LoadBinary(SBinary& stream, CAnimator& animator, const st
 
 void CAnimator::LoadFromFile(const std::string& name, bool append) {
     fileName_ = name;
+    // A name that MapFilePath refuses reads as a file that is not there (and is named in the
+    // error log, whatever its extension).
+    const bool refused = !name.empty() && MapFilePath("assets/", name).empty();
     const std::string extension = FileExtension(name);
     if (extension == "xml") {
         TXmlNode document;
-        document.Load(name);
+        if (!refused) document.Load(name);
         TXmlNode* element = nullptr;
         while (document.NextChild(element)) {
             if (element->IsName("ANIMATOR")) Load(*element, append);
         }
     } else if (extension == "ban") {
         SBinary buffer;
-        if (!name.empty() && !ClimbsOutOfGameFolder(name)) buffer.LoadFromFile("assets/" + name, true);
+        if (!refused && !name.empty()) buffer.LoadFromFile("assets/" + name, true);
         LoadBinary(buffer, append);
     }
 }

@@ -102,7 +102,7 @@ void ScanFolder(const std::string& folder, const std::string& element, const std
     if (find == INVALID_HANDLE_VALUE) return;
     do {
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
-        const std::string path = folder + found.cFileName;
+        const std::string path = MapFilePath(folder, found.cFileName);
         XmlNode document;
         document.LoadFile(path);
         bool done = false;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/game_hooks.h"
+#include "foundation/error_log.h"
 #include "foundation/renderer.h"
 #include "foundation/settings.h"
 #include "app/shell.h"
@@ -43,6 +44,7 @@ bool TApplication::CreateMainWindow() {
     SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData);
     const std::u16string dataFolder = std::u16string(appData) + u"\\" + u"Halvenor\\Velmora";
     _wfreopen((dataFolder + u"\\errors.txt").c_str(), u"a+", stderr);
+    RepeatLoggedErrors();
 
     // 2. The window class.
     HINSTANCE instance = GetModuleHandleA(nullptr);

@@ -1,6 +1,7 @@
 #include "app/engine.h"
 
 #include "app/application.h"
+#include "foundation/error_log.h"
 #include "foundation/renderer.h"
 #include "foundation/settings.h"
 #include "foundation/string_table.h"
@@ -14,6 +15,7 @@
 #include "video/video_window.h"
 
 void EngineStart(const std::string&) {
+    ForgetLoggedErrors();
     SetApplication(new TApplication());
     CreateSettings();
     // The store stays busy until the start-up logo sequence has ended.

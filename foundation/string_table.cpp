@@ -2,10 +2,13 @@
 
 #include <set>
 
+#include "foundation/error_log.h"
 #include "foundation/tinyxml_node.h"
 #include "foundation/utilities.h"
 
 namespace {
+
+constexpr const char* kStringsFile = "assets/strings.xml";
 
 // Calls visit for every child element of node named name.
 template <typename Visit>
@@ -25,7 +28,12 @@ void TStringTable::Load() {
     texts_.emplace("id1", "value1");
 
     XmlNode document;
-    document.LoadFile(MapFilePath("assets/strings.xml"));
+    document.LoadFile(MapFilePath(kStringsFile));
+    read_ = document.LoadError().empty();
+    // Without its texts the game still runs: every text shows its id.
+    if (!read_)
+        LogErrorOnce(std::string("The string table ") + kStringsFile + " " + document.LoadError() +
+                     "; texts show their ids");
     ForEachChild(document, "Workbook", [&](XmlNode& workbook) {
         ForEachChild(workbook, "Worksheet", [&](XmlNode& worksheet) {
             ForEachChild(worksheet, "Table", [&](XmlNode& table) {
@@ -57,6 +65,12 @@ std::string TStringTable::GetString(const std::string& id) const {
         if (!visited.insert(current).second) return "";
         current = text.substr(1);
     }
+}
+
+std::string TStringTable::GetNamedString(const std::string& id) const {
+    if (read_ && !id.empty() && texts_.count(id) == 0)
+        LogErrorOnce("The string id " + QuoteLoggedName(id) + " is not in " + kStringsFile);
+    return GetString(id);
 }
 
 void TStringTable::Clear() {}

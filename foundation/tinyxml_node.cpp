@@ -34,6 +34,10 @@ void XmlNode::LoadFile(const std::string& path) {
     }
     LoadMemory(path, bytes.data(), bytes.size());
     // A missing file leaves an empty document, as a malformed one does.
+    if (file == nullptr) {
+        missing_ = true;
+        loadError_ = "cannot be read";
+    }
 }
 
 void XmlNode::LoadMemory(const std::string& name, const void* data, std::size_t size) {
@@ -48,11 +52,25 @@ void XmlNode::LoadMemory(const std::string& name, const void* data, std::size_t 
     documentMode_ = true;
     // The nesting measure follows TinyXML's reading with condensing off.
     TiXmlBase::SetCondenseWhiteSpace(false);
+    missing_ = false;
+    loadError_.clear();
     const std::vector<char> text = PrepareXmlText(data, size);
-    if (text.size() == kXmlTextPadding) return;  // nothing to parse
-    if (MeasureXmlNesting(text.data(), kMaxXmlNesting) > kMaxXmlNesting) return;
+    if (text.size() == kXmlTextPadding) {  // nothing to parse
+        loadError_ = "is empty";
+        return;
+    }
+    if (MeasureXmlNesting(text.data(), kMaxXmlNesting) > kMaxXmlNesting) {
+        loadError_ = "is nested too deeply";
+        return;
+    }
     document_->Parse(text.data(), nullptr, TIXML_ENCODING_UNKNOWN);
-    if (document_->Error()) document_->Clear();
+    if (document_->Error()) {
+        loadError_ = std::string("is not well-formed XML (") + document_->ErrorDesc() + ", line " +
+                     std::to_string(document_->ErrorRow()) + ")";
+        document_->Clear();
+    } else if (document_->RootElement() == nullptr) {
+        loadError_ = "holds no element";
+    }
     document_->SetValue(name);
 }
 

@@ -53,11 +53,16 @@ public:
 
     // Replaces the document by the file at path ("\" separators and any letter case are found),
     // parsed with automatic encoding detection, and switches to document mode for good. A missing
-    // or malformed file leaves an empty document; nothing is reported.
+    // or malformed file leaves an empty document; LoadError says what went wrong.
     void LoadFile(const std::string& path);
     // The same for a document held in memory (size bytes at data); name becomes the document's
     // value. A malformed document, or one nested deeper than kMaxXmlNesting, leaves it empty.
     void LoadMemory(const std::string& name, const void* data, std::size_t size);
+    // Why the last load left the document empty, as the end of a sentence ("cannot be read",
+    // "is empty", "is not well-formed XML (...)", "is nested too deeply"); "" after a good load.
+    const std::string& LoadError() const { return loadError_; }
+    // True when the last load failed because the file could not be opened.
+    bool WasMissing() const { return missing_; }
 
     // The element's tag; in document mode the path the document was loaded from.
     std::string GetName() const;
@@ -100,6 +105,8 @@ private:
     bool documentMode_ = false;
     bool ownsDocument_ = false;
     bool ownsElement_ = false;
+    bool missing_ = false;
+    std::string loadError_;
     TiXmlDocument* document_ = nullptr;
     TiXmlNode* element_ = nullptr;
 };

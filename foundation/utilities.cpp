@@ -8,6 +8,7 @@
 
 #include "app/application.h"
 #include "foundation/critical_section.h"
+#include "foundation/error_log.h"
 #include "foundation/string_table.h"
 #include "media/text_model.h"
 #include "platform/crt.h"
@@ -18,6 +19,12 @@ std::string GetText(const std::string& id) {
     TApplication* application = GetApplication();
     if (application == nullptr || application->GetStringTable() == nullptr) return "";
     return application->GetStringTable()->GetString(id);
+}
+
+std::string GetNamedText(const std::string& id) {
+    TApplication* application = GetApplication();
+    if (application == nullptr || application->GetStringTable() == nullptr) return "";
+    return application->GetStringTable()->GetNamedString(id);
 }
 
 std::string FormatString(std::string& destination, const char* format, ...) {
@@ -122,7 +129,29 @@ void SetModelText(CText* model, const std::string& text) {
     if (model != nullptr) model->SetText(text);
 }
 
-std::string MapFilePath(const std::string& path) { return path; }
+namespace {
+
+constexpr std::size_t kMaxPathChars = 260;  // MAX_PATH: no file of a data set has a longer name
+
+// Why a name from data may not become a path, or null when it may.
+const char* RefusalOf(const std::string& name) {
+    if (name.find('\0') != std::string::npos) return "it holds a NUL character";
+    if (name.size() >= kMaxPathChars) return "it is longer than a path may be";
+    if (ClimbsOutOfGameFolder(name)) return "it leaves the game folder";
+    return nullptr;
+}
+
+}  // namespace
+
+std::string MapFilePath(const std::string& folder, const std::string& name) {
+    if (const char* refusal = RefusalOf(name)) {
+        LogErrorOnce("The file name " + QuoteLoggedName(name) + " was not opened: " + refusal);
+        return "";
+    }
+    return folder + name;
+}
+
+std::string MapFilePath(const std::string& path) { return MapFilePath("", path); }
 
 namespace {
 TCriticalSection& FrameLock() {

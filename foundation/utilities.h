@@ -12,6 +12,9 @@ std::uint32_t GetTimeMs();
 
 // The localised text of an id from the application's string table ("" without one).
 std::string GetText(const std::string& id);
+// GetText for an id that data names: one the table lacks is named in the error log once
+// (TStringTable::GetNamedString).
+std::string GetNamedText(const std::string& id);
 
 // printf-style formatting into a buffer of 1024 bytes. On success the destination receives the
 // text and a copy is returned. A result of 1024 characters or more, or an encoding error, is a
@@ -65,7 +68,14 @@ bool ClimbsOutOfGameFolder(const std::string& path);
 // CText::SetText on the text model.
 void SetModelText(CText* model, const std::string& text);
 
-// Every file loader passes its path through this; it returns the path unchanged.
+// The one way from a name in data to the path a loader opens: folder (the engine's own, such
+// as "assets/sounds/", or empty) followed by the name. A name that would leave the game folder
+// (ClimbsOutOfGameFolder: "..", "/" or "\" first, a drive), holds a NUL or is longer than
+// MAX_PATH gives "": nothing is to be opened, and the error log gets one line naming it (once
+// per name, whatever the folder). Separators are left as they are; the file layer turns "\" into "/" and finds the
+// file case-insensitively.
+std::string MapFilePath(const std::string& folder, const std::string& name);
+// MapFilePath("", path): every loader passes the path it opens through this.
 std::string MapFilePath(const std::string& path);
 
 // The frame lock: held for one tick, one pass of the input filter and the engine shutdown.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "foundation/error_log.h"
 #include "foundation/tinyxml_node.h"
 #include "foundation/utilities.h"
 #include "foundation/xml_node.h"
@@ -20,12 +21,13 @@ std::uint8_t* FindManagedXml(const std::string& path, std::uint32_t& size) {
     return manager != nullptr ? manager->GetXml(path, size) : nullptr;
 }
 
-// "assets/" in front, unless the path already begins with the folder "assets".
+// "assets/" in front, unless the path already begins with the folder "assets"; "" for a name
+// that MapFilePath refuses.
 std::string DocumentPath(const std::string& path) {
     const std::size_t slash = path.find('/');
     if (slash != std::string::npos && slash > 0 && path.compare(0, slash, "assets") == 0)
         return MapFilePath(path);
-    return MapFilePath("assets/" + path);
+    return MapFilePath("assets/", path);
 }
 
 // Opens a pre-converted document and measures it; false when it cannot be opened (or is too
@@ -83,19 +85,27 @@ bool ConvertXmlToBinary(TXmlNode& destination, XmlNode& source) {
     return ConvertAtDepth(destination, source, source.IsElement() ? 2 : 1);
 }
 
-void TXmlNode::Load(const std::string& path) {
+void ReportDamagedXml(const std::string& path, const XmlNode& document) {
+    if (document.LoadError().empty() || document.WasMissing()) return;
+    std::string shown = path;
+    for (char& c : shown)
+        if (c == '\\') c = '/';
+    LogErrorOnce("The XML file " + shown + " " + document.LoadError() + "; it reads as empty");
+}
+
+bool TXmlNode::Load(const std::string& path) {
     Clear();
+    const std::string filePath = DocumentPath(path);
+    if (filePath.empty()) {
+        Build("file", kFileHeaderSize);
+        return false;
+    }
     std::uint32_t managedSize = 0;
     if (std::uint8_t* record = FindManagedXml(path, managedSize)) {
         Attach(record, managedSize);
-        if (HasRecord()) return;
+        if (HasRecord()) return true;
     }
 
-    if (HasParentFolderStep(path)) {
-        Build("file", kFileHeaderSize);
-        return;
-    }
-    const std::string filePath = DocumentPath(path);
     const std::size_t xml = filePath.find(".xml");
     const std::string binaryPath =
         (xml == std::string::npos ? filePath : filePath.substr(0, xml)) + ".xmla";
@@ -111,13 +121,15 @@ void TXmlNode::Load(const std::string& path) {
         std::fclose(file);
         SetRecordSize(headerLength_ + static_cast<std::uint32_t>(read));
         SyncBody();
-        return;
+        return true;
     }
 
     XmlNode document;
     document.LoadFile(filePath);
+    ReportDamagedXml(filePath, document);
     Build("file", 0);
     // A document too deep to convert is broken: it reads as empty, as a malformed one does.
     if (!ConvertXmlToBinary(*this, document)) Build("file", kFileHeaderSize);
     Finalize();
+    return !document.WasMissing();
 }

@@ -2,6 +2,8 @@
 // TXmlNode::Load, the one entry through which data files are read as documents.
 #pragma once
 
+#include <string>
+
 class TXmlNode;
 class XmlNode;
 
@@ -12,3 +14,7 @@ class XmlNode;
 // text node of an element are not converted. False, with the conversion cut short, for a source
 // nested deeper than kMaxXmlNesting elements (the recursion stays bounded).
 bool ConvertXmlToBinary(TXmlNode& destination, XmlNode& source);
+
+// After a document was loaded from the file at path: when the file was there but is damaged
+// (empty, not well-formed, too deep), one line in the error log names it and what is wrong.
+void ReportDamagedXml(const std::string& path, const XmlNode& document);

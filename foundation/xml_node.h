@@ -62,8 +62,10 @@ class TXmlNode : public SBinary {
     void InitRawFile(const std::uint8_t* data, std::uint32_t length);
 
     // Reads a whole document into this node: always a root named "file" whose children are the
-    // document's top-level elements (none when nothing could be read).
-    void Load(const std::string& path);
+    // document's top-level elements (none when nothing could be read). False when no file of
+    // that name was found (or MapFilePath refused the name); a file that is there but damaged
+    // reads as empty, answers true, and is named in the error log (ReportDamagedXml).
+    bool Load(const std::string& path);
 
     std::string GetName() const { return name_; }
     // The record size: header and body (of a finished node, the bytes that CopyTo hands out).

@@ -92,11 +92,10 @@ void TAssetMap::DeleteAll() {
 }
 
 TSoundChannel* TAssetMap::GetSound(const std::string& name) {
-    std::string path = "assets/sounds/" + name;
+    std::string path = MapFilePath("assets/sounds/", name);
+    if (path.empty()) return nullptr;
     if (name.find('.') == std::string::npos) path += ".ogg";
     path = WithSlashes(std::move(path));
-    // An absolute name would otherwise be read inside the folder as if relative.
-    if (ClimbsOutOfGameFolder(name) || ClimbsOutOfGameFolder(path)) return nullptr;
 
     TLockGuard guard(lock_);
     auto found = assets_.find(path);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "foundation/error_log.h"
 #include "foundation/utilities.h"
 #include "foundation/xml_node.h"
 #include "media/asset_map.h"
@@ -35,6 +36,8 @@ void TAtlas::Load(const std::string& folder) {
                                       static_cast<float>(StringToInt(batch->GetAttribute("h")))));
         TSafePointer<TTexture*> texture;
         if (map_ != nullptr) texture = map_->GetTexture(path);
+        if (map_ != nullptr && !texture.IsValid())
+            LogErrorOnce("The picture " + path + " named by " + folder + "batch.xml cannot be read");
         TXmlNode* child = nullptr;
         while (batch->NextChild(child)) {
             if (!child->IsName("ITEM")) continue;

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "foundation/binary.h"
+#include "foundation/error_log.h"
+#include "foundation/utilities.h"
 #include "platform/win32_files.h"
 
 namespace {
@@ -60,21 +62,20 @@ void TFontManager::LoadFonts() {
         FindClose(find);
     }
     for (const std::string& file : names) {
-        const std::string path = kFontFolder + file;
+        const std::string path = MapFilePath(kFontFolder, file);
         SBinary bytes;
         if (!bytes.LoadFromFile(path, false)) {
-            std::fprintf(stderr, "Could not read the font file %s\n", path.c_str());
+            LogErrorOnce("Could not read the font file " + path);
             continue;
         }
         const std::string name = file.substr(0, file.find('.'));
         std::unique_ptr<TFont> font = ParseFont(bytes.GetData(), bytes.GetSize(), name);
         if (!font) {
-            std::fprintf(stderr, "The font file %s is truncated or damaged; it was not loaded\n", path.c_str());
+            LogErrorOnce("The font file " + path + " is truncated or damaged; it was not loaded");
             continue;
         }
         fonts_.emplace(name, std::move(font));
     }
-    std::fflush(stderr);
 }
 
 void TFontManager::AddStyle(const std::string& name, const TTextStyle& style) { styles_.emplace(name, style); }

@@ -117,7 +117,7 @@ std::uint8_t* TResourceManager::GetXml(const std::string& requested, std::uint32
     std::string path = requested;
     if (path.find("assets") == std::string::npos) path = "assets/" + path;
     path = WithBackslashes(std::move(path));
-    if (ClimbsOutOfGameFolder(path)) return nullptr;
+    if (MapFilePath(requested).empty()) return nullptr;
 
     if (xmlPacked_) {
         auto found = archiveIndex_.find(AsciiLower(path));
@@ -138,6 +138,7 @@ std::uint8_t* TResourceManager::GetXml(const std::string& requested, std::uint32
         std::fclose(probe);
         XmlNode document;
         document.LoadFile(filePath);
+        ReportDamagedXml(filePath, document);
         TXmlNode record;
         record.Build("file");
         ConvertXmlToBinary(record, document);
@@ -153,7 +154,7 @@ std::uint8_t* TResourceManager::GetXml(const std::string& requested, std::uint32
 
 std::uint8_t* TResourceManager::GetDyn(const std::string& requested, std::uint32_t& size) {
     const std::string path = WithBackslashes(requested);
-    if (ClimbsOutOfGameFolder(path)) return nullptr;
+    if (MapFilePath(requested).empty()) return nullptr;
 
     if (meshBlob_.GetSize() > 0) {
         auto found = archiveIndex_.find(path);
@@ -177,7 +178,7 @@ std::uint8_t* TResourceManager::GetDyn(const std::string& requested, std::uint32
 
 std::unique_ptr<std::uint8_t[]> TResourceManager::ReadPackedFile(const std::string& requested, std::uint32_t& size) {
     const std::string key = ArchiveKey(requested);
-    if (ClimbsOutOfGameFolder(key)) return nullptr;
+    if (MapFilePath(requested).empty()) return nullptr;
     auto found = archiveIndex_.find(key);
     if (found == archiveIndex_.end()) return nullptr;
     const SIndexEntry& entry = found->second;

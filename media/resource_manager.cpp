@@ -148,7 +148,7 @@ TVec2 TResourceManager::GetImageSize(const std::string& path) {
     std::string key = ImageSizeKey(path);
     auto known = imageSizes_.find(key);
     if (known != imageSizes_.end()) return known->second;
-    if (ClimbsOutOfGameFolder(key)) return TVec2();
+    if (MapFilePath(path).empty()) return TVec2();
 
     TVec2 size;
     if (std::FILE* file = OpenFileUtf8(MapFilePath(key), "rb")) {

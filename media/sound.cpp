@@ -67,7 +67,8 @@ TSoundChannel::TSoundChannel(TSound* sound) : TSafePointer<TSound*>(sound) {
         name_ = sound->GetName();
         sound->AddChannel(this);
     }
-    stream_ = BASS_StreamCreateFile(FALSE, name_.c_str(), 0, 0, 0);
+    const std::string path = MapFilePath(name_);
+    stream_ = path.empty() ? 0 : BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, 0);
     if (stream_ != 0) {
         const QWORD bytes = BASS_ChannelGetLength(stream_, BASS_POS_BYTE);
         if (bytes != static_cast<QWORD>(-1)) {

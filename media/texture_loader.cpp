@@ -32,7 +32,7 @@ int NextPowerOfTwo(int value) {
 }
 
 bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes) {
-    std::FILE* file = OpenFileUtf8(path, "rb");
+    std::FILE* file = path.empty() ? nullptr : OpenFileUtf8(path, "rb");
     if (file == nullptr) return false;
     bytes.clear();
     unsigned char chunk[65536];
@@ -163,6 +163,7 @@ void TTexture::CreateResource() {
 }
 
 bool TTexture::LoadApng(const std::string& path) {
+    if (MapFilePath(path).empty()) return false;
     auto reader = std::make_unique<TApngReader>(path);
     if (!reader->IsOpen()) return false;
     texture_.Reset();

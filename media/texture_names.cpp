@@ -88,10 +88,10 @@ std::string ResolveTextureName(const std::string& name) {
     const std::size_t slash = current.find('/');
     const std::string folder = slash != std::string::npos && slash > 0 ? current.substr(0, slash) : "";
     std::string full;
-    if (folder == "assets") full = current;
-    else if (folder == "images" || folder == "dialogs" || folder == "cursors") full = "assets/" + current;
-    else full = "assets/images/effects/" + current;
-    if (ClimbsOutOfGameFolder(full)) return "";
+    if (folder == "assets") full = MapFilePath(current);
+    else if (folder == "images" || folder == "dialogs" || folder == "cursors") full = MapFilePath("assets/", current);
+    else full = MapFilePath("assets/images/effects/", current);
+    if (full.empty()) return "";
     return ArchiveKey(full);
 }
 

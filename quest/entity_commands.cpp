@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/error_log.h"
 #include "media/atlas.h"
 #include "quest/quest.h"
 #include "quest/quest_event.h"
@@ -324,6 +325,9 @@ void CQuest::PutEntity(CEntity* entity, IView* view, const std::string& layer) {
                     visual->SetLevel(place->index);
                 }
                 entity->Update(0.0f);
+            } else {
+                LogErrorOnce("The layer " + QuoteLoggedName(layer) + " that " + QuoteLoggedName(entity->GetName()) +
+                             " is put on is not in the atlas of the view " + QuoteLoggedName(view->GetName()));
             }
         }
         // Taken from its owner before the panel forgets its place, so the panel cannot drop it.

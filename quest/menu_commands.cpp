@@ -2,7 +2,9 @@
 // PlaySound and ShowTutorConfirm, and the tutorial question's answer.
 #include <memory>
 
+#include "foundation/error_log.h"
 #include "foundation/settings.h"
+#include "media/sound.h"
 #include "media/sound_effect.h"
 #include "quest/quest.h"
 #include "screens/main_menu.h"
@@ -20,6 +22,15 @@ void CQuest::PlaySound(const std::string& sound) {
     if (IsDryRun() || GetTopOpenWindow() != this) return;
     // Straight into the list: the loading filter of AddEffect does not apply to sounds.
     effects_.push_back(std::make_unique<CSoundEffect>(sound));
+}
+
+void CQuest::PlayScriptSound(const std::string& sound) {
+    if (IsDryRun() || GetTopOpenWindow() != this) return;
+    PlaySound(sound);
+    // PlaySound has just appended the sound's effect.
+    const auto* played = static_cast<const CSoundEffect*>(effects_.back().get());
+    if (played != nullptr && (played->GetChannel() == nullptr || !played->GetChannel()->HasStream()))
+        LogErrorOnce("The sound " + QuoteLoggedName(sound) + " that a script plays cannot be read");
 }
 
 void CQuest::ShowTutorConfirm() {

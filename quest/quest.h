@@ -402,6 +402,9 @@ public:
     void SoundEvent(const std::string& name, const std::string& flag);
     void SetMusic(const std::string& playlist);
     void PlaySound(const std::string& sound);
+    // The script command PlaySound: PlaySound, and a sound that cannot be read is named in the
+    // error log the first time.
+    void PlayScriptSound(const std::string& sound);
 
     // Entities, the hand, the inventory and hidden objects.
     void PutToCont(const std::string& first, const std::string& second);  // never does anything

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/application.h"
+#include "foundation/error_log.h"
 #include "foundation/settings.h"
 #include "foundation/utilities.h"
 #include "foundation/xml_node.h"
@@ -44,6 +45,11 @@ const char* const kViewTags[] = {"VIEW",          "MINI",           "LASERGAMEVI
                                  "STONEGAMEVIEW", "CRYSTALGAMEVIEW", "KNIFEGAMEVIEW", "DRAGONGAMEVIEW", "MASKGAMEVIEW",
                                  "SPIDERGAMEVIEW", "SKULLGAMEVIEW",  "WARGAMEVIEW",   "BALLGAMEVIEW",  "LAMPGAMEVIEW",
                                  "AQUAGAMEVIEW",  "HOG",            "HOGCHILD"};
+
+// One line in the error log the first time a view name from data finds no definition.
+void ReportUnknownView(const std::string& name, const std::string& namedBy) {
+    LogErrorOnce("The view " + QuoteLoggedName(name) + " named " + namedBy + " is defined by no quest file");
+}
 
 bool IsViewTag(const TXmlNode& element) {
     return std::any_of(std::begin(kViewTags), std::end(kViewTags), [&element](const char* tag) { return element.IsName(tag); });
@@ -87,17 +93,25 @@ std::unique_ptr<IView> MakeMiniGame(TXmlNode& definition, CQuest* quest, TAtlas*
 std::string CQuest::ReadDefaultView() const {
     std::vector<std::string> words = CommandWords();
     if (!words.empty()) return words.front();
+    const std::string file = std::string(kScenesFolder) + "loc.xml";
     TXmlNode loc;
-    loc.Load(std::string(kScenesFolder) + "loc.xml");
+    if (!loc.Load(file)) LogErrorOnce("The location file " + file + " cannot be read; the quest opens its first view");
     std::string view;
+    bool named = false, any = false;
     TXmlNode* element = nullptr;
     while (loc.NextChild(element)) {
+        any = true;
         // The last element that carries the attribute counts, also with an empty value.
         std::string name, value;
         element->ResetAttributes();
         while (element->NextAttribute(name, value))
-            if (name == "loc") view = value;
+            if (name == "loc") {
+                view = value;
+                named = true;
+            }
     }
+    if (!named && any)
+        LogErrorOnce("The location file " + file + " names no start view (no attribute \"loc\"); the quest opens its first view");
     return view;
 }
 
@@ -107,7 +121,9 @@ void CQuest::ReadQuestParts(const std::string& user) {
     for (int part = 1; part <= kMaxQuestParts; ++part) {
         const std::string file = folder + "quest" + (part == 1 ? std::string() : std::to_string(part)) + ".xml";
         TXmlNode document;
-        document.Load(file);
+        // Only the first part must exist; the reading ends at the first later part that is missing.
+        if (!document.Load(file) && part == 1)
+            LogErrorOnce("The quest file " + file + " cannot be read; the location has no views");
         bool any = false;
         TXmlNode* top = nullptr;
         while (document.NextChild(top)) {
@@ -148,8 +164,9 @@ void CQuest::ReadQuestParts(const std::string& user) {
 }
 
 void CQuest::ReadHintPoints() {
+    const std::string file = std::string(kScenesFolder) + "hint.xml";
     TXmlNode document;
-    document.Load(std::string(kScenesFolder) + "hint.xml");
+    if (!document.Load(file)) LogErrorOnce("The hint file " + file + " cannot be read; hints show no places");
     const auto add = [this](const TXmlNode& element) {
         const std::string texture = element.GetAttribute("tex");
         if (texture.empty()) return;
@@ -190,6 +207,9 @@ void CQuest::Load(const std::string& name) {
         else start = settings->GetString("cur_view", "", user);
     }
     if (start.empty()) start = defaultView;
+    if (!defaultView.empty() && definitions_.count(defaultView) == 0 && deletedViews_.count(defaultView) == 0)
+        ReportUnknownView(defaultView, CommandWords().empty() ? "by " + std::string(kScenesFolder) + "loc.xml"
+                                                              : "by the command line");
     // A saved start view that has no definition (deleted while it was current): the document's
     // or the command line's start view, else the first definition.
     if (definitions_.count(start) == 0) start = defaultView;
@@ -256,8 +276,7 @@ void CQuest::LoadViewAtlas(TXmlNode& definition) {
 
 std::string CQuest::ViewAtlasFolder(const std::string& name) {
     // A view name becomes a folder name: one that would leave the game folder gets no atlas.
-    if (ClimbsOutOfGameFolder(name)) return "";
-    return name == "menu" ? "assets/images/menu/" + name + "/" : std::string(kScenesFolder) + name + "/";
+    return MapFilePath(name == "menu" ? "assets/images/menu/" : kScenesFolder, name + "/");
 }
 
 void CQuest::CreateView(TXmlNode& definition) {
@@ -304,7 +323,10 @@ void CQuest::UnloadView(IView* view) {
 void CQuest::ChangeViewSet(const std::string& name, bool fold) {
     const auto definition = definitions_.find(name);
     // A name without a definition keeps the loaded set as it is.
-    if (definition == definitions_.end()) return;
+    if (definition == definitions_.end()) {
+        if (!name.empty() && deletedViews_.count(name) == 0) ReportUnknownView(name, "as a view to open");
+        return;
+    }
     if (!fold && !views_.empty()) {
         SaveState();
         if (TSettings* settings = GetSettings()) settings->Save(true);
@@ -329,6 +351,8 @@ void CQuest::ChangeViewSet(const std::string& name, bool fold) {
     }
     for (const std::string& left : wanted) {
         const auto found = definitions_.find(left);
+        if (found == definitions_.end() && deletedViews_.count(left) == 0)
+            ReportUnknownView(left, "in the LINKS of " + QuoteLoggedName(name));
         if (found != definitions_.end() && found->second != nullptr && FindView(left) == nullptr)
             CreateView(*found->second);
     }

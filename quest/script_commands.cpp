@@ -52,7 +52,7 @@ const SScriptCommand kCommands[] = {
     {"StopLoopSound", &CQuest::StopLoopSound, G::Gated},
     {"SoundEvent", &CQuest::SoundEvent, G::Gated},
     {"SetMusic", &CQuest::SetMusic, G::Gated},
-    {"PlaySound", &CQuest::PlaySound, G::Gated},
+    {"PlaySound", &CQuest::PlayScriptSound, G::Gated},
     {"ShowAnimItem", &CQuest::ShowAnimItem, G::Gated},
     {"CloseAnimation", &CQuest::CloseAnimation, G::Gated},
     {"LinkToAnim", &CQuest::LinkToAnim, G::Gated},

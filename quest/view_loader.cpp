@@ -5,6 +5,7 @@
 #include <map>
 
 #include "animation/sprite_models.h"
+#include "foundation/error_log.h"
 #include "foundation/utilities.h"
 #include "foundation/xml_node.h"
 #include "media/atlas.h"
@@ -107,6 +108,9 @@ CView::CView(TXmlNode& definition, CQuest* quest, TAtlas* atlas) {
 void CView::CreateBackground() {
     const std::string back = GetValue("back");
     TAtlasItem* front = atlas_ != nullptr ? atlas_->FindItem(back) : nullptr;
+    if (!back.empty() && front == nullptr)
+        LogErrorOnce("The view " + QuoteLoggedName(GetName()) + " names the background picture " + QuoteLoggedName(back) +
+                     ", which its atlas does not hold");
     CSpriteAnimModel* model = nullptr;
     if (type_ == "base") {
         TAtlasItem* second = atlas_ != nullptr ? atlas_->FindItem(back + "+") : nullptr;

@@ -1,5 +1,6 @@
 #include "screens/talk_dialog.h"
 
+#include "foundation/error_log.h"
 #include "foundation/utilities.h"
 #include "foundation/xml_node.h"
 #include "quest/quest.h"
@@ -24,7 +25,8 @@ CTalkDialogPlayer::CTalkDialogPlayer(CQuest* quest, CQuestTalk* talk, const std:
 
 void CTalkDialogPlayer::LoadDialogs(const std::string& path) {
     TXmlNode document;
-    document.Load(path);
+    path_ = path;
+    read_ = document.Load(path);
     TXmlNode* root = nullptr;
     // The document's first element must be "DIALOGS".
     if (!document.NextChild(root) || !root->IsName("DIALOGS")) return;
@@ -45,13 +47,18 @@ void CTalkDialogPlayer::ShowSentence(const SQuestTalkSentence& sentence) {
     if (talk_ == nullptr) return;
     talk_->SetClickToClose(true);
     if (!sentence.colour.empty()) talk_->SetTextColor(sentence.colour);
+    GetNamedText(sentence.stringId);  // an id the string table lacks is named in the error log
     talk_->Show(sentence.stringId);
 }
 
 void CTalkDialogPlayer::StartDialog(const std::string& id, const std::string& item) {
     std::size_t index = 0;
     while (index < dialogs_.size() && dialogs_[index].id != id) ++index;
-    if (index == dialogs_.size()) return;
+    if (index == dialogs_.size()) {
+        LogErrorOnce(read_ ? "The talk " + QuoteLoggedName(id) + " is not in " + path_
+                           : "The dialog file " + path_ + " cannot be read; the talk " + QuoteLoggedName(id) + " says nothing");
+        return;
+    }
     // A dialog that replaces a running one takes its line out of the box first: the box would
     // keep the old line on screen and refuse the new one while the old one fades in.
     if (running_ && talk_ != nullptr) talk_->Hide();

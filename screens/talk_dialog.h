@@ -57,6 +57,8 @@ private:
     CQuest* quest_;
     CQuestTalk* talk_;
     std::vector<SQuestTalkDialog> dialogs_;
+    std::string path_;   // the dialog file
+    bool read_ = false;  // it was found
     std::size_t current_ = 0;
     bool running_ = false;
     std::string item_;

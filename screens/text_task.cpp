@@ -6,6 +6,7 @@
 
 #include "animation/animator.h"
 #include "app/application.h"
+#include "foundation/error_log.h"
 #include "foundation/string_table.h"
 #include "foundation/utilities.h"
 #include "foundation/xml_node.h"
@@ -18,6 +19,12 @@
 #include "screens/hog_task_list.h"
 
 namespace {
+
+// One line in the error log the first time a task names a target that no entity has.
+void ReportUnknownTarget(const std::string& task, const std::string& id) {
+    LogErrorOnce("The task " + QuoteLoggedName(task) + " names the target " + QuoteLoggedName(id) +
+                 ", which no entity of the quest has");
+}
 
 std::string Localised(const std::string& id) {
     TStringTable* table = GetApplication() != nullptr ? GetApplication()->GetStringTable() : nullptr;
@@ -61,7 +68,10 @@ CTextTask::CTextTask(CHogContent* owner, const TXmlNode& element) : IVisualTask(
         } else if (child->IsName("TARGET_APPLY")) {
             const std::string id = child->GetAttribute("id");
             CBaseEntity* entity = !id.empty() && current != nullptr ? current->FindEntity(id) : nullptr;
-            if (entity == nullptr) continue;
+            if (entity == nullptr) {
+                if (current != nullptr) ReportUnknownTarget(label_, id);
+                continue;
+            }
             entity->SetValue("pick", "false");
             entities_[id] = SNamedEntity{id, TSafePointer<CBaseEntity*>(entity)};
         }
@@ -109,6 +119,7 @@ std::vector<CHogItem*> CTextTask::HogTargets() const {
     if (quest == nullptr) return items;
     for (const std::string& id : targets_) {
         if (auto* item = DynamicCast<CHogItem>(quest->FindEntity(id))) items.push_back(item);
+        else ReportUnknownTarget(label_, id);
     }
     return items;
 }

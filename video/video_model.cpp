@@ -1,5 +1,8 @@
 #include "video/video_model.h"
 
+#include <cstdio>
+
+#include "foundation/error_log.h"
 #include "foundation/utilities.h"
 #include "foundation/xml_node.h"
 #include "media/asset_map.h"
@@ -7,6 +10,7 @@
 #include "media/sound.h"
 #include "media/sprite.h"
 #include "media/texture.h"
+#include "platform/win32_files.h"
 #include "platform/win32_system.h"
 #include "platform/win32_thread.h"
 #include "video/video_decoder.h"
@@ -82,7 +86,19 @@ void Video::Start() {
     if (decoder_) ReleaseDecoder();
     textureAttached_ = finished_ = openedUnthreaded_ = preparedUnthreaded_ = audioStarted_ = false;
     accumulator_ = 0.0f;
-    decoder_ = std::make_unique<TVideoDecoder>(FilmFolder() + path_ + ".webm");
+    // A film name that MapFilePath refuses opens nothing: without a decoder the film counts as
+    // finished, and its window ends it as if it had played.
+    // A film that is not there is named in the error log once.
+    std::string file = MapFilePath(FilmFolder(), path_);
+    if (file.empty()) return;
+    file += ".webm";
+    if (std::FILE* probe = OpenFileUtf8(file, "rb")) {
+        std::fclose(probe);
+    } else {
+        LogErrorOnce("The film " + QuoteLoggedName(path_) + " cannot be read (" + file + "); it is skipped");
+        return;
+    }
+    decoder_ = std::make_unique<TVideoDecoder>(file);
     decoderReleased_ = false;
     if (threaded_) {
         worker_ = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &VideoDecodeThreadProc, decoder_.get(), 0, nullptr));

@@ -1,6 +1,7 @@
 #include "video/video_window.h"
 
 #include "animation/handle.h"
+#include "foundation/error_log.h"
 #include "foundation/renderer.h"
 #include "foundation/settings.h"
 #include "foundation/string_table.h"
@@ -37,7 +38,7 @@ constexpr int kSkipBandHeight = 55;
 
 // The string-table text of the id, or the id itself when the table has none.
 std::string TextOrKey(const std::string& id) {
-    const std::string text = GetText(id);
+    const std::string text = GetNamedText(id);
     return text.empty() ? id : text;
 }
 
@@ -162,7 +163,8 @@ void TVideoWindow::RunEndScript() {
 
 void TVideoWindow::ReadSubtitles(const std::string& film) {
     TXmlNode root;
-    root.Load(kFilmSubtitles);
+    if (!root.Load(kFilmSubtitles))
+        LogErrorOnce(std::string("The subtitle file ") + kFilmSubtitles + " cannot be read; films show no subtitles");
     TXmlNode* document = nullptr;
     while (root.NextChild(document)) {
         TXmlNode* element = nullptr;

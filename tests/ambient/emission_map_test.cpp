@@ -33,9 +33,9 @@ TEST_F(EmissionMapTest, GreyMapGivesItsLitCellsWithBrightCellsMoreOften) {
     // The fixture: level 10 at column 1 of row 0 -> (10, 0), level 200 at column 3 of row 1
     // -> (30, 10), read through a "\" path. The dim point comes only when the drawn level is
     // at most 10, about 10 draws in 257.
-    const std::filesystem::path fixture = testing_support::TestDataPath("ambient/sparks.emp");
-    std::string backslashed = fixture.string();
-    auto map = CEmissionPointMap::Load(backslashed.replace(backslashed.rfind('/'), 1, "\\"));
+    std::filesystem::create_directory("maps");
+    std::filesystem::copy_file(testing_support::TestDataPath("ambient/sparks.emp"), "maps/sparks.emp");
+    auto map = CEmissionPointMap::Load("maps\\sparks.emp");
     ASSERT_NE(map, nullptr);
     std::map<std::pair<float, float>, int> seen;
     std::srand(11);

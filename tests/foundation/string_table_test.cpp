@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "foundation/error_log.h"
 #include "tests/support/test_environment.h"
 
 using testing_support::TempDir;
@@ -67,15 +68,23 @@ TEST_F(StringTableTest, LooksUpIdsAndRedirections) {
 }
 
 TEST_F(StringTableTest, MissingOrMalformedFileLeavesTheSeed) {
+    ForgetLoggedErrors();
+    testing::internal::CaptureStderr();
     TStringTable missing;
     missing.Load();
+    EXPECT_EQ(missing.GetNamedString("play_caption"), "");  // no line per id without a table
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "The string table assets/strings.xml cannot be read; texts show their ids\n");
     EXPECT_EQ(missing.GetString("id1"), "value1");
     EXPECT_EQ(missing.GetString("play_caption"), "");
 
     WriteFile(dir_.Path() / "assets/strings.xml",
               "<Workbook><Worksheet><Table><Row><Cell><Data>x</Data></Cell>");
     TStringTable malformed;
+    testing::internal::CaptureStderr();
     malformed.Load();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("assets/strings.xml is not well-formed XML"),
+              std::string::npos);
     EXPECT_EQ(malformed.GetString("id1"), "value1");
     EXPECT_EQ(malformed.GetString("x"), "");
 }
@@ -94,4 +103,19 @@ TEST_F(StringTableTest, EmptyIdAndNamesMatchedExactly) {
     // A "cell" element is not a Cell: the row's first Cell holds "no", which becomes its id.
     EXPECT_EQ(table.GetString("lower"), "");
     EXPECT_EQ(table.GetString("no"), "");
+}
+
+TEST_F(StringTableTest, AnIdThatDataNamesButTheTableLacksIsLoggedOnce) {
+    ForgetLoggedErrors();
+    WriteFile(dir_.Path() / "assets/strings.xml",
+              "<Workbook><Worksheet><Table><Row><Cell><Data>known</Data></Cell><Cell><Data>Known</Data></Cell></Row>"
+              "</Table></Worksheet></Workbook>");
+    TStringTable table;
+    table.Load();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(table.GetNamedString("known"), "Known");
+    EXPECT_EQ(table.GetNamedString("unknwon"), "");
+    EXPECT_EQ(table.GetNamedString("unknwon"), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "The string id \"unknwon\" is not in assets/strings.xml\n");
+    ForgetLoggedErrors();
 }

@@ -62,7 +62,7 @@ TEST_F(XmlLoaderTest, FindsTheDocumentUnderAssetsPreferringXmla) {
         {"quests/x.xml", "assets/quests/x.xml", "assets/quests/x.xmla", "BINARY"},
         {"assets/fonts/a.xml", "assets/fonts/a.xml", nullptr, "TEXT"},
         {"assets/fonts/a.xml", "assets/assets/fonts/a.xml", nullptr, ""},
-        {"/x.xml", "assets/x.xml", nullptr, "TEXT"},  // assets//x.xml
+        {"/x.xml", "assets/x.xml", nullptr, ""},  // an absolute name is refused, not read inside
         {"assets/data", "assets/data", nullptr, "TEXT"},
         {"assets/data", "assets/data", "assets/data.xmla", "BINARY"},
         {"assetsX/y.xml", "assets/assetsX/y.xml", nullptr, "TEXT"},

@@ -62,13 +62,13 @@ TEST(TextureNames, NamesResolveToLowercaseFullPathsByTheirFirstFolder) {
         {"scenes/b.png", "assets\\images\\effects\\scenes\\b.png"},
         {"assets/scenes/b.png", "assets\\scenes\\b.png"},
         {"ASSETS\\Scenes\\B.PNG", "assets\\scenes\\b.png"},
-        {"/x", "assets\\images\\effects\\\\x.png"},  // a leading "/" is no first folder
         {"clip.anim/frame", "assets\\images\\effects\\clip.anim\\frame"},  // a "." anywhere: no ".png"
         {"imagesx/a", "assets\\images\\effects\\imagesx\\a.png"},
         // Names from data never climb out of the game folder.
         {"../x", ""},
         {"images/../../x.png", ""},
         {"assets\\..\\..\\etc\\passwd", ""},
+        {"/x", ""},
     };
     for (const NameCase& c : cases) EXPECT_EQ(ResolveTextureName(c.name), c.path) << c.name;
 }

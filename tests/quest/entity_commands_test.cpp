@@ -13,6 +13,7 @@
 #include "app/application.h"
 #include "app/engine.h"
 #include "app/shell.h"
+#include "foundation/error_log.h"
 #include "foundation/settings.h"
 #include "media/atlas.h"
 #include "platform/crt.h"
@@ -217,8 +218,13 @@ TEST_F(EntityCommandsTest, ACatchTakesASceneObjectIntoTheHandAndTheHeldItemDoesN
     Script("PutObj('vase', 'hall', 'shelf')");
     EXPECT_EQ(State(), "view: door vase | strip: key | hand: - | flights: 0 | key: ,");  // by level
     EXPECT_EQ(vase->GetCVisual()->GetPos().x, 125);
-    // A layer the layout lacks leaves the position.
+    // A layer the layout lacks leaves the position, and is named in the error log.
+    ForgetLoggedErrors();
+    testing::internal::CaptureStderr();
     Script("CatchObj('vase') PutObj('vase', 'hall', 'attic')");
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                  "The layer \"attic\" that \"vase\" is put on is not in the atlas of the view \"hall\""),
+              std::string::npos);
     EXPECT_EQ(vase->GetCVisual()->GetPos().x, 50);
     EXPECT_EQ(quest_->GetHandEntity(), nullptr);
 }

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <tuple>
 
+#include "foundation/error_log.h"
 #include "media/music_player.h"
 #include "tests/quest/quest_fixture.h"
 #include "ui/dialog.h"
@@ -398,6 +399,20 @@ TEST_F(NavigationTest, AFilmTakesTheQuestsPlaceOrOpensOverAMenu) {
     EXPECT_EQ(film->GetReturnView(), "hall");
     SwitchTopWindow(film, quest_.get(), true);
     Frames(1);
+}
+
+}  // namespace
+
+namespace {
+
+// A sound that a script plays but that no file holds is named once; the script goes on.
+TEST_F(NavigationTest, ASoundAScriptPlaysThatCannotBeReadIsLoggedOnce) {
+    ForgetLoggedErrors();
+    testing::internal::CaptureStderr();
+    Run("PlaySound('no_such_sound'); PlaySound('no_such_sound')");
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "The sound \"no_such_sound\" that a script plays cannot be read\n");
+    ForgetLoggedErrors();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Loading a location: the quest parts, the start view and its links, moving through the linked
 // views with the loaded set, the atlas map and the definitions kept consistent, and the
 // command line's start view.
+#include "foundation/error_log.h"
 #include "tests/quest/quest_fixture.h"
 
 namespace {
@@ -136,3 +137,37 @@ TEST_F(QuestTest, HintPointsAreTheCentresOfTheLayersWithoutTheNamesFirstLetter) 
 }
 
 }  // namespace
+
+namespace {
+
+int CountOf(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+}  // namespace
+
+// Names in the quest files that find nothing: each is named in errors.txt once, however often it
+// is met, and the quest goes on with what exists.
+TEST_F(QuestTest, NamesThatFindNothingAreLoggedTheFirstTimeOnly) {
+    ForgetLoggedErrors();
+    Write(std::string(kScenes) + "loc.xml", "<LOCATION loc='hall'/>");
+    Write(std::string(kScenes) + "quest.xml",
+          "<QUEST><VIEW name='hall' back='no_such_picture'><LINKS><VIEW name='ghost'/></LINKS></VIEW>"
+          "<VIEW name='yard'/></QUEST>");
+    testing::internal::CaptureStderr();
+    CQuest* quest = LoadQuest();
+    quest->LoadViewWithLinks("nowhere");
+    quest->LoadViewWithLinks("nowhere");
+    quest->LoadViewWithLinks("yard");
+    quest->LoadViewWithLinks("hall");
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(LoadedViews(), (Names{"hall"}));
+    EXPECT_EQ(CountOf(log, "The view \"hall\" names the background picture \"no_such_picture\", which its atlas does not hold"), 1) << log;
+    EXPECT_EQ(CountOf(log, "The view \"ghost\" named in the LINKS of \"hall\" is defined by no quest file"), 1) << log;
+    EXPECT_EQ(CountOf(log, "The view \"nowhere\" named as a view to open is defined by no quest file"), 1) << log;
+    EXPECT_EQ(CountOf(log, "The hint file assets/images/scenes/hint.xml cannot be read"), 1) << log;
+    EXPECT_EQ(CountOf(log, "yard"), 0) << log;
+    ForgetLoggedErrors();
+}

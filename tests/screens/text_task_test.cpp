@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "animation/animator.h"
+#include "foundation/error_log.h"
 #include "media/text_model.h"
 #include "quest/lua_state_pool.h"
 #include "tests/screens/hog_task_fixture.h"
@@ -118,7 +119,11 @@ TEST_F(HogTaskTest, AnOpenTaskMarksItsItemsAndMakesItsControlledEntitiesPickable
     TXmlNode* element = Parse(R"(<TEXT id="tools" label="coin"><TARGET id="cup"/><TARGET id="cup2"/>
         <TARGET id="note"/><TARGET_APPLY id="door"/><TARGET_APPLY id="ghost"/></TEXT>)");
     ASSERT_NE(element, nullptr);
+    ForgetLoggedErrors();
+    testing::internal::CaptureStderr();
     CTextTask task(list_.get(), *element);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "The task \"coin\" names the target \"ghost\", which no entity of the quest has\n");
     // Until the task opens, its controlled entity cannot be picked, and the text is red.
     EXPECT_EQ(door->GetValue("pick"), "false");
     EXPECT_EQ(task.GetEntities().size(), 1u);  // "ghost" is no entity
