@@ -22,6 +22,7 @@
 #include "scene/clip_entity.h"
 #include "scene/entity.h"
 #include "scene/hog_item.h"
+#include "scene/light_entity.h"
 #include "scene/visual.h"
 
 
@@ -217,7 +218,7 @@ void CQuest::SetModel(const std::string& entity, const std::string& texture) {
     }
     if (atlas == nullptr) return;
     visual->SetModelTexture(atlas, texture, name);
-    // A light entity's fader follows the new picture once light entities exist.
+    if (auto* light = DynamicCast<CLightEntity>(target)) light->AttachFader();
     target->Update(0.0f);
     if (IView* home = target->GetView()) home->SortEntities();
 }
