@@ -96,11 +96,7 @@ CClipEntity* FindClip(const CQuest& quest, const std::string& name) {
 void CQuest::ShowLastClipFrame(const std::string& entity) {
     if (IsDryRun()) return;
     CClipEntity* clip = FindClip(*this, entity);
-    if (clip == nullptr) return;
-    clip->GetClip().JumpToEnd();
-    clip->GetClip().Update(0.0f);
-    clip->OnClipEnd();
-    clip->SetValue("draw", "true");
+    if (clip != nullptr) clip->ShowLastFrame();
 }
 
 void CQuest::PlayClip(const std::string& entity) {

@@ -13,6 +13,8 @@
 #include "quest/hint_search.h"
 #include "quest/quest.h"
 #include "quest/script.h"
+#include "scene/anim_entity.h"
+#include "scene/clip_entity.h"
 #include "scene/entity.h"
 #include "scene/hint_effects.h"
 #include "scene/tutorial.h"
@@ -128,9 +130,23 @@ bool IView::RunScript(const std::string& name, const std::string& argument1, con
 void IView::OnOpen() { RunScript("OnOpen", std::string(), std::string()); }
 void IView::OnClose() { RunScript("OnClose", std::string(), std::string()); }
 
-// The animation and clip entity kinds put themselves in their final state here once they exist;
-// a plain entity has no final state to reach.
-void IView::CheckFinished() {}
+// Collected first: a completion's script may change the entity list.
+void IView::CheckFinished() {
+    std::vector<TSafePointer<CBaseEntity*>> finished;
+    for (const auto& entity : entities_)
+        if ((DynamicCast<CAnimEntity>(entity.get()) != nullptr || DynamicCast<CClipEntity>(entity.get()) != nullptr) &&
+            entity->GetValue("finished") == "true")
+            finished.emplace_back(entity.get());
+    for (auto& weak : finished) {
+        CBaseEntity* entity = weak.Get();
+        if (auto* anim = DynamicCast<CAnimEntity>(entity)) {
+            anim->CheckAnimationEnd();
+        } else if (auto* clip = DynamicCast<CClipEntity>(entity)) {
+            clip->ShowLastFrame();
+            clip->Update(0.0f);
+        }
+    }
+}
 
 void IView::Update(float seconds) {
     layers_.Update(seconds);
@@ -325,7 +341,17 @@ void CView::OnClose() {
         if (CMusicPlayer* player = GetMusicPlayer(); player != nullptr && active != nullptr)
             player->PlayEvents(active->GetName() + "_events");
     }
-    // A close-up's running animations end here once the animation entity kind exists.
+    if (type_ == "child") {
+        std::vector<TSafePointer<CBaseEntity*>> running;
+        for (const auto& entity : entities_)
+            if (auto* anim = DynamicCast<CAnimEntity>(entity.get()); anim != nullptr && anim->IsAnimationRunning())
+                running.emplace_back(entity.get());
+        for (auto& weak : running)
+            if (auto* anim = DynamicCast<CAnimEntity>(weak.Get())) {
+                anim->StopModelSounds();
+                anim->CheckAnimationEnd();
+            }
+    }
     if (quest_ != nullptr)
         if (IView* current = quest_->GetActiveView(); current != nullptr && current != this)
             current->OnMouseMove(GetMousePosition());
