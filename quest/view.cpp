@@ -119,7 +119,9 @@ void IView::SortEntities() {
 }
 
 bool IView::RunScript(const std::string& name, const std::string& argument1, const std::string& argument2) {
-    if (scriptText_.empty() || scriptText_.find(name) == std::string::npos || script_ == nullptr) return false;
+    // A name the text only mentions (a comment, a string) is not called: calling a function the
+    // script does not define would end the process.
+    if (scriptText_.empty() || !ScriptMentionsFunction(script_.get(), name)) return false;
     CLuaStatePool* pool = script_->GetState();
     if (pool == nullptr) return false;
     if (!argument1.empty()) pool->PushArgument(argument1);
