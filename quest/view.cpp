@@ -21,7 +21,9 @@
 #include "scene/view_effect.h"
 #include "scene/view_effects.h"
 #include "scene/visual.h"
+#include "screens/collect_panel.h"
 #include "screens/quest_hud.h"
+#include "screens/quest_panel.h"
 #include "ui/cursor_manager.h"
 
 std::string HintSubject;
@@ -668,10 +670,18 @@ bool CView::ApplyHand(const std::string& itemId, bool markAll) {
     if (IsBlockedByTutorial(chosen->GetName())) return false;
     TSafePointer<CBaseEntity*> guard(chosen);
     MarkHintTarget(chosen);
-    // The flight to the item's place in the strip needs the inventory panel's drop point, which
-    // the quest's panel does not have yet.
     if (CBaseEntity* again = guard.Get()) again->RunScript("Apply", itemId, std::string());
     if (CQuestHud* hud = quest_ != nullptr ? quest_->GetHud() : nullptr)
         hud->StartHintDelay(!quest_->GetLastOpenedView().empty());
+    // A second flight to the item's place in the strip, so the player sees what to use.
+    CQuestPanel* panel = quest_ != nullptr ? quest_->GetInventoryPanel() : nullptr;
+    CActivePanel* strip = panel != nullptr ? panel->GetStrip() : nullptr;
+    CBaseEntity* item = strip != nullptr ? strip->GetEntity(itemId) : nullptr;
+    if (item != nullptr && item != quest_->GetHandEntity() && !quest_->IsAutoHint()) {
+        const TPoint place = strip->GetTargetPoint(item->GetName());
+        const TPoint drop = panel->GetDropPoint();
+        quest_->AddEffect(std::make_unique<CHintEffect>(
+            TVec2(static_cast<float>(place.x + drop.x), static_cast<float>(place.y + drop.y)), false));
+    }
     return true;
 }
