@@ -100,7 +100,8 @@ CView::CView(TXmlNode& definition, CQuest* quest, TAtlas* atlas) {
     const TAtlasLayer* backLayer = atlas_ != nullptr ? atlas_->FindLayer(GetValue("back")) : nullptr;
     backgroundLevel_ = backLayer != nullptr ? backLayer->index : 0;
     CreateBackground();
-    if (quest != nullptr) quest->SetViewUnderConstruction(nullptr);
+    // The view stays under construction until the factory has it: a derived constructor (a
+    // mini-game's) still reaches the view's entities by name.
     CView::Update(0.0f);
 }
 
