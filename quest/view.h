@@ -60,7 +60,7 @@ public:
     bool OnMouseUp(const TPoint& point) override;
 
     virtual bool IsBusy() { return false; }
-    // The view's open sub-window and open popup; nothing opens either yet.
+    // The view's open sub-window and open popup: nothing opens either, so both answer false.
     virtual bool HasOpenChild() { return false; }
     virtual bool HasOpenPopup() { return false; }
     // Called by a close-up's frame when it starts hiding the view.

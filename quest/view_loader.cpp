@@ -29,8 +29,8 @@ namespace {
 
 const char kEffectsFolder[] = "assets/images/effects/";
 
-// An entity of a kind whose own class does not exist yet: a plain entity under its element's
-// type.
+// An element name that no class answers (the loader passes none): a plain entity under the
+// element's type, so that it still saves back under its own name.
 class CPlainKindEntity : public CEntity {
 public:
     CPlainKindEntity(const std::string& kind, TXmlNode& element, IView* view, IVisual* visual)
