@@ -12,6 +12,8 @@ namespace {
 TTextCaret* currentCaret = nullptr;
 
 constexpr int kBackspace = 8;
+constexpr int kEnd = 35;
+constexpr int kHome = 36;
 constexpr int kLeft = 37;
 constexpr int kRight = 39;
 constexpr int kDelete = 46;
@@ -65,6 +67,8 @@ bool TTextCaret::HandleKey(int virtualKey) {
         case kBackspace: DeleteBack(); return true;
         case kLeft: MoveLeft(); return true;
         case kRight: MoveRight(); return true;
+        case kHome: MoveTo(0); return true;
+        case kEnd: MoveTo(static_cast<int>(WideText().size())); return true;
         case kDelete: DeleteForward(); return true;
         default: return false;
     }
@@ -121,6 +125,12 @@ void TTextCaret::MoveRight() {
     if (caret_ >= static_cast<int>(WideText().size())) return;
     x_ += CharWidth(caret_);
     ++caret_;
+    ShowNow();
+}
+
+void TTextCaret::MoveTo(int position) {
+    caret_ = position;
+    SetPixelOffset(WidthBefore(position));
     ShowNow();
 }
 

@@ -1,6 +1,6 @@
 // TTextCaret: turns a text model into a one-line edit field. It keeps an insertion point in the
 // text (counted in UTF-16 units of the text as the model's encoding reads it), edits the text on
-// typed characters and on Backspace, Delete, Left and Right, and draws a blinking vertical line
+// typed characters and on Backspace, Delete, Left, Right, Home and End, and draws a blinking vertical line
 // at the insertion point with a D3DX line object: shown for a second after each key, then hidden
 // and shown in turn every second.
 //
@@ -33,7 +33,8 @@ public:
     // Releases the line and stops being the current caret.
     void Destroy();
 
-    // 8 Backspace, 37 Left, 39 Right, 46 Delete: handled (true); every other key: false.
+    // 8 Backspace, 35 End, 36 Home, 37 Left, 39 Right, 46 Delete: handled (true); every other
+    // key: false.
     bool HandleKey(int virtualKey);
     // Inserts the first UTF-16 unit of the string at the insertion point.
     void InsertText(const std::u16string& text);
@@ -53,6 +54,9 @@ public:
 private:
     void MoveLeft();
     void MoveRight();
+    // The insertion point before the unit at the position (0: the line's start; the length: its
+    // end).
+    void MoveTo(int position);
     void DeleteBack();
     void DeleteForward();
     // The laid-out width of the one character at the position, rendered alone with the text's

@@ -48,13 +48,9 @@ CHogView::CHogView(TXmlNode& definition, CQuest* quest, TAtlas* atlas) : CView(d
     }
 
     const std::string current = GetValue("curTask");
-    if (!current.empty()) {
-        // The text tasks look their targets up through the quest while the view is not yet in
-        // the quest's list: the view counts as under construction meanwhile.
-        if (quest != nullptr) quest->SetViewUnderConstruction(this);
-        ActivateTasks(current);
-        if (quest != nullptr) quest->SetViewUnderConstruction(nullptr);
-    }
+    // The text tasks look their targets up through the quest, which still has the view as the
+    // one under construction.
+    if (!current.empty()) ActivateTasks(current);
 }
 
 CHogView::~CHogView() {

@@ -13,6 +13,7 @@
 #include "screens/diary.h"
 #include "screens/quest_menu.h"
 #include "screens/quest_hud.h"
+#include "screens/quest_panel.h"
 #include "screens/soul_catcher.h"
 #include "ui/window_manager.h"
 
@@ -27,8 +28,9 @@ bool IsHiddenObjectView(const IView* view) { return view != nullptr && view->Get
 
 void CQuest::CreateHud() {
     hud_ = std::make_unique<CQuestHud>(this);
-    // The quest panel's rectangle gives the centre's x once the panel exists.
-    hud_->SetPosition(TPoint(640, 652));
+    // Over the middle of the quest panel.
+    const TRect panel = questPanel_ != nullptr ? questPanel_->GetPanelRect() : TRect();
+    hud_->SetPosition(TPoint(panel.left + panel.Width() / 2, 652));
     hud_->AddButton("menu", "_menu", "interface_menu", "MU", &kMenuSounds);
     hud_->AddButton("book", "", "", "", nullptr);
     hud_->AddButton("medalion", "", "", "", nullptr);

@@ -22,6 +22,7 @@
 #include "scene/clip_entity.h"
 #include "scene/entity.h"
 #include "scene/hog_item.h"
+#include "scene/light_entity.h"
 #include "scene/visual.h"
 
 
@@ -95,11 +96,7 @@ CClipEntity* FindClip(const CQuest& quest, const std::string& name) {
 void CQuest::ShowLastClipFrame(const std::string& entity) {
     if (IsDryRun()) return;
     CClipEntity* clip = FindClip(*this, entity);
-    if (clip == nullptr) return;
-    clip->GetClip().JumpToEnd();
-    clip->GetClip().Update(0.0f);
-    clip->OnClipEnd();
-    clip->SetValue("draw", "true");
+    if (clip != nullptr) clip->ShowLastFrame();
 }
 
 void CQuest::PlayClip(const std::string& entity) {
@@ -217,7 +214,7 @@ void CQuest::SetModel(const std::string& entity, const std::string& texture) {
     }
     if (atlas == nullptr) return;
     visual->SetModelTexture(atlas, texture, name);
-    // A light entity's fader follows the new picture once light entities exist.
+    if (auto* light = DynamicCast<CLightEntity>(target)) light->AttachFader();
     target->Update(0.0f);
     if (IView* home = target->GetView()) home->SortEntities();
 }

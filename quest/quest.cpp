@@ -279,6 +279,9 @@ void CQuest::FlushEffects() {
         return;
     }
     TEffectList kept;
+    // An item mover that its end did not finish is marked finished and kept for one more pass:
+    // the next update deletes it.
+    TEffectList movers;
     // Taken out first: an end action may add effects, which then wait in the new list.
     TEffectList flushed;
     flushed.swap(effects_);
@@ -288,9 +291,15 @@ void CQuest::FlushEffects() {
             continue;
         }
         effect->OnFinish();
+        if (DynamicCast<CEntityMover>(effect.get()) != nullptr && !effect->IsFinished()) {
+            effect->SetFinished(true);
+            movers.push_back(std::move(effect));
+            continue;
+        }
         effect.reset();
     }
     for (auto& effect : effects_) kept.push_back(std::move(effect));
+    for (auto& mover : movers) kept.push_back(std::move(mover));
     effects_.swap(kept);
 }
 

@@ -330,8 +330,9 @@ public:
     // the pool: the text sees no quest, view or entity script globals, and its own are lost.
     void CreateScript(const std::string& text);
 
-    // The quest script. For now only replaces the text and builds the script from it (one
-    // state); quest loading will call it with the text of its quest files.
+    // The quest script: replaces the text and builds the script from it (one state). Quest
+    // loading calls it with the text of each SCRIPT element of its quest files; a later one
+    // replaces an earlier one.
     void SetScriptText(const std::string& text);
     const std::string& GetScriptText() const { return scriptText_; }
     TMScript<CQuest>* GetScript() const { return script_.get(); }
@@ -346,9 +347,8 @@ public:
     virtual void DeleteObject(const std::string& name);
 
     // The script commands, by area. Arguments are the strings that scripts pass; missing ones
-    // are empty. Unless a line says otherwise, a handler does nothing yet and a handler with a
-    // result answers the value a missing object gives ("", "false", "0"), which keeps a
-    // calling script running until the quest engine gives it its effect.
+    // are empty. A handler with a result answers the value a missing object gives ("", "false",
+    // "0") when its object is missing, which keeps a calling script running.
 
     // Values, scripts, messages and the mini-game handshake (quest/value_commands.cpp).
     // A CDelay with the text and the seconds (atof: a text that is no number gives 0), appended

@@ -75,14 +75,6 @@ std::vector<std::string> CommandWords() {
     return words;
 }
 
-// The stand-in for the view classes not built yet (the mini-game views): a scene view that keeps its definition's tag as its kind.
-class CTaggedView : public CView {
-public:
-    CTaggedView(TXmlNode& definition, CQuest* quest, TAtlas* atlas) : CView(definition, quest, atlas) {
-        SetKind(definition.GetName());
-    }
-};
-
 template <class TGame>
 std::unique_ptr<IView> MakeMiniGame(TXmlNode& definition, CQuest* quest, TAtlas* atlas) {
     return std::make_unique<TGame>(definition, quest, atlas);
@@ -257,9 +249,7 @@ std::unique_ptr<IView> CQuest::MakeView(TXmlNode& definition, TAtlas* atlas) {
     };
     for (const auto& [tag, make] : kMiniGames)
         if (definition.IsName(tag)) return make(definition, this, atlas);
-    // A mini-game tag whose game is not built makes a plain scene view that keeps its tag as
-    // its kind, so it saves back in the same form.
-    return std::make_unique<CTaggedView>(definition, this, atlas);
+    return nullptr;
 }
 
 void CQuest::LoadViewAtlas(TXmlNode& definition) {

@@ -13,13 +13,17 @@
 #include "quest/hint_search.h"
 #include "quest/quest.h"
 #include "quest/script.h"
+#include "scene/anim_entity.h"
+#include "scene/clip_entity.h"
 #include "scene/entity.h"
 #include "scene/hint_effects.h"
 #include "scene/tutorial.h"
 #include "scene/view_effect.h"
 #include "scene/view_effects.h"
 #include "scene/visual.h"
+#include "screens/collect_panel.h"
 #include "screens/quest_hud.h"
+#include "screens/quest_panel.h"
 #include "ui/cursor_manager.h"
 
 std::string HintSubject;
@@ -117,7 +121,9 @@ void IView::SortEntities() {
 }
 
 bool IView::RunScript(const std::string& name, const std::string& argument1, const std::string& argument2) {
-    if (scriptText_.empty() || scriptText_.find(name) == std::string::npos || script_ == nullptr) return false;
+    // A name the text only mentions (a comment, a string) is not called: calling a function the
+    // script does not define would end the process.
+    if (scriptText_.empty() || !ScriptMentionsFunction(script_.get(), name)) return false;
     CLuaStatePool* pool = script_->GetState();
     if (pool == nullptr) return false;
     if (!argument1.empty()) pool->PushArgument(argument1);
@@ -128,9 +134,23 @@ bool IView::RunScript(const std::string& name, const std::string& argument1, con
 void IView::OnOpen() { RunScript("OnOpen", std::string(), std::string()); }
 void IView::OnClose() { RunScript("OnClose", std::string(), std::string()); }
 
-// The animation and clip entity kinds put themselves in their final state here once they exist;
-// a plain entity has no final state to reach.
-void IView::CheckFinished() {}
+// Collected first: a completion's script may change the entity list.
+void IView::CheckFinished() {
+    std::vector<TSafePointer<CBaseEntity*>> finished;
+    for (const auto& entity : entities_)
+        if ((DynamicCast<CAnimEntity>(entity.get()) != nullptr || DynamicCast<CClipEntity>(entity.get()) != nullptr) &&
+            entity->GetValue("finished") == "true")
+            finished.emplace_back(entity.get());
+    for (auto& weak : finished) {
+        CBaseEntity* entity = weak.Get();
+        if (auto* anim = DynamicCast<CAnimEntity>(entity)) {
+            anim->CheckAnimationEnd();
+        } else if (auto* clip = DynamicCast<CClipEntity>(entity)) {
+            clip->ShowLastFrame();
+            clip->Update(0.0f);
+        }
+    }
+}
 
 void IView::Update(float seconds) {
     layers_.Update(seconds);
@@ -325,7 +345,17 @@ void CView::OnClose() {
         if (CMusicPlayer* player = GetMusicPlayer(); player != nullptr && active != nullptr)
             player->PlayEvents(active->GetName() + "_events");
     }
-    // A close-up's running animations end here once the animation entity kind exists.
+    if (type_ == "child") {
+        std::vector<TSafePointer<CBaseEntity*>> running;
+        for (const auto& entity : entities_)
+            if (auto* anim = DynamicCast<CAnimEntity>(entity.get()); anim != nullptr && anim->IsAnimationRunning())
+                running.emplace_back(entity.get());
+        for (auto& weak : running)
+            if (auto* anim = DynamicCast<CAnimEntity>(weak.Get())) {
+                anim->StopModelSounds();
+                anim->CheckAnimationEnd();
+            }
+    }
     if (quest_ != nullptr)
         if (IView* current = quest_->GetActiveView(); current != nullptr && current != this)
             current->OnMouseMove(GetMousePosition());
@@ -640,10 +670,18 @@ bool CView::ApplyHand(const std::string& itemId, bool markAll) {
     if (IsBlockedByTutorial(chosen->GetName())) return false;
     TSafePointer<CBaseEntity*> guard(chosen);
     MarkHintTarget(chosen);
-    // The flight to the item's place in the strip needs the inventory panel's drop point, which
-    // the quest's panel does not have yet.
     if (CBaseEntity* again = guard.Get()) again->RunScript("Apply", itemId, std::string());
     if (CQuestHud* hud = quest_ != nullptr ? quest_->GetHud() : nullptr)
         hud->StartHintDelay(!quest_->GetLastOpenedView().empty());
+    // A second flight to the item's place in the strip, so the player sees what to use.
+    CQuestPanel* panel = quest_ != nullptr ? quest_->GetInventoryPanel() : nullptr;
+    CActivePanel* strip = panel != nullptr ? panel->GetStrip() : nullptr;
+    CBaseEntity* item = strip != nullptr ? strip->GetEntity(itemId) : nullptr;
+    if (item != nullptr && item != quest_->GetHandEntity() && !quest_->IsAutoHint()) {
+        const TPoint place = strip->GetTargetPoint(item->GetName());
+        const TPoint drop = panel->GetDropPoint();
+        quest_->AddEffect(std::make_unique<CHintEffect>(
+            TVec2(static_cast<float>(place.x + drop.x), static_cast<float>(place.y + drop.y)), false));
+    }
     return true;
 }

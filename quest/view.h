@@ -60,7 +60,7 @@ public:
     bool OnMouseUp(const TPoint& point) override;
 
     virtual bool IsBusy() { return false; }
-    // The view's open sub-window and open popup; nothing opens either yet.
+    // The view's open sub-window and open popup: nothing opens either, so both answer false.
     virtual bool HasOpenChild() { return false; }
     virtual bool HasOpenPopup() { return false; }
     // Called by a close-up's frame when it starts hiding the view.
@@ -74,8 +74,8 @@ public:
     // Into the view's own list when toView, else to the quest.
     virtual void AddEffect(std::unique_ptr<CBaseEffect> effect, bool toView) = 0;
     virtual CQuest* GetQuest() const = 0;
-    // Calls the view script's global function when the text mentions its name; true when it
-    // answers "true".
+    // Calls the view script's global function when the text mentions its name and the script
+    // defines it; true when it answers "true".
     virtual bool RunScript(const std::string& name, const std::string& argument1,
                            const std::string& argument2);
     virtual void Load(TXmlNode& element) = 0;

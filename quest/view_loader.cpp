@@ -30,8 +30,8 @@ namespace {
 
 const char kEffectsFolder[] = "assets/images/effects/";
 
-// An entity of a kind whose own class does not exist yet: a plain entity under its element's
-// type.
+// An element name that no class answers (the loader passes none): a plain entity under the
+// element's type, so that it still saves back under its own name.
 class CPlainKindEntity : public CEntity {
 public:
     CPlainKindEntity(const std::string& kind, TXmlNode& element, IView* view, IVisual* visual)
@@ -101,7 +101,8 @@ CView::CView(TXmlNode& definition, CQuest* quest, TAtlas* atlas) {
     const TAtlasLayer* backLayer = atlas_ != nullptr ? atlas_->FindLayer(GetValue("back")) : nullptr;
     backgroundLevel_ = backLayer != nullptr ? backLayer->index : 0;
     CreateBackground();
-    if (quest != nullptr) quest->SetViewUnderConstruction(nullptr);
+    // The view stays under construction until the factory has it: a derived constructor (a
+    // mini-game's) still reaches the view's entities by name.
     CView::Update(0.0f);
 }
 

@@ -3,9 +3,9 @@
 // SCROLLTEXT and CLIP elements, by element name. The loader reads the element's visual, script,
 // level and the values it acts on around the call; the kind reads the rest of the element.
 //
-// ENTITY makes a CEntity, HOG a CHogItem. A kind that has not registered its own class yet gets a plain entity
-// of its element's type, so that it stands, draws, answers clicks and saves back under its own
-// element name until its class exists.
+// Each element name makes its own class (ENTITY a CEntity, HOG a CHogItem, ENLIGHT a CLightEntity
+// ...); a registered factory answers first. A name that no class answers gets a plain entity of
+// its element's type, which stands, draws, answers clicks and saves back under that name.
 #pragma once
 
 #include <memory>

@@ -69,6 +69,13 @@ void CClipEntity::OnClipEnd() {
     if (GetValue("continue") == "true") continue_ = true;
 }
 
+void CClipEntity::ShowLastFrame() {
+    clip_->JumpToEnd();
+    clip_->Update(0.0f);
+    OnClipEnd();
+    SetValue("draw", "true");
+}
+
 void CClipEntity::Update(float seconds) {
     UpdateEffectList(effects_, seconds);
     if (!playing_ && !continue_) return;

@@ -32,6 +32,9 @@ class CClipEntity : public CEntity, public ICallBack {
     // down, "finished" := "true", stopped, and continuing when "continue" is "true".
     void OnClipEnd();
     void OnCallBack(std::intptr_t) override { OnClipEnd(); }
+    // The clip at its last frame, its end reported (OnClipEnd) and the entity drawn: the command
+    // ShowLastClipFrame, and a finished clip put back after a reload.
+    void ShowLastFrame();
 
     // The attached effects; then the clip while playing or continuing.
     void Update(float seconds) override;

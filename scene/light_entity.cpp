@@ -24,7 +24,18 @@ void CLightEntity::AttachFader() {
     IVisual* visual = GetVisual();
     CAnimator* animator = visual != nullptr ? visual->GetAnimator() : nullptr;
     auto* sprite = animator != nullptr ? DynamicCast<CSpriteAnimModel>(animator->GetModel("entity")) : nullptr;
-    if (sprite != nullptr && light_ != nullptr) sprite->SetLight(light_.get());
+    if (sprite == nullptr || light_ == nullptr) return;
+    if (sprite->GetLight() == light_.get()) {
+        // A light keeps every picture it was given: after a new picture a fresh light in the
+        // old one's state registers only the new one, so the old picture no longer glows.
+        auto fresh = std::make_unique<TSpriteLight>(kMaxLevel, kRiseTime, kFallTime);
+        fresh->SetLevel(light_->GetLevel());
+        if (light_->IsActive()) fresh->Start(true);
+        if (light_->IsFalling()) fresh->Start(false);
+        sprite->SetLight(nullptr);
+        light_ = std::move(fresh);
+    }
+    sprite->SetLight(light_.get());
 }
 
 void CLightEntity::SetValue(const std::string& key, const std::string& value) {

@@ -1,6 +1,7 @@
 #include "scene/visual.h"
 
 #include "ambient/dynamic_object.h"
+#include "ambient/spawn_gizmo.h"
 #include "animation/handle.h"
 #include "animation/sprite_models.h"
 #include "foundation/utilities.h"
@@ -134,8 +135,8 @@ void CVisual::PutTexture(const std::string& name, const TTextureRef* reference) 
         sprite->SetSourceRect(source.left, source.top, source.right, source.bottom);
         sprite->SetTexture(stored.GetTexture());
     }
-    // A particle gizmo of the name would take a copy of the reference here; the particle
-    // systems do not have texture gizmos yet.
+    // A texture gizmo of the name spawns its particles on the new picture (a shine's sparkles).
+    if (auto* gizmo = DynamicCast<CParticleGizmoTexture>(GetHandle(name))) gizmo->GetTexture() = stored;
 }
 
 void CVisual::SetTexture(const TAtlasItem* item, const std::string& referenceName, const std::string& name) {

@@ -10,6 +10,7 @@
 #include "quest/quest.h"
 #include "quest/view.h"
 #include "scene/entity.h"
+#include "scene/item_movers.h"
 #include "scene/visual.h"
 #include "screens/collect_panel.h"
 #include "screens/panel.h"
@@ -26,24 +27,6 @@ constexpr std::size_t kIconIdLength = 31;
 
 void SetFloatHandle(CAnimator& animator, const std::string& path, float value) {
     if (auto* handle = DynamicCast<CFloatHandle>(animator.GetHandle(path))) handle->Set(value);
-}
-
-// The end of the item's flight into the strip, done at once: no item mover exists yet, so the
-// item goes straight into its place, which owns it from then on, and an acquisition left to the
-// end of the flight is posted now. Without an inventory the item has nowhere to go and is
-// dropped, but the acquisition is still posted.
-void LandInInventory(CQuest* quest, std::unique_ptr<CEntity> entity, ICollectPanel* content) {
-    entity->SetValue("draw", "true");
-    entity->SetValue("pick", "true");
-    const std::string name = entity->GetName();
-    const bool acquire = !entity->GetValue("acquire").empty();
-    if (content != nullptr && content->PutBack(entity.get())) entity.release();
-    if (!acquire) return;
-    SQuestEvent event;
-    event.type = "acquire";
-    event.params.push_back(name);
-    if (CQuest* current = CQuest::GetCurrent()) current->PostEvent(event, 2);
-    else if (quest != nullptr) quest->PostEvent(event, 2);
 }
 
 }  // namespace
@@ -166,8 +149,10 @@ void CGetItem::Fly() {
     if (!collectorName_.empty()) entity->SetValue("collector", collectorName_);
     entity->SetValue("scale_effect", FormatFloat(layers.GetFloat("item.scale")));
 
-    // Into the inventory strip, which shows itself.
+    // Into the inventory strip, which shows itself; the item flies there.
     entity->SetView(quest_->GetActiveView());
+    const TVec2 size = entity->GetCVisual()->GetSize();
+    auto mover = std::make_unique<CEntityMover>(quest_, entity.get(), size.x, size.y);
     auto* panel = DynamicCast<IPanel>(quest_->GetQuestPanel());
     ICollectPanel* content = panel != nullptr ? panel->GetContent() : nullptr;
     if (content != nullptr) {
@@ -188,7 +173,10 @@ void CGetItem::Fly() {
     } else {
         entity->SetValue("acquire", "true");
     }
-    LandInInventory(quest_, std::move(entity), content);
+    // The quest keeps the item during its flight; the mover hands it to its place at the end.
+    // A mover the quest refuses (while a view opens) lands the item at once.
+    CBaseEntity* flying = quest_->KeepEntity(std::move(entity));
+    if (!quest_->AddEffect(std::move(mover))) quest_->ReceivePickedItem(flying);
 
     itemName_.clear();
     quest_->AddEffect(std::make_unique<CSoundEffect>("click_mini_wnd"));

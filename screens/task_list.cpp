@@ -39,7 +39,13 @@ void CStaticPanel::Load(TXmlNode& element) {
             if (IVisualTask* task = CreateTask(*waiting)) waiting_.emplace_back(task);
         }
     }
+    std::vector<TSafePointer<CBaseEntity*>> returned;
+    returned.swap(returned_);
+    for (auto& entity : returned)
+        if (CBaseEntity* alive = entity.Get()) PutBack(alive);
 }
+
+void CStaticPanel::AddReturnedEntity(CBaseEntity* entity) { returned_.emplace_back(entity); }
 
 void CStaticPanel::Save(TXmlNode& element) {
     for (const auto& task : shown_) {

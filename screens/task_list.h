@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/safe_pointer.h"
 #include "screens/collect_panel.h"
 #include "screens/panel_task.h"
 
@@ -31,7 +32,8 @@ class CStaticPanel : public ICollectPanel {
     bool Remove(const std::string& name) override;
     bool Add(CBaseEntity*) override { return true; }
     // Replaces the list: each child element that makes a task becomes a shown task; the children
-    // of a "CASH" element become waiting tasks.
+    // of a "CASH" element become waiting tasks. Then every returned entity is offered to PutBack
+    // and the returned list is emptied.
     void Load(TXmlNode& element) override;
     // One child per open shown task, named after its kind, in list order.
     void Save(TXmlNode& element) override;
@@ -62,6 +64,10 @@ class CStaticPanel : public ICollectPanel {
     // The top-left for a task of that size at the end of the row, centred vertically.
     TPoint NextPosition(const TVec2& size) const;
     void SetRefill(bool refill) { refill_ = refill; }
+    // An entity for the next Load to offer back to the list (PutBack), which then forgets it.
+    // Not owned.
+    void AddReturnedEntity(CBaseEntity* entity);
+    const std::vector<TSafePointer<CBaseEntity*>>& GetReturnedEntities() const { return returned_; }
 
     // Appends a task made elsewhere to the shown list or the waiting queue; the list owns it.
     void AddShownTask(std::unique_ptr<IVisualTask> task);
@@ -74,6 +80,7 @@ class CStaticPanel : public ICollectPanel {
 private:
     std::vector<std::unique_ptr<IVisualTask>> shown_;
     std::deque<std::unique_ptr<IVisualTask>> waiting_;
+    std::vector<TSafePointer<CBaseEntity*>> returned_;
     TPoint mouse_{0, 0};
     bool busy_ = false;
     bool refill_ = true;

@@ -167,7 +167,8 @@ bool TViewFader::OnRightMouseDown(const TPoint&) {
 // A running mini-game win effect swallows every press, hover and release.
 bool TViewFader::PreMouseDown(const TPoint& point) {
     if (CMiniFinish::GetCurrent() != nullptr) return true;
-    if (closeButton_ != nullptr && !IsViewBlocking() && !IsTutorialShown()) return closeButton_->OnMouseDown(point);
+    // While a tutorial shows the button still takes its press; the close itself is refused.
+    if (closeButton_ != nullptr && !IsViewBlocking()) return closeButton_->OnMouseDown(point);
     return false;
 }
 

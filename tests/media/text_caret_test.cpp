@@ -81,13 +81,19 @@ TEST_F(TextCaretTest, KeysMoveInsertAndDeleteOverUtf16Units) {
     caret_->InsertText(u"ab");  // only the first unit goes in, before the caret
     ExpectAt(1, 300 - 10 + 10, "ab");
     EXPECT_FALSE(caret_->HandleKey(65));
-    EXPECT_FALSE(caret_->HandleKey(36));
     ExpectAt(1, 300, "ab");
+    // Home and End: the line's start and end.
+    EXPECT_TRUE(caret_->HandleKey(36));
+    ExpectAt(0, 290, "ab");
+    EXPECT_TRUE(caret_->HandleKey(35));
+    ExpectAt(2, 310, "ab");
+    EXPECT_TRUE(caret_->HandleKey(35));
+    ExpectAt(2, 310, "ab");
 }
 
 TEST_F(TextCaretTest, EmptyTextAndAnsiText) {
     Start("");
-    for (int key : {8, 37, 39, 46}) EXPECT_TRUE(caret_->HandleKey(key));
+    for (int key : {8, 35, 36, 37, 39, 46}) EXPECT_TRUE(caret_->HandleKey(key));
     ExpectAt(0, 300, "");
     caret_->InsertText(u"a");
     ExpectAt(1, 300 - 5 + 10, "a");

@@ -136,6 +136,23 @@ protected:
     }
 };
 
+TEST_F(CrystalGamePlayTest, TheYellowBallOfTheDefinitionIsHiddenUntilTheGameStarts) {
+    // A view script that does not start the game when the view opens.
+    std::string quest = testing_support::ReadFile(testing_support::TestDataPath("minigames/crystal/quest.xml"));
+    const std::string opening = "function OnOpen() InitMiniGame(myId) end";
+    ASSERT_NE(quest.find(opening), std::string::npos);
+    quest.replace(quest.find(opening), opening.size(), "");
+    WriteLocation("crystal", "crystals", quest);
+    StartGame(11);
+    auto* game = DynamicCast<CCrystalGameView>(quest_->FindView("crystals"));
+    ASSERT_NE(game, nullptr);
+    ASSERT_FALSE(game->IsInitialized());
+    EXPECT_EQ(quest_->GetValue("yellow_ball", "draw"), "false");
+    EXPECT_EQ(quest_->GetValue("lever", "draw"), "false");
+    quest_->InitMiniGame("crystals");
+    EXPECT_EQ(quest_->GetValue("yellow_ball", "draw"), "true");
+}
+
 TEST_F(CrystalGamePlayTest, PlayedToItsSolutionThroughTheInputPath) {
     CCrystalGameView* game = Start(11);
     ASSERT_NE(game, nullptr);

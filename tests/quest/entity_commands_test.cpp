@@ -53,7 +53,8 @@ protected:
         return quest_->GetScript()->GetState()->CallFunction("Probe", true);
     }
 
-    // Everything a command could change: the scene, the strip, the hand, the flights.
+    // Everything a command could change: the scene, the strip, the hand, the flights (the
+    // movers not finished yet).
     std::string State() const {
         std::string text = "view:";
         for (const auto& entity : view_->GetEntities()) text += " " + entity->GetName();
@@ -64,7 +65,8 @@ protected:
         text += " | hand: " + (held != nullptr ? held->GetName() : std::string("-"));
         int movers = 0;
         for (TEffectList* list : {&quest_->GetEffects(), &view_->GetEffects()})
-            for (const auto& effect : *list) movers += DynamicCast<CEntityMover>(effect.get()) != nullptr ? 1 : 0;
+            for (const auto& effect : *list)
+                movers += DynamicCast<CEntityMover>(effect.get()) != nullptr && !effect->IsFinished() ? 1 : 0;
         text += " | flights: " + std::to_string(movers);
         text += " | key: " + key_->GetValue("pick") + "," + key_->GetValue("draw");
         return text;

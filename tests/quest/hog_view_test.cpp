@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "scene/hint_effects.h"
+#include "screens/quest_panel.h"
 #include "tests/quest/hog_scene_fixture.h"
 
 namespace {
@@ -210,3 +212,34 @@ TEST_F(HogSceneTest, AnItemTheTaskScriptRefusesColoursTheTaskAndLeavesItsTargetO
 }
 
 }  // namespace
+
+TEST_F(HogSceneTest, TheHintForAnItemInTheStripFliesToWhereItIsUsedAndToItsPlaceInTheStrip) {
+    CQuest* quest = StartGame();
+    Frames(2);
+    CHogView* cellar = Cellar(quest);
+    ASSERT_NE(cellar, nullptr);
+    CActivePanel* strip = quest->GetInventoryPanel()->GetStrip();
+    ASSERT_NE(strip, nullptr);
+    ASSERT_NE(strip->GetEntity("key"), nullptr);
+    auto flights = [quest] {
+        std::vector<CHintEffect*> found;
+        for (const auto& effect : quest->GetEffects())
+            if (auto* flight = DynamicCast<CHintEffect>(effect.get())) found.push_back(flight);
+        return found;
+    };
+    ASSERT_TRUE(flights().empty());
+    quest->SetDryRun();
+    EXPECT_TRUE(cellar->ApplyHand("key", false));
+    quest->ClearDryRun();
+    const std::vector<CHintEffect*> both = flights();
+    ASSERT_EQ(both.size(), 2u);
+    // The first to the chest's lock, which takes the key.
+    EXPECT_EQ(both[0]->GetTarget().x, 600.0f);
+    EXPECT_EQ(both[0]->GetTarget().y, 300.0f);
+    const TPoint place = strip->GetTargetPoint("key");
+    const TPoint drop = quest->GetInventoryPanel()->GetDropPoint();
+    EXPECT_EQ(both[1]->GetTarget().x, static_cast<float>(place.x + drop.x));
+    EXPECT_EQ(both[1]->GetTarget().y, static_cast<float>(place.y + drop.y));
+    EXPECT_GT(both[1]->GetTarget().y, 600.0f);  // down in the panel
+    QuitQuest(quest);
+}

@@ -189,3 +189,28 @@ TEST_F(ViewTest, AttachingPlacesAVisualOnALayerOfThisOrAnotherView) {
         EXPECT_EQ(visual.HasTextures(), c.picture);
     }
 }
+
+TEST_F(ViewTest, ViewCallbacksRunOnlyWhenTheScriptDefinesThem) {
+    Write("assets/defs/notes.xml", R"(<?xml version="1.0"?>
+<VIEW name="notes" type="base"><SCRIPT>-- OnOpen comes later, and OnClose with it
+hint = 'OnHogComplete'
+function OnLoad(first) loaded = (loaded or '') .. (first or '-') return 'true' end
+function Probe() return loaded end</SCRIPT></VIEW>)");
+    TXmlNode file;
+    file.Load("defs/notes.xml");
+    TXmlNode* definition = nullptr;
+    ASSERT_TRUE(file.NextChild(definition));
+    auto* notes = static_cast<CView*>(quest_->AddView(std::make_unique<CView>(*definition, quest_.get(), nullptr)));
+    file.ReleaseChild();
+    // Each of these would end the process if it were called.
+    notes->OnOpen();
+    notes->OnClose();
+    EXPECT_FALSE(notes->RunScript("OnHogComplete", "shelf", ""));
+    EXPECT_FALSE(notes->RunScript("OnAcquireItem", "key", ""));
+    EXPECT_EQ(quest_->RunGlobalView("notes", "OnOpen", "", ""), "false");
+    // A defined one still runs, with its argument.
+    EXPECT_TRUE(notes->RunScript("OnLoad", "a", ""));
+    EXPECT_TRUE(notes->RunScript("OnLoad", "", ""));
+    EXPECT_FALSE(notes->RunScript("Probe", "", ""));
+    EXPECT_EQ(notes->GetScript()->GetState()->CallFunction("Probe", true), "a-");
+}

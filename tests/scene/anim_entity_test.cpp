@@ -249,6 +249,68 @@ TEST_F(AnimEntityTest, SavingWhilePlayingStoresTheAnimationAsFinishedAndReturnsT
     EXPECT_EQ(again.GetStates().size(), 1u);
 }
 
+TEST_F(AnimEntityTest, AFinishedDoorBuiltFromItsSavedFormShowsItsOpenPictureAndStaysFinished) {
+    CComplexAnimEntity* door = Anim("door");
+    door->Play();
+    Run(1.1f);
+    ASSERT_EQ(door->GetValue("animation"), "full");
+    // Saved in the middle of its second state: restored as finished.
+    std::unique_ptr<CView> again = BuildFromSave(*lab_);
+    auto* restored = DynamicCast<CComplexAnimEntity>(again->FindEntity("door"));
+    ASSERT_NE(restored, nullptr);
+    ASSERT_EQ(restored->GetValue("finished"), "true");
+    again->CheckFinished();
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+    again->RenderTree();
+    EXPECT_EQ(Pixel(TargetPixels(), 108, 108), kBlue);
+    EXPECT_EQ(restored->GetValue("finished"), "true");
+    EXPECT_FALSE(restored->IsAnimationRunning());
+    EXPECT_FALSE(again->HasPlayingAnimations());
+    // The interrupted state completes now (its OnComplete had not run).
+    EXPECT_EQ(restored->GetValue("oncomplete_done"), "true");
+    // An entity that never played is left alone.
+    EXPECT_EQ(DynamicCast<CComplexAnimEntity>(again->FindEntity("box"))->GetValue("finished"), "");
+}
+
+TEST_F(AnimEntityTest, ClosingACloseUpFinishesItsRunningAnimationsOnce) {
+    LoadLayout("drawer");
+    Write("assets/defs/drawer.xml", R"(<?xml version="1.0"?>
+<VIEW name="drawer" type="child">
+  <ANIM id="slide" level="door_closed" block_until_complete="true" auto="false">
+    <STATE name="out" start_layer="door_closed" finish_layer="door_open"/>
+    <SCRIPT>function OnComplete(name) SetValue(myId, 'log', GetValue(myId, 'log') .. name .. ';') end</SCRIPT>
+  </ANIM>
+  <ANIM id="idle" level="box" auto="false"/>
+</VIEW>)");
+    TXmlNode file;
+    file.Load("defs/drawer.xml");
+    TXmlNode* definition = nullptr;
+    ASSERT_TRUE(file.NextChild(definition));
+    auto* drawer = static_cast<CView*>(quest_->AddView(std::make_unique<CView>(*definition, quest_.get(), nullptr)));
+    file.ReleaseChild();
+    auto* slide = DynamicCast<CComplexAnimEntity>(drawer->FindEntity("slide"));
+    ASSERT_NE(slide, nullptr);
+    slide->Play();
+    drawer->Update(0.1f);
+    ASSERT_TRUE(drawer->HasPlayingAnimations());
+
+    drawer->OnClose();
+    EXPECT_FALSE(slide->IsAnimationRunning());
+    EXPECT_FALSE(drawer->HasPlayingAnimations());
+    EXPECT_EQ(slide->GetValue("finished"), "true");
+    EXPECT_EQ(slide->GetValue("log"), "out;");
+    EXPECT_EQ(DynamicCast<CComplexAnimEntity>(drawer->FindEntity("idle"))->GetValue("finished"), "");
+    drawer->Update(1.0f);
+    drawer->OnClose();
+    EXPECT_EQ(slide->GetValue("log"), "out;");
+
+    // A full scene's animations go on when it leaves the screen.
+    CComplexAnimEntity* door = Anim("door");
+    door->Play();
+    lab_->OnClose();
+    EXPECT_TRUE(door->IsAnimationRunning());
+}
+
 // ---- Mesh mode ----
 
 class MeshAnimTest : public AnimTest {
@@ -297,6 +359,24 @@ TEST_F(MeshAnimTest, TheMeshPlaysTheNamedAnimationsAndReportsTheirEnd) {
     lab_->Update(0.01f);
     EXPECT_EQ(gear_->GetValue("log"), "close;spin;");
     EXPECT_FALSE(gear_->IsAnimationRunning());
+}
+
+TEST_F(MeshAnimTest, AFinishedMeshAnimationBuiltFromItsSavedFormStandsAtItsLastFrame) {
+    gear_->SetAnimation("open");
+    gear_->Play();
+    Run(0.1f);
+    std::unique_ptr<CView> again = BuildFromSave(*lab_);
+    auto* restored = DynamicCast<CComplexAnimEntity>(again->FindEntity("gear"));
+    ASSERT_NE(restored, nullptr);
+    ASSERT_TRUE(restored->IsMeshMode());
+    auto* mesh = DynamicCast<CDynamicObject>(restored->GetVisual()->GetAnimator()->GetModel("anim"));
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(restored->GetValue("animation"), "open");
+    ASSERT_NE(mesh->GetFrameCounter(), mesh->GetLastFrame());
+    again->CheckFinished();
+    EXPECT_EQ(mesh->GetFrameCounter(), mesh->GetLastFrame());
+    EXPECT_FALSE(restored->IsAnimationRunning());
+    EXPECT_EQ(restored->GetValue("finished"), "true");
 }
 
 TEST_F(MeshAnimTest, RevertPlaysTheCurrentAnimationBackwardsAndForwardsAgain) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/xml_node.h"
 #include "media/atlas.h"
 #include "quest/view.h"
 #include "scene/anim_entity.h"
@@ -60,6 +61,14 @@ public:
                                         {{1, "images/mesh.png"}},
                                         {Square{"door", 1, 100, 50, 1}, Square{"lid", 1, 300, 50, 2}});
         Write(path, Bytes().I32(static_cast<int>(body.size())).s + body);
+    }
+
+    // The view built again from its saved form, as a reload does (not added to the quest).
+    std::unique_ptr<CView> BuildFromSave(CView& view) {
+        TXmlNode saved(view.GetKind());
+        view.Save(saved);
+        saved.Finalize();
+        return std::make_unique<CView>(saved, quest_.get(), nullptr);
     }
 
     CComplexAnimEntity* Anim(const std::string& id) const {

@@ -161,3 +161,24 @@ TEST_F(ClipEntityTest, APlayingClipIsSavedAsFinishedAndKeepsUpdatingWhenItContin
     EXPECT_FALSE(again->IsPlaying());
     EXPECT_FALSE(view_->HasPlayingClips());
 }
+
+TEST_F(ClipEntityTest, AFinishedClipBuiltFromItsSavedFormShowsItsLastFrame) {
+    Write("assets/clips/slide.xml", R"(<Clip id="slide"><image id="square" i_id="images/box" vis="true">
+  <kp t="0" p="200 200" py="-20 -20 20 -20 20 20 -20 20" c="-1"/>
+  <kp t="500" p="600 200" py="-20 -20 20 -20 20 20 -20 20" c="-1"/>
+</image></Clip>)");
+    BuildView(std::string(R"(<VIEW name="stage" type="base">)") +
+              R"(<CLIP id="bird" clip="slide" finished="true" oncomplete_done="true">)" + kCounter + "</CLIP>" +
+              R"(<CLIP id="idle" clip="slide"/></VIEW>)");
+    ASSERT_NE(Clip("bird"), nullptr);
+    // Two squares at the start before; the finished one moves to its end.
+    EXPECT_EQ(CountIn(DrawView(), TRect(180, 180, 220, 220), kWhite), 40 * 40);
+    view_->CheckFinished();
+    const std::vector<DWORD> pixels = DrawView();
+    EXPECT_EQ(CountIn(pixels, TRect(580, 180, 620, 220), kWhite), 40 * 40);
+    EXPECT_EQ(CountIn(pixels, TRect(180, 180, 220, 220), kWhite), 40 * 40);  // the idle clip
+    EXPECT_EQ(Clip("bird")->GetValue("finished"), "true");
+    EXPECT_EQ(Clip("bird")->GetValue("ends"), "");  // its OnComplete had run before the save
+    EXPECT_FALSE(Clip("bird")->IsPlaying());
+    EXPECT_FALSE(view_->HasPlayingClips());
+}

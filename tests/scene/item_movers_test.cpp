@@ -152,7 +152,12 @@ TEST_F(ItemMoverTest, AFlushedMoverHandsOverOnceAndAnEntityGoneDuringTheFlightIs
     EXPECT_EQ(Strip()->GetEntity("ring"), ring);
     EXPECT_EQ(Strip()->FindPlace("cup"), nullptr);
     EXPECT_EQ(quest_->FindEntity("cup"), nullptr);
+    // The movers are kept, finished, for one more pass; the next updates delete them.
+    EXPECT_EQ(CEntityMover::GetLiveCount(), 2);
+    for (const auto& effect : quest_->GetEffects()) EXPECT_TRUE(effect->IsFinished());
+    for (int frame = 0; frame < 3; ++frame) Frames(*quest_, 0.0f);
     EXPECT_EQ(CEntityMover::GetLiveCount(), 0);
+    EXPECT_EQ(ring->GetValue("n"), "x");
     (void)cup;
 }
 

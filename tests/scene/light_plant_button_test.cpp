@@ -69,6 +69,28 @@ TEST_F(KindsTest, AnActiveLightGlowsUnderTheMouseFadesWhenLeftAndAnApplyLeavesAS
     EXPECT_EQ(lamp->GetEffects().size(), before + 1);
 }
 
+TEST_F(KindsTest, ALightGlowsWithTheNewPictureAfterSetModel) {
+    constexpr DWORD kBlueish = 0xFF000080u;
+    WriteLayout("hall", {{"lamp", 100, 100, 40, 40, kGrey}, {"lamp_blue", 100, 100, 40, 40, kBlueish}});
+    BuildView(R"(<VIEW name="hall" type="base"><ENLIGHT id="lamp"/></VIEW>)");
+    auto* lamp = DynamicCast<CLightEntity>(view_->FindEntity("lamp"));
+    ASSERT_NE(lamp, nullptr);
+    Run("SetValue('lamp', 'active', 'true')");
+    EXPECT_TRUE(lamp->OnMouseMove(TPoint(600, 600), TPoint(120, 120)));
+    view_->Update(0.3f);
+    Run("SetModel('lamp', 'lamp_blue')");
+    ASSERT_TRUE(lamp->IsLit());
+    view_->Update(0.3f);
+    // The blue picture brightens; the grey one it replaced glows no more.
+    const DWORD lit = Pixel(DrawView(), 120, 120);
+    EXPECT_EQ(RedOf(lit), 0) << std::hex << lit;
+    EXPECT_GT(lit & 0xFF, 0x90u) << std::hex << lit;
+    // Leaving it fades the glow out as before.
+    EXPECT_FALSE(lamp->OnMouseMove(TPoint(120, 120), TPoint(600, 600)));
+    view_->Update(1.0f);
+    EXPECT_EQ(Pixel(DrawView(), 120, 120), kBlueish);
+}
+
 TEST_F(KindsTest, APlantInACloseUpSpeedsUpUnderTheMouseAndCalmsDownWithinFourSeconds) {
     CopyKindsFixture("sway.xml", "assets/sway.xml");
     // A close-up of 300 x 200: placed at (490, 189) on the screen.

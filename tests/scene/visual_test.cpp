@@ -3,6 +3,7 @@
 // and the save form.
 #include <gtest/gtest.h>
 
+#include "ambient/spawn_gizmo.h"
 #include "animation/handle.h"
 #include "animation/sprite_models.h"
 #include "media/asset_map.h"
@@ -205,4 +206,26 @@ TEST_F(VisualTest, TheSaveWritesEveryAttributeTheAnimatorElementAndTheLevels) {
                     }));
     EXPECT_EQ(saved.GetAttribute("level"), "3");
     EXPECT_EQ(saved.GetAttribute("sub_level"), "-1");
+}
+
+TEST_F(VisualTest, ANewPictureGoesIntoTheTextureGizmoOfItsName) {
+    const TAtlasItem item = MakeItem();
+    Write("assets/sparkles.xml",
+          "<ANIMATOR><MODEL type=\"part_system\" id=\"part\"><EMITTER type=\"simple\" count=\"1\">"
+          "<SOURCE type=\"image\" x=\"0\" y=\"0\"/><DEST type=\"point\" x=\"0\" y=\"0\"/></EMITTER>"
+          "</MODEL></ANIMATOR>");
+    CVisual visual;
+    visual.LoadAnimator("sparkles.xml");
+    auto* gizmo = DynamicCast<CParticleGizmoTexture>(visual.GetHandle("part.src"));
+    ASSERT_NE(gizmo, nullptr);
+    ASSERT_EQ(gizmo->GetTexture().GetTexture().Get(), nullptr);
+
+    TTextureRef picture;
+    picture.SetFromAtlasItem("pic", item);
+    visual.SetEffect(picture, "part.src");
+    EXPECT_EQ(gizmo->GetTexture().GetTexture().Get(), item.texture.Get());
+    EXPECT_EQ(gizmo->GetTexture().GetName(), "pic");
+    // Removing the attribute leaves the gizmo's picture alone.
+    visual.SetTexture(nullptr, "", "part.src");
+    EXPECT_EQ(gizmo->GetTexture().GetTexture().Get(), item.texture.Get());
 }

@@ -8,6 +8,7 @@
 
 #include "foundation/string_table.h"
 #include "media/text_model.h"
+#include "scene/item_movers.h"
 #include "screens/collect_panel.h"
 #include "screens/item_popup.h"
 #include "tests/quest/quest_fixture.h"
@@ -44,6 +45,7 @@ protected:
         copy("quest/play/effects/mini_view.xml", "assets/effects/mini_view.xml");
         copy("quest/play/effects/view_switcher.xml", "assets/effects/view_switcher.xml");
         copy("ui/fade_menu.xml", "assets/effects/fade_menu.xml");
+        copy("quest/items_effects/entity_fly.xml", "assets/effects/entity_fly.xml");
         // The key's icon green, the wide one yellow; the popup dark grey; the darkening blue but
         // transparent, so that the scene behind stays black.
         Write("assets/images/icons/icons.png", Sheet());
@@ -185,9 +187,18 @@ TEST_F(ItemPopupTest, AClickAnywhereAcquiresTheItemAndThePopupGoes) {
     EXPECT_EQ(quest_->FindView("hall")->GetValue("acquired"), "key");
     EXPECT_EQ(quest_->FindView("hall")->GetValue("view_acquired"), "");
     EXPECT_EQ(KeyInHall(), nullptr);
+    // The icon flies into the strip (a second) and only then takes its place there.
+    auto* panel = DynamicCast<IPanel>(quest_->GetQuestPanel());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(CEntityMover::GetLiveCount(), 1);
+    EXPECT_EQ(panel->GetContent()->GetEntity("key"), nullptr);
     Frames(4);
     EXPECT_EQ(quest_->GetTopDialogFader(), nullptr);
     EXPECT_EQ(At(Draw(), kIconCentre), 0xFF000000u);
+    Frames(2);
+    EXPECT_NE(panel->GetContent()->GetEntity("key"), nullptr);
+    Frames(4);
+    EXPECT_EQ(CEntityMover::GetLiveCount(), 0);
 }
 
 TEST_F(ItemPopupTest, HiddenWithoutAClickThePopupAcquiresTheItemToo) {
@@ -206,6 +217,9 @@ TEST_F(ItemPopupTest, AnItemWithoutASceneEntityIsAcquiredThroughTheView) {
     Frames(3);
     Press(kOutside);
     Frames(3);
+    // Told when the item has landed.
+    EXPECT_EQ(quest_->FindView("hall")->GetValue("view_acquired"), "");
+    Frames(3);
     EXPECT_EQ(quest_->FindView("hall")->GetValue("view_acquired"), "ghost");
 }
 
@@ -215,11 +229,12 @@ TEST_F(ItemPopupTest, AViewChangeThatDeletesThePopupStillAcquiresTheItem) {
     // The view change deletes the open dialog at once, before any click.
     quest_->OpenView("yard", "");
     EXPECT_EQ(quest_->GetTopDialogFader(), nullptr);
-    // The scene's entity was told and is gone from the scene, into the inventory.
+    // The scene's entity was told and is gone from the scene, flying into the inventory.
     EXPECT_EQ(quest_->FindView("hall")->GetValue("acquired"), "key");
     EXPECT_EQ(quest_->FindView("hall")->FindEntity("key"), nullptr);
     auto* panel = DynamicCast<IPanel>(quest_->GetQuestPanel());
     ASSERT_NE(panel, nullptr);
+    Frames(8);
     EXPECT_NE(panel->GetContent()->GetEntity("key"), nullptr);
     // Nothing is left to show again later.
     for (const SQuestEvent& event : quest_->PendingEvents(0)) EXPECT_NE(event.type, "show_acquire");

@@ -8,6 +8,7 @@
 
 #include "animation/animator.h"
 #include "foundation/xml_node.h"
+#include "scene/entity.h"
 #include "screens/panel.h"
 #include "screens/panel_task.h"
 #include "screens/task_list.h"
@@ -134,6 +135,34 @@ TEST_F(TaskListTest, SavingWritesTheOpenShownTasksInTheirKindAndFindTaskUsesTheT
     EXPECT_EQ(list_.FindTask("b"), list_.GetShownTasks()[1].get());
     EXPECT_EQ(list_.FindPlace("w"), nullptr);
     EXPECT_EQ(list_.FindShownTask("a"), list_.GetShownTasks()[0].get());
+}
+
+// A list that records what it is offered back.
+class ReturningList : public CStaticPanel {
+public:
+    using CStaticPanel::CStaticPanel;
+    bool PutBack(CBaseEntity* entity) override {
+        offered += entity->GetName() + ";";
+        return CStaticPanel::PutBack(entity);
+    }
+    std::string offered;
+};
+
+TEST_F(TaskListTest, LoadingOffersTheReturnedEntitiesBackOnceAndForgetsThem) {
+    ReturningList list(&panel_);
+    auto ring = std::make_unique<CEntity>("ring", nullptr, nullptr);
+    auto gone = std::make_unique<CEntity>("gone", nullptr, nullptr);
+    list.AddReturnedEntity(ring.get());
+    list.AddReturnedEntity(gone.get());
+    gone.reset();
+    EXPECT_EQ(list.GetReturnedEntities().size(), 2u);
+    TXmlNode empty("HOG");
+    empty.Finalize();
+    list.Load(empty);
+    EXPECT_EQ(list.offered, "ring;");  // a deleted entity is skipped
+    EXPECT_TRUE(list.GetReturnedEntities().empty());
+    list.Load(empty);
+    EXPECT_EQ(list.offered, "ring;");
 }
 
 }  // namespace

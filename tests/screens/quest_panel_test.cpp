@@ -116,6 +116,24 @@ TEST_F(QuestPanelTest, ItStandsShownAtTheBottomCentreLaidOutFromItsBackground) {
     EXPECT_EQ(pixels[599 * kWidth + 640], kBlack);
 }
 
+TEST_F(DialogTest, TheHudStandsOverTheMiddleOfTheQuestPanel) {
+    // A panel one pixel wider than even: its middle is a pixel left of the screen's.
+    CopyPanelData([this](const std::string& path, const std::string& bytes) {
+        std::string text = bytes;
+        for (std::size_t at; (at = text.find("920")) != std::string::npos;) text.replace(at, 3, "921");
+        Write(path, text);
+    });
+    Write("assets/dialogs/panel/back.png", Blocks({kPanel}, 921, 168));
+    auto* quest = new CQuest();
+    ShowTopWindow(quest);
+    EXPECT_EQ(Text(quest->GetInventoryPanel()->GetPanelRect()), "179,600,1100,768");
+    auto* position = DynamicCast<CVectorHandle>(quest->GetHud()->GetHandle("pos.h"));
+    ASSERT_NE(position, nullptr);
+    EXPECT_EQ(position->GetValue().x, 639.0f);
+    EXPECT_EQ(position->GetValue().y, 652.0f);
+    DestroyWindowManager();
+}
+
 TEST_F(QuestPanelTest, ItSlidesDownToItsLipAfterTwoIdleSecondsAndUpWhenTheMouseReachesTheLip) {
     now_ = 1500;
     Run(0.1f);

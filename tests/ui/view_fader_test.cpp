@@ -7,6 +7,7 @@
 #include "ui/view_fader.h"
 
 #include "quest/view.h"
+#include "scene/tutorial.h"
 #include "tests/ui/switcher_fixture.h"
 
 namespace {
@@ -97,6 +98,18 @@ TEST_F(SwitcherTest, CloseUpOpensInItsFrameAndClosesByItsButton) {
     pixels = Draw();
     EXPECT_EQ(At(pixels, 640, 341), kRed);
     EXPECT_EQ(At(pixels, 640, 71), kRed);
+}
+
+TEST_F(SwitcherTest, WhileATutorialShowsTheCloseButtonTakesItsPressAndTheCloseUpStays) {
+    auto* fader = new TViewFader(quest_.get(), "box", FaderFilePath("mini_view.xml"), "assets/view_back/");
+    Step(1.1f);
+    CTutorWindow tutorial(nullptr, "", TPoint(0, 0));
+    ASSERT_TRUE(TViewFader::IsTutorialShown());
+    // The press on the cross is the button's; elsewhere it is left to the view.
+    EXPECT_TRUE(fader->PreMouseDown(fader->ScreenToLocal(TPoint(875, 71))));
+    EXPECT_FALSE(fader->PreMouseDown(fader->ScreenToLocal(TPoint(640, 341))));
+    Click(875, 71);
+    EXPECT_FALSE(fader->IsHideRequested());
 }
 
 // Without a border the frame is neither drawn nor in the picture; an enclosed close-up does not
