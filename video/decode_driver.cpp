@@ -161,7 +161,7 @@ SVideoContext* VideoOpen(const char* path, int* width, int* height) {
     const std::string name = path == nullptr ? "" : path;
     context->file.reset(OpenFileUtf8(name, "rb"));
     if (!context->file) {
-        std::fprintf(stderr, "Failed to open file '%s'", name == "-" ? "stdin" : name.c_str());
+        std::fprintf(stderr, "Failed to open file '%s'\n", name == "-" ? "stdin" : name.c_str());
         return nullptr;
     }
     context->streamBuffer.reset(new (std::nothrow) char[kStreamBufferBytes]);
