@@ -24,6 +24,8 @@ std::uint8_t* FindManagedXml(const std::string& path, std::uint32_t& size) {
 // "assets/" in front, unless the path already begins with the folder "assets"; "" for a name
 // that MapFilePath refuses.
 std::string DocumentPath(const std::string& path) {
+    // An empty name names no document (an optional file left out), not the assets folder.
+    if (path.empty()) return "";
     const std::size_t slash = path.find('/');
     if (slash != std::string::npos && slash > 0 && path.compare(0, slash, "assets") == 0)
         return MapFilePath(path);

@@ -201,4 +201,16 @@ TEST(DataNames, MapFilePathAnswersTheFolderAndNameOrNothing) {
     ForgetLoggedErrors();
 }
 
+// An empty document name (an optional file a model leaves out) reads as no document, silently,
+// rather than as the assets folder, which would read as a damaged file.
+TEST_F(DataNamesTest, AnEmptyDocumentNameReadsNothingAndLogsNothing) {
+    fs::create_directories("assets");
+    testing::internal::CaptureStderr();
+    TXmlNode document;
+    EXPECT_FALSE(document.Load(""));
+    TXmlNode* child = nullptr;
+    EXPECT_FALSE(document.NextChild(child));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 }  // namespace
