@@ -17,13 +17,10 @@ float Middle(std::int32_t start, std::int32_t end) {
     return static_cast<float>(start + length / 2);
 }
 
-}  // namespace
-
-TVec2 TAtlasLayer::GetCenter() const {
-    return TVec2(Middle(rect.left, rect.right), Middle(rect.top, rect.bottom));
-}
-
-void TAtlas::Load(const std::string& folder) {
+// Calls visit(batch element, picture path, width, height) for every BATCH of the folder's
+// batch.xml, after registering the picture's size (a name without an extension is a PNG).
+template <typename Visit>
+void ForEachBatch(const std::string& folder, Visit visit) {
     TXmlNode batches;
     batches.Load(folder + "batch.xml");
     TXmlNode* batch = nullptr;
@@ -32,14 +29,26 @@ void TAtlas::Load(const std::string& folder) {
         std::string name = batch->GetAttribute("name");
         if (name.find('.') == std::string::npos) name += ".png";
         const std::string path = folder + name;
-        RegisterImageSize(path, TVec2(static_cast<float>(StringToInt(batch->GetAttribute("w"))),
-                                      static_cast<float>(StringToInt(batch->GetAttribute("h")))));
+        const int w = StringToInt(batch->GetAttribute("w")), h = StringToInt(batch->GetAttribute("h"));
+        RegisterImageSize(path, TVec2(static_cast<float>(w), static_cast<float>(h)));
+        visit(*batch, path, w, h);
+    }
+}
+
+}  // namespace
+
+TVec2 TAtlasLayer::GetCenter() const {
+    return TVec2(Middle(rect.left, rect.right), Middle(rect.top, rect.bottom));
+}
+
+void TAtlas::Load(const std::string& folder) {
+    ForEachBatch(folder, [&](TXmlNode& batch, const std::string& path, int, int) {
         TSafePointer<TTexture*> texture;
         if (map_ != nullptr) texture = map_->GetTexture(path);
         if (map_ != nullptr && !texture.IsValid())
             LogErrorOnce("The picture " + path + " named by " + folder + "batch.xml cannot be read");
         TXmlNode* child = nullptr;
-        while (batch->NextChild(child)) {
+        while (batch.NextChild(child)) {
             if (!child->IsName("ITEM")) continue;
             TAtlasItem item;
             item.texture = texture;
@@ -49,7 +58,7 @@ void TAtlas::Load(const std::string& folder) {
             item.id = child->GetAttribute("id");
             items_.emplace(item.id, item);
         }
-    }
+    });
 
     TXmlNode layers;
     layers.Load(folder + "layers.xml");
@@ -115,16 +124,6 @@ TAtlas* FindAtlas(const std::string& folder) {
 
 
 void DecodeAtlasAhead(const std::string& folder) {
-    TXmlNode batches;
-    batches.Load(folder + "batch.xml");
-    TXmlNode* batch = nullptr;
-    while (batches.NextChild(batch)) {
-        if (!batch->IsName("BATCH")) continue;
-        std::string name = batch->GetAttribute("name");
-        if (name.find('.') == std::string::npos) name += ".png";
-        // The size the load registers first; a texture made ahead is made at it.
-        const int w = StringToInt(batch->GetAttribute("w")), h = StringToInt(batch->GetAttribute("h"));
-        RegisterImageSize(folder + name, TVec2(static_cast<float>(w), static_cast<float>(h)));
-        DecodeTextureAhead(folder + name, w, h);
-    }
+    // The size the load registers first; a texture made ahead is made at it.
+    ForEachBatch(folder, [](TXmlNode&, const std::string& path, int w, int h) { DecodeTextureAhead(path, w, h); });
 }

@@ -140,6 +140,20 @@ protected:
         return game_.RunUntil(condition, timeoutMs);
     }
 
+    // Finds the cellar's four hidden items in turn by clicks on their places, each until the scene
+    // takes it (gone or marked deleted).
+    void FindTheCellarsItems() {
+        const struct { const char* id; int x, y; } items[] = {
+            {"cup", 266, 132}, {"book", 560, 146}, {"candle", 895, 320}, {"bell", 390, 330}};
+        for (const auto& item : items) {
+            ASSERT_TRUE(ClickUntil(item.x, item.y, [&item] {
+                CBaseEntity* found = ActiveView() != nullptr ? ActiveView()->FindEntity(item.id) : nullptr;
+                return found == nullptr || found->GetValue("del") == "true";
+            })) << item.id;
+            game_.RunFrames(30);
+        }
+    }
+
     GameDriver game_;
 };
 

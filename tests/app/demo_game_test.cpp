@@ -124,15 +124,7 @@ TEST_F(DemoGameTest, TheLocationIsPlayedThroughThePuzzleAndTheHiddenObjectSceneT
     EXPECT_GT(sparksAround(game_.ReadFrame(), hinted->x, hinted->y), 40) << "the hint's sparks on the " << hinted->id;
     ASSERT_TRUE(game_.RunUntil([quest] { return quest->FindHintEffect() == nullptr; }, 5000));
 
-    const struct { const char* id; int x, y; } items[] = {
-        {"cup", 266, 132}, {"book", 560, 146}, {"candle", 895, 320}, {"bell", 390, 330}};
-    for (const auto& item : items) {
-        ASSERT_TRUE(ClickUntil(item.x, item.y, [&item] {
-            CBaseEntity* found = ActiveView() != nullptr ? ActiveView()->FindEntity(item.id) : nullptr;
-            return found == nullptr || found->GetValue("del") == "true";
-        })) << item.id;
-        game_.RunFrames(30);
-    }
+    ASSERT_NO_FATAL_FAILURE(FindTheCellarsItems());
     EXPECT_EQ(ActiveViewName(), "cellar");
     ASSERT_TRUE(ClickUntil(kToolX, kToolY, [quest] {
         return quest->GetHandEntity() != nullptr && quest->GetHandEntity()->GetName() == "lamp";

@@ -271,15 +271,7 @@ TEST_F(DemoPlayThroughTest, EveryStageOfTheLocationLeavesAWayOutAndResumesWithOn
         EXPECT_GT(threads, 300) << "the cobweb is drawn";
     }
     PressTheHint("the cellar");
-    const struct { const char* id; int x, y; } items[] = {
-        {"cup", 266, 132}, {"book", 560, 146}, {"candle", 895, 320}, {"bell", 390, 330}};
-    for (const auto& item : items) {
-        ASSERT_TRUE(ClickUntil(item.x, item.y, [&item] {
-            CBaseEntity* found = ActiveView() != nullptr ? ActiveView()->FindEntity(item.id) : nullptr;
-            return found == nullptr || found->GetValue("del") == "true";
-        })) << item.id;
-        game_.RunFrames(30);
-    }
+    ASSERT_NO_FATAL_FAILURE(FindTheCellarsItems());
     // Resumed there, the player is in the study above, and the passage hands the lamp over again.
     EXPECT_EQ(CheckTheWayOutAndRestart("the cellar, the ring left"), "study");
     Go(kPassageX, kPassageY, "cellar");
