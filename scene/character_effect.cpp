@@ -1,6 +1,7 @@
 #include "scene/character_effect.h"
 
 #include "animation/anim_model.h"
+#include "animation/animator_values.h"
 #include "animation/handle.h"
 #include "app/application.h"
 #include "foundation/string_table.h"
@@ -13,14 +14,6 @@ std::string LookUpText(const std::string& id) {
     TApplication* application = GetApplication();
     TStringTable* table = application != nullptr ? application->GetStringTable() : nullptr;
     return table != nullptr ? table->GetString(id) : std::string();
-}
-
-void SetFloat(CAnimator& animator, const char* path, float value) {
-    if (auto* handle = DynamicCast<CFloatHandle>(animator.GetHandle(path))) handle->Set(value);
-}
-
-void SetVector(CAnimator& animator, const char* path, const TVec2& value) {
-    if (auto* handle = DynamicCast<CVectorHandle>(animator.GetHandle(path))) handle->SetValue(value);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "screens/options.h"
 
+#include "animation/animator_values.h"
 #include "animation/handle.h"
 #include "animation/sprite_models.h"
 #include "foundation/renderer.h"
@@ -20,14 +21,6 @@ namespace {
 constexpr int kKeyEnter = 13;
 constexpr int kKeyEscape = 27;
 const char* const kButtonsFolder = "assets/buttons/";
-
-void SetFloat(CAnimator& animator, const std::string& path, float value) {
-    if (auto* handle = DynamicCast<CFloatHandle>(animator.GetHandle(path))) handle->Set(value);
-}
-
-void SetVector(CAnimator& animator, const std::string& path, const TVec2& value) {
-    if (auto* handle = DynamicCast<CVectorHandle>(animator.GetHandle(path))) handle->SetValue(value);
-}
 
 // A widget animator: the main asset map, the buttons atlas, the file of the effects folder.
 void LoadWidget(CAnimator& animator, const std::string& file) {
