@@ -3,20 +3,9 @@
 #include "animation/anim_model.h"
 #include "animation/animator_values.h"
 #include "animation/handle.h"
-#include "app/application.h"
-#include "foundation/string_table.h"
+#include "foundation/utilities.h"
 #include "media/resource_manager.h"
 #include "media/text_model.h"
-
-namespace {
-
-std::string LookUpText(const std::string& id) {
-    TApplication* application = GetApplication();
-    TStringTable* table = application != nullptr ? application->GetStringTable() : nullptr;
-    return table != nullptr ? table->GetString(id) : std::string();
-}
-
-}  // namespace
 
 // ---- CTalkBubbleFade -------------------------------------------------------------------------
 
@@ -45,7 +34,7 @@ void CTalkBubbleFade::Hide() {
 }
 
 bool CTalkBubbleFade::SetText(const std::string& id, float seconds) {
-    const std::string text = LookUpText(id);
+    const std::string text = GetText(id);
     if (text.empty()) return false;
     hold_ = seconds;
     if (text_ != nullptr) text_->SetText(text);
