@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "foundation/binary.h"
+#include "foundation/random.h"
 #include "foundation/utilities.h"
 
 namespace {
@@ -91,7 +92,7 @@ void CEmissionPointMap::BuildPoints() {
 }
 
 TVec2 CEmissionPointMap::RandomPoint() const {
-    int level = TruncToInt(static_cast<float>(std::rand()) / 32767.0f * 257.0f + 1.0f);
+    int level = TruncToInt(RandomUnit() * 257.0f + 1.0f);
     if (level > 255) level = 255;
     const std::uint32_t first = firstIndex_[level];
     const std::uint32_t n = static_cast<std::uint32_t>(points_.size());

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "animation/anim_function.h"
+#include "foundation/random.h"
 #include "foundation/utilities.h"
 #include "foundation/xml_node.h"
 #include "media/asset_map.h"
@@ -26,8 +27,6 @@ TVec2 TBezier::Lerp(float t) const {
 // ---- CInsect ---------------------------------------------------------------------------------
 
 CInsect::CInsect(CAnimator* animator, const std::string& id) : CSpriteAnimModel(animator, id, true, false) {}
-
-float CInsect::Unit() { return static_cast<float>(std::rand()) / 32767.0f; }
 
 void CInsect::ReadCommon(TXmlNode& node) {
     leaveDelayMin_ = 10.0f;
@@ -145,7 +144,7 @@ void CInsect::LoadButterfly(TXmlNode& node) {
 void CInsect::Render() { CSpriteAnimModel::Render(); }
 
 TVec2 CInsect::PickTarget() {
-    return TVec2(areaMin_.x + Unit() * (areaMax_.x - areaMin_.x), areaMin_.y + Unit() * (areaMax_.y - areaMin_.y));
+    return TVec2(areaMin_.x + RandomUnit() * (areaMax_.x - areaMin_.x), areaMin_.y + RandomUnit() * (areaMax_.y - areaMin_.y));
 }
 
 float CInsect::RandomFlyTime(const TVec2&, const TVec2&) { return Between(flyMin_, flyMax_); }
@@ -174,7 +173,7 @@ void CInsect::ResetTimer() {
 
 TVec2 CInsect::RandomIdlePoint() const {
     if (idleAreas_.empty()) return TVec2(-1.0f, -1.0f);
-    std::size_t index = static_cast<std::size_t>(Unit() * static_cast<float>(idleAreas_.size()));
+    std::size_t index = static_cast<std::size_t>(RandomUnit() * static_cast<float>(idleAreas_.size()));
     if (index >= idleAreas_.size()) index = 0;
     const TRect& r = idleAreas_[index];
     return TVec2(Between(static_cast<float>(r.left), static_cast<float>(r.right)),
@@ -185,8 +184,8 @@ void CInsect::LayPath(const TVec2& from, const TVec2& to) {
     path_.p[0] = from;
     path_.p[3] = to;
     const float dx = std::fabs(from.x - to.x);
-    const float a = Unit() * dx;
-    const float b = Unit() * dx;
+    const float a = RandomUnit() * dx;
+    const float b = RandomUnit() * dx;
     // "flip" says which way the picture faces: mirrored when flying right with it set, or
     // flying left without it.
     if (to.x > from.x) {
@@ -248,7 +247,7 @@ void CInsect::Update(float dt) {
         } else {
             timer_ = 0.0f;
             pos_.SetValue(path_.p[3]);
-            if (Unit() <= chanceIdle_ && !idleAreas_.empty() && idleTexture_.Get() != nullptr) {
+            if (RandomUnit() <= chanceIdle_ && !idleAreas_.empty() && idleTexture_.Get() != nullptr) {
                 OnStateChange();
                 state_ = kWalking;
                 const TVec2 from = pos_.GetValue();

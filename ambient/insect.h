@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "animation/sprite_models.h"
+#include "foundation/random.h"
 #include "foundation/rect.h"
 #include "foundation/safe_pointer.h"
 #include "foundation/vector.h"
@@ -64,9 +65,7 @@ class CInsect : public CSpriteAnimModel {
     const TSafePointer<TTexture*>& GetFlyTexture() const { return flyTexture_; }
 
 protected:
-    // Fraction of a random draw, rand() / 32767.
-    static float Unit();
-    static float Between(float lo, float hi) { return lo + Unit() * (hi - lo); }
+    static float Between(float lo, float hi) { return lo + RandomUnit() * (hi - lo); }
     TVec2 RandomIdlePoint() const;
     void LayPath(const TVec2& from, const TVec2& to);
     void Leave();

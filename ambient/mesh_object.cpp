@@ -8,6 +8,7 @@
 #include "animation/animator.h"
 #include "foundation/byte_reader.h"
 #include "foundation/renderer.h"
+#include "foundation/random.h"
 #include "foundation/utilities.h"
 #include "foundation/xml_node.h"
 #include "media/asset_map.h"
@@ -98,8 +99,6 @@ bool TriangleContains(const TVec2 p[3], float x, float y) {
     }
     return inside;
 }
-
-float Unit() { return static_cast<float>(std::rand()) / 32767.0f; }
 
 }  // namespace
 
@@ -415,8 +414,8 @@ TVec2 CDynMeshObject::GetRandomPoint() {
         maxY = std::max(maxY, vertices_[i].y);
     }
     for (int attempt = 0; attempt < 50; ++attempt) {
-        const float px = minX + Unit() * (maxX - minX);
-        const float py = minY + Unit() * (maxY - minY);
+        const float px = minX + RandomUnit() * (maxX - minX);
+        const float py = minY + RandomUnit() * (maxY - minY);
         if (HitTest(TPoint(TruncToInt(px), TruncToInt(py)), true)) return TVec2(px, py);
     }
     return TVec2(-1.0f, -1.0f);

@@ -6,12 +6,11 @@
 #include "ambient/particle.h"
 #include "ambient/particle_system.h"
 #include "ambient/spawn_gizmo.h"
+#include "foundation/random.h"
 #include "foundation/utilities.h"
 #include "foundation/xml_node.h"
 
 namespace {
-
-float Unit() { return static_cast<float>(std::rand()) / 32767.0f; }
 
 float Attribute(TXmlNode& node, const char* name) { return StringToFloat(node.GetAttribute(name)); }
 
@@ -41,7 +40,7 @@ void LoadKeys(TXmlNode& node, SParticleTrack& track, const char* value) {
 
 float SParticleRange::Random() const {
     if (dif == 0.0f) return val;
-    return Unit() * dif + (val - dif / 2.0f);
+    return RandomUnit() * dif + (val - dif / 2.0f);
 }
 
 float SParticleTrack::Evaluate(float t) const {
@@ -279,7 +278,7 @@ bool CParticleEmitterSimple::Spawn() {
     p.position = lightSource != nullptr ? lightSource->PositionFor(&p) : source_->RandomPoint();
     p.SetFlip(false);
     const CParticleGeometry* geometry = system_->GetParticleDesc();
-    if (!light && geometry != nullptr && geometry->IsRandomFlip() && Unit() < 0.5f) p.SetFlip(true);
+    if (!light && geometry != nullptr && geometry->IsRandomFlip() && RandomUnit() < 0.5f) p.SetFlip(true);
     const float fixedLifetime = system_->GetLifetime().Get();
     p.lifetime = fixedLifetime > 0.0f ? fixedLifetime : creator_->lifetime.Random();
     p.gravity = creator_->gravityDirection * creator_->gravity;

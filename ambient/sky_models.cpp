@@ -1,13 +1,13 @@
 #include "ambient/sky_models.h"
 
 #include "animation/anim_function.h"
+#include "foundation/screen_size.h"
 #include "foundation/utilities.h"
 #include "foundation/xml_node.h"
 #include "media/sprite.h"
 
 namespace {
 
-constexpr float kScreenWidth = 1280.0f;
 constexpr float kPixelsPerSpeed = 10.0f;
 constexpr float kOffsetLimit = 6400.0f;
 constexpr float kScatterSeconds = 100.0f;
@@ -25,7 +25,7 @@ void CSkyCloudModel::LoadXml(TXmlNode& node) {
     CSpriteAnimModel::LoadXml(node);
     speed_ = StringToFloat(node.GetAttribute("speed"));
     skyWidth_ = StringToFloat(node.GetAttribute("sky_w"));
-    if (skyWidth_ == 0.0f) skyWidth_ = kScreenWidth;
+    if (skyWidth_ == 0.0f) skyWidth_ = static_cast<float>(kScreenWidth);
     x_ = pos_.GetValue().x;
     width_ = GetWidth();
     Update(RandomFloat(0.0f, kScatterSeconds));

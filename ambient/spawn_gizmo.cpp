@@ -8,13 +8,12 @@
 #include "animation/anim_function.h"
 #include "animation/animator.h"
 #include "animation/sprite_models.h"
+#include "foundation/random.h"
 #include "foundation/utilities.h"
 #include "foundation/xml_node.h"
 #include "media/atlas.h"
 
 namespace {
-
-float Unit() { return static_cast<float>(std::rand()) / 32767.0f; }
 
 float Attribute(TXmlNode& node, const char* name) { return StringToFloat(node.GetAttribute(name)); }
 
@@ -64,9 +63,9 @@ void CParticleGizmoCircle::LoadXml(TXmlNode& node) {
 }
 
 TVec2 CParticleGizmoCircle::RandomPoint() {
-    const float a = (Unit() * 3.14f) * 2.0f;
-    const float u1 = Unit();
-    const float u2 = Unit();
+    const float a = (RandomUnit() * 3.14f) * 2.0f;
+    const float u1 = RandomUnit();
+    const float u2 = RandomUnit();
     const float r = radius_.Get();
     const TVec2 pos = GetPos();
     return TVec2(pos.x + r * u2 * std::sin(a), pos.y + r * u1 * std::cos(a));
@@ -117,8 +116,8 @@ TVec2 CParticleGizmoTexture::RandomPoint() {
     TTexture* texture = texture_.GetTexture().Get();
     if (texture == nullptr || w <= 0 || h <= 0) return pos;
     for (int tries = 0; tries < kMaxTries; ++tries) {
-        const int rx = Trunc(Unit() * static_cast<float>(w));
-        const int ry = Trunc(Unit() * static_cast<float>(h));
+        const int rx = Trunc(RandomUnit() * static_cast<float>(w));
+        const int ry = Trunc(RandomUnit() * static_cast<float>(h));
         if (texture->IsOpaqueAt(static_cast<float>(source.left + rx), static_cast<float>(source.top + ry)))
             return TVec2(pos.x + static_cast<float>(rx - w / 2), pos.y + static_cast<float>(ry - h / 2));
     }
@@ -152,7 +151,7 @@ void CParticleGizmoLightFly::LoadXml(TXmlNode& node) {
 TVec2 CParticleGizmoLightFly::Pick(CSpriteAnimModel** chosen) {
     const int n = static_cast<int>(sprites_.size());
     if (n == 0) return TVec2(-1.0f, -1.0f);
-    int b = Trunc(Unit() * static_cast<float>(n));
+    int b = Trunc(RandomUnit() * static_cast<float>(n));
     if (b >= n) b = 0;
     if (chosen != nullptr) *chosen = sprites_[static_cast<std::size_t>(b)];
     return PickOnSprite(sprites_[static_cast<std::size_t>(b)]);
@@ -172,8 +171,8 @@ TVec2 CParticleGizmoLightFly::PickOnSprite(CSpriteAnimModel* sprite) {
     const int w = sprite->GetWidth(), h = sprite->GetHeight();
     const TVec2 pos = sprite->GetPos().GetValue();
     for (int tries = 0; tries < kMaxTries; ++tries) {
-        const float x = pos.x + Unit() * static_cast<float>(w) - static_cast<float>(w / 2);
-        const float y = pos.y + Unit() * static_cast<float>(h) - static_cast<float>(h / 2);
+        const float x = pos.x + RandomUnit() * static_cast<float>(w) - static_cast<float>(w / 2);
+        const float y = pos.y + RandomUnit() * static_cast<float>(h) - static_cast<float>(h / 2);
         if (sprite->TestAlpha(TPoint(Trunc(x), Trunc(y)), minAlpha_)) return TVec2(x, y);
     }
     return TVec2(-1.0f, -1.0f);
@@ -197,8 +196,8 @@ TVec2 CParticleGizmoAnimSprite::RandomPoint() {
         const float s = sprite_->GetScale().Get();
         const float w = static_cast<float>(sprite_->GetWidth()), h = static_cast<float>(sprite_->GetHeight());
         const TVec2 pos = sprite_->GetPos().GetValue();
-        const float x = pos.x + s * (Unit() * w) - s * w / 2.0f;
-        const float y = pos.y + s * (Unit() * h) - s * h / 2.0f;
+        const float x = pos.x + s * (RandomUnit() * w) - s * w / 2.0f;
+        const float y = pos.y + s * (RandomUnit() * h) - s * h / 2.0f;
         if (!alphaTest_ || sprite_->TestAlpha(TPoint(Trunc(x), Trunc(y)), threshold_)) return TVec2(x, y);
     }
     return TVec2(-1.0f, -1.0f);

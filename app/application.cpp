@@ -5,6 +5,7 @@
 #include "app/game_hooks.h"
 #include "foundation/error_log.h"
 #include "foundation/renderer.h"
+#include "foundation/screen_size.h"
 #include "foundation/settings.h"
 #include "app/shell.h"
 #include "platform/win32_files.h"
@@ -35,7 +36,7 @@ std::string GetAppParam(const std::string& key) {
 }
 
 bool DoesWindowFit(int usableWidth, int usableHeight, int frameWidth, int frameHeight) {
-    return usableWidth >= 1280 + frameWidth && usableHeight >= 768 + frameHeight;
+    return usableWidth >= kScreenWidth + frameWidth && usableHeight >= kScreenHeight + frameHeight;
 }
 
 bool TApplication::CreateMainWindow() {
@@ -83,8 +84,8 @@ bool TApplication::CreateMainWindow() {
 
     HWND window = nullptr;
     if (windowed) {
-        const int outerWidth = 1280 + frameWidth;
-        const int outerHeight = 768 + frameHeight;
+        const int outerWidth = kScreenWidth + frameWidth;
+        const int outerHeight = kScreenHeight + frameHeight;
         const int x = static_cast<int>((desktop.x - static_cast<float>(outerWidth)) / 2.0f);
         const int y = static_cast<int>((desktop.y - static_cast<float>(outerHeight)) / 4.0f);
         window = CreateWindowExW(0, u"DX_Vurn", title.c_str(),

@@ -141,7 +141,7 @@ void VurnStart() {
 namespace {
 
 bool IsAltEnter(const SInputEvent& record) {
-    return record.type == SInputEvent::KeyDown && (record.flags & SInputEvent::AltEnter) != 0 && record.key == 13;
+    return record.type == SInputEvent::KeyDown && (record.flags & SInputEvent::AltEnter) != 0 && record.key == VK_RETURN;
 }
 
 // Alt+Enter: switches between windowed and full screen unless a finished film is shown or the

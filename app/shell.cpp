@@ -46,8 +46,8 @@ unsigned KeyFlags(int key, WORD high) {
     if (high == 0x201C) flags |= SInputEvent::AltEnter;
     if (high == 0x011D) flags |= SInputEvent::CtrlKey;
     if (high == 0x002A) flags |= SInputEvent::ShiftKey;
-    if (key == 16 || key == 160 || key == 161) flags |= SInputEvent::ShiftKey;
-    if (key == 17 || key == 162 || key == 163) flags |= SInputEvent::CtrlKey;
+    if (key == VK_SHIFT || key == VK_LSHIFT || key == VK_RSHIFT) flags |= SInputEvent::ShiftKey;
+    if (key == VK_CONTROL || key == VK_LCONTROL || key == VK_RCONTROL) flags |= SInputEvent::CtrlKey;
     return flags;
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/application.h"
+#include "foundation/screen_size.h"
 #include "foundation/settings.h"
 #include "foundation/utilities.h"
 #include "media/music_player.h"
@@ -30,8 +31,8 @@ TDeviceFactory& DeviceFactory() {
 // The outer size and position of the main window: the 1280x768 client area with a dialog frame
 // and caption, centred across the desktop and a quarter of the free height from the top.
 void WindowedPlacement(int* x, int* y, int* width, int* height) {
-    *width = 1280 + 2 * GetSystemMetrics(SM_CXDLGFRAME);
-    *height = 768 + GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYDLGFRAME);
+    *width = kScreenWidth + 2 * GetSystemMetrics(SM_CXDLGFRAME);
+    *height = kScreenHeight + GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYDLGFRAME);
     const TVec2 desktop = GetDesktopSize();
     *x = static_cast<int>((desktop.x - static_cast<float>(*width)) / 2.0f);
     *y = static_cast<int>((desktop.y - static_cast<float>(*height)) / 4.0f);
@@ -227,8 +228,8 @@ void TRenderer::ResetDevice(bool toggle) {
     current_.inScene = false;
 
     if (windowedTarget) {
-        presentation_.BackBufferWidth = 1280;
-        presentation_.BackBufferHeight = 768;
+        presentation_.BackBufferWidth = kScreenWidth;
+        presentation_.BackBufferHeight = kScreenHeight;
         presentation_.BackBufferCount = 1;
         if (settings != nullptr) settings->SetInt("fullscreen", 0, "default");
         if (resources != nullptr) resources->ReleaseDeviceResources();
@@ -270,8 +271,8 @@ void TRenderer::ResetDevice(bool toggle) {
 
 namespace {
 
-TVec2 displayModeSize(1280, 768);
-TVec2 windowedBackBufferSize(1280, 768);
+TVec2 displayModeSize(kScreenWidth, kScreenHeight);
+TVec2 windowedBackBufferSize(kScreenWidth, kScreenHeight);
 
 float Ratio(const DEVMODEA& mode) {
     return static_cast<float>(mode.dmPelsWidth) / static_cast<float>(mode.dmPelsHeight);
@@ -288,29 +289,29 @@ void TRenderer::ChooseDisplayMode() {
         // Look for a 32-bit landscape mode 768 high whose aspect is closest to the target; among
         // equally good modes the last one enumerated wins.
         const bool narrow = desktopMode_.dmPelsHeight == 0 || Ratio(desktopMode_) < 1.5f;
-        const float targetRatio = (narrow ? 1024.0f : 1280.0f) / 768.0f;
+        const float targetRatio = (narrow ? 1024.0f : kScreenWidth) / kScreenHeight;
         chosenMode_.dmPelsWidth = 1;
         chosenMode_.dmPelsHeight = 1;
         DEVMODEA mode;
         for (DWORD i = 0; EnumDisplaySettingsA(nullptr, i, &mode); ++i) {
-            if (mode.dmPelsHeight != 768 || mode.dmBitsPerPel != 32 || mode.dmPelsWidth <= mode.dmPelsHeight) continue;
+            if (mode.dmPelsHeight != kScreenHeight || mode.dmBitsPerPel != 32 || mode.dmPelsWidth <= mode.dmPelsHeight) continue;
             if (std::fabs(Ratio(mode) - targetRatio) <= std::fabs(Ratio(chosenMode_) - targetRatio)) chosenMode_ = mode;
         }
         if (chosenMode_.dmPelsHeight == 1) {
             // No such mode: the tallest 32-bit landscape mode below 768.
             for (DWORD i = 0; EnumDisplaySettingsA(nullptr, i, &mode); ++i) {
-                if (mode.dmPelsHeight == 768 || mode.dmPelsHeight > 768 || mode.dmBitsPerPel != 32 ||
+                if (mode.dmPelsHeight == kScreenHeight || mode.dmPelsHeight > kScreenHeight || mode.dmBitsPerPel != 32 ||
                     mode.dmPelsWidth <= mode.dmPelsHeight || mode.dmPelsHeight < chosenMode_.dmPelsHeight) {
                     continue;
                 }
-                const float fit = std::fabs(768.0f / static_cast<float>(mode.dmPelsHeight) - 1.0f);
-                const float chosenFit = std::fabs(768.0f / static_cast<float>(chosenMode_.dmPelsHeight) - 1.0f);
+                const float fit = std::fabs(kScreenHeight / static_cast<float>(mode.dmPelsHeight) - 1.0f);
+                const float chosenFit = std::fabs(kScreenHeight / static_cast<float>(chosenMode_.dmPelsHeight) - 1.0f);
                 if (fit <= chosenFit) chosenMode_ = mode;
             }
         }
     }
     displayModeSize = TVec2(static_cast<float>(chosenMode_.dmPelsWidth), static_cast<float>(chosenMode_.dmPelsHeight));
-    windowedBackBufferSize = TVec2(1280, 768);
+    windowedBackBufferSize = TVec2(kScreenWidth, kScreenHeight);
     // No mode qualified: the 1x1 result is no mode at all, and the game runs in a window.
     hasFullscreenMode_ = !(chosenMode_.dmPelsWidth == 1 && chosenMode_.dmPelsHeight == 1);
     if (!hasFullscreenMode_ && settings != nullptr && settings->IsFullscreen())
@@ -319,7 +320,7 @@ void TRenderer::ChooseDisplayMode() {
 }
 
 bool TRenderer::IsDesktopLargeEnough() const {
-    return desktopMode_.dmPelsWidth >= 1280 && desktopMode_.dmPelsHeight >= 768;
+    return desktopMode_.dmPelsWidth >= kScreenWidth && desktopMode_.dmPelsHeight >= kScreenHeight;
 }
 
 void TRenderer::SetupViewport() {
@@ -329,30 +330,30 @@ void TRenderer::SetupViewport() {
     const float h = displayModeSize.y;
     if (!fullscreen) {
         scaleX_ = scaleY_ = 1.0f;
-        viewport_ = TRect(0, 0, 1280, 768);
+        viewport_ = TRect(0, 0, kScreenWidth, kScreenHeight);
     } else if (settings->UseBlackBars(static_cast<int>(w))) {
         // 1:1 with black bars (or cut where the mode is smaller than the picture).
         scaleX_ = scaleY_ = 1.0f;
-        const float dx = std::trunc(1280.0f - w);
-        const float dy = std::trunc(768.0f - h);
+        const float dx = std::trunc(kScreenWidth - w);
+        const float dy = std::trunc(kScreenHeight - h);
         viewport_ = TRect(static_cast<int>(-dx / 2.0f), static_cast<int>(-dy / 2.0f),
                           static_cast<int>(w + dx / 2.0f), static_cast<int>(h + dy / 2.0f));
     } else {
         // Scaled by height, centred across.
-        const float s = h / 768.0f;
+        const float s = h / kScreenHeight;
         scaleX_ = scaleY_ = s;
-        const float d = std::trunc(s * 1280.0f - w);
+        const float d = std::trunc(s * kScreenWidth - w);
         viewport_ = TRect(static_cast<int>(-d / 2.0f), 0, static_cast<int>(w + d / 2.0f), static_cast<int>(h));
     }
     // The window tree's absolute rectangles follow the new mode.
     if (TWindowManager* windows = GetWindowManager()) windows->UpdateAbsoluteRect();
 }
 
-TRect GetViewportRect() { return renderer == nullptr ? TRect(0, 0, 1280, 768) : renderer->ViewportRect(); }
+TRect GetViewportRect() { return renderer == nullptr ? TRect(0, 0, kScreenWidth, kScreenHeight) : renderer->ViewportRect(); }
 
 TVec2 GetDesktopSize() {
     DEVMODEA desktop;
-    if (!EnumDisplaySettingsA(nullptr, ENUM_REGISTRY_SETTINGS, &desktop)) return TVec2(1280, 768);
+    if (!EnumDisplaySettingsA(nullptr, ENUM_REGISTRY_SETTINGS, &desktop)) return TVec2(kScreenWidth, kScreenHeight);
     return TVec2(static_cast<float>(desktop.dmPelsWidth), static_cast<float>(desktop.dmPelsHeight));
 }
 

@@ -6,6 +6,7 @@
 
 #include "foundation/binary.h"
 #include "foundation/renderer.h"
+#include "foundation/screen_size.h"
 #include "foundation/utilities.h"
 #include "platform/win32_files.h"
 #include "ui/cursor_manager.h"
@@ -336,7 +337,7 @@ bool TSettings::GetUserFullscreen() const { return GetInt("fullscreen_" + curren
 bool TSettings::IsFullscreen() const { return GetInt("fullscreen", 1) != 0; }
 
 bool TSettings::UseBlackBars(int displayWidth) const {
-    const int fallback = displayWidth > 1280 ? 0 : 1;
+    const int fallback = displayWidth > kScreenWidth ? 0 : 1;
     const bool large = GetRenderer() != nullptr && GetRenderer()->IsDesktopLargeEnough();
     return GetInt("blackbars", fallback) != 0 && large;
 }

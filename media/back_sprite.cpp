@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "foundation/geometry.h"
+#include "foundation/random.h"
 
 namespace {
 
@@ -241,8 +242,8 @@ TVec2 THogSprite::GetRandomPoint() const {
     const float width = s[0].x - s[1].x;
     const float height = s[3].y - s[5].y;
     for (int attempt = 0; attempt < 50; ++attempt) {
-        const float dx = static_cast<float>(std::rand()) / 32767.0f * width;
-        const float dy = static_cast<float>(std::rand()) / 32767.0f * height;
+        const float dx = RandomUnit() * width;
+        const float dy = RandomUnit() * height;
         TTexture* texture = texture_.Get();
         if (texture == nullptr) continue;
         const float u = s[1].u + (width != 0.0f ? (s[0].u - s[1].u) * dx / width : 0.0f);

@@ -5,6 +5,7 @@
 
 #include "foundation/geometry.h"
 #include "foundation/renderer.h"
+#include "foundation/screen_size.h"
 #include "media/asset_map.h"
 #include "media/resource_manager.h"
 
@@ -13,7 +14,7 @@ namespace {
 constexpr int kQuadVertices = 4;
 
 // The logical screen width that a tiled sprite always spans.
-constexpr float kTiledWidth = 1280.0f;
+constexpr float kTiledWidth = kScreenWidth;
 
 }  // namespace
 

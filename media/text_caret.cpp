@@ -5,18 +5,12 @@
 #include "media/text_model.h"
 #include "platform/d3dx9_objects.h"
 #include "platform/win32_files.h"
+#include "platform/win32_window.h"
 #include "ui/window.h"
 
 namespace {
 
 TTextCaret* currentCaret = nullptr;
-
-constexpr int kBackspace = 8;
-constexpr int kEnd = 35;
-constexpr int kHome = 36;
-constexpr int kLeft = 37;
-constexpr int kRight = 39;
-constexpr int kDelete = 46;
 
 }  // namespace
 
@@ -64,12 +58,12 @@ void TTextCaret::ReleaseLine() {
 
 bool TTextCaret::HandleKey(int virtualKey) {
     switch (virtualKey) {
-        case kBackspace: DeleteBack(); return true;
-        case kLeft: MoveLeft(); return true;
-        case kRight: MoveRight(); return true;
-        case kHome: MoveTo(0); return true;
-        case kEnd: MoveTo(static_cast<int>(WideText().size())); return true;
-        case kDelete: DeleteForward(); return true;
+        case VK_BACK: DeleteBack(); return true;
+        case VK_LEFT: MoveLeft(); return true;
+        case VK_RIGHT: MoveRight(); return true;
+        case VK_HOME: MoveTo(0); return true;
+        case VK_END: MoveTo(static_cast<int>(WideText().size())); return true;
+        case VK_DELETE: DeleteForward(); return true;
         default: return false;
     }
 }

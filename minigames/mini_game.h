@@ -1,3 +1,4 @@
+#include "platform/win32_window.h"
 // CMiniGame: the base of every mini-game view. A mini-game view is an ordinary scene view of the
 // quest (built by the quest's view factory from the element tag that names the game, drawn,
 // updated, saved and reloaded like any view); this class adds what every game shares:
@@ -31,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32_window.h"
 #include "quest/view.h"
 
 class TSoundChannel;
@@ -119,8 +121,8 @@ public:
     void Save(TXmlNode& element) override;
 
     // The developer key codes (virtual-key codes).
-    static constexpr int kCompleteKey = 122;  // F11
-    static constexpr int kFillKey = 118;      // F7
+    static constexpr int kCompleteKey = VK_F11;
+    static constexpr int kFillKey = VK_F7;
 
 protected:
     // For each child of the element in order: a "MINI" child is deep-copied into the state node;

@@ -1,5 +1,6 @@
 #include "platform/win32_thread.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -26,6 +27,8 @@ std::set<ThreadObject*>& Threads() {
     return threads;
 }
 
+std::atomic<int> runningThreads{0};
+
 bool IsThread(HANDLE handle) {
     std::lock_guard<std::mutex> lock(Registry());
     return Threads().count(static_cast<ThreadObject*>(handle)) != 0;
@@ -43,8 +46,10 @@ std::uintptr_t _beginthreadex(void* security, unsigned stackSize, unsigned (*sta
         std::lock_guard<std::mutex> lock(Registry());
         Threads().insert(object);
     }
+    ++runningThreads;
     object->thread = std::thread([object] {
         object->start(object->argument);
+        --runningThreads;
         std::lock_guard<std::mutex> lock(object->mutex);
         object->done = true;
         object->ended.notify_all();
@@ -89,3 +94,5 @@ bool CloseThreadHandle(HANDLE handle) {
     delete object;
     return true;
 }
+
+int RunningThreadCountForTesting() { return runningThreads.load(); }

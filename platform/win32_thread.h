@@ -26,3 +26,7 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 
 // CloseHandle's part for thread handles: true when handle was a thread handle, now released.
 bool CloseThreadHandle(HANDLE handle);
+
+// Tests: how many threads started by _beginthreadex are still in their start function. A thread
+// leaves the count before a wait on its handle can see it ended.
+int RunningThreadCountForTesting();

@@ -6,6 +6,7 @@
 #include "app/application.h"
 #include "foundation/string_table.h"
 #include "foundation/xml_node.h"
+#include "platform/win32_window.h"
 #include "quest/quest.h"
 #include "scene/entity.h"
 #include "scene/item_movers.h"
@@ -14,9 +15,6 @@
 #include "screens/quest_hud.h"
 
 namespace {
-
-constexpr int kKeyF7 = 0x76;
-constexpr int kKeyF11 = 0x7A;
 
 bool CheatSwitchOn() {
     TApplication* application = GetApplication();
@@ -182,10 +180,10 @@ bool CHogView::OnMouseDown(const TPoint& point) {
 }
 
 bool CHogView::OnKeyDown(int key) {
-    if (key == kKeyF7) {
+    if (key == VK_F7) {
         if ((CheatSwitchOn() || IsDeveloperMode()) && quest_ != nullptr && quest_->GetHud() != nullptr)
             quest_->GetHud()->CheatFillAll();
-    } else if (key == kKeyF11 && CheatSwitchOn()) {
+    } else if (key == VK_F11 && CheatSwitchOn()) {
         CompleteGroup();
     }
     return true;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/screen_size.h"
 #include "foundation/settings.h"
 #include "foundation/utilities.h"
 #include "foundation/xml_node.h"
@@ -30,10 +31,6 @@ std::string CloseUpSound(const IView* view) {
 // The frame of close-ups and the folder of the frames of 800-wide close-ups.
 const char* const kCloseUpFrameFile = "assets/effects/mini_view.xml";
 const char* const kCloseUpFrameFolder = "assets/view_back/";
-// A close-up's frame is placed in the 1280 x 768 screen: centred across, a quarter of the free
-// height above it.
-constexpr int kScreenWidth = 1280;
-constexpr int kScreenHeight = 768;
 // How long OpenViewShot waits for a menu to finish hiding, in steps of half a second.
 constexpr int kMenuHideSteps = 20;
 constexpr float kMenuHideStep = 0.5f;
@@ -142,6 +139,7 @@ void CQuest::OpenCloseUp(const std::string& view, const TXmlNode& definition) {
     const int width = StringToInt(definition.GetAttribute("w"));
     const int height = StringToInt(definition.GetAttribute("h"));
     if (width != 0) {
+        // The frame is placed on the screen centred across, a quarter of the free height above it.
         closeUp->SetPosition((kScreenWidth - width) / 2, (kScreenHeight - height) / 4);
         closeUp->SetSize(width, height);
         if (auto* scene = DynamicCast<CView>(closeUp)) scene->CenterBackground(width, height);

@@ -46,10 +46,6 @@ namespace {
 CQuest* currentQuest = nullptr;
 unsigned char developerFlag = 0;
 
-constexpr int kKeyEscape = 0x1B;
-constexpr int kKeyF7 = 0x76;
-constexpr int kKeyF12 = 0x7B;
-
 bool CheatsEnabled() {
     if (IsDeveloperMode()) return true;
     TApplication* application = GetApplication();
@@ -236,16 +232,16 @@ bool CQuest::OnMouseUp(const TPoint& point) {
 bool CQuest::OnMouseMove(const TPoint&) { return true; }
 
 bool CQuest::OnKeyDown(int key) {
-    if (key == kKeyF7) {
+    if (key == VK_F7) {
         if (!CheatsEnabled()) return false;
         if (hud_ != nullptr) hud_->CheatFillAll();
         return true;
     }
-    if (key == kKeyEscape) {
+    if (key == VK_ESCAPE) {
         OnHudCommand("menu");
         return true;
     }
-    if (key == kKeyF12) {
+    if (key == VK_F12) {
         const TWindowManager* manager = GetWindowManager();
         if (manager != nullptr && manager->IsShiftDown() && manager->IsCtrlDown()) ToggleDeveloperMode();
     }
@@ -253,8 +249,8 @@ bool CQuest::OnKeyDown(int key) {
 }
 
 bool CQuest::OnChar(int key) {
-    if (key == kKeyEscape && currentQuest == this) OpenQuestMenu(this);
-    return key == kKeyEscape || key == 'p';
+    if (key == VK_ESCAPE && currentQuest == this) OpenQuestMenu(this);
+    return key == VK_ESCAPE || key == 'p';
 }
 
 bool CQuest::AddEffect(std::unique_ptr<CBaseEffect> effect) {

@@ -5,6 +5,7 @@
 #include "animation/anim_function.h"
 #include "animation/sprite_models.h"
 #include "foundation/renderer.h"
+#include "foundation/screen_size.h"
 #include "foundation/utilities.h"
 #include "foundation/xml_node.h"
 #include "media/atlas.h"
@@ -454,7 +455,7 @@ bool CView::IsEntityUncovered(CBaseEntity* entity, const std::vector<CBaseEntity
         if (bv == nullptr) continue;
         TVec2 bs = bv->GetSize();
         if (b->GetValue("defModel") == "background") {
-            bs = b->GetValue("area").empty() ? TVec2(1280.0f, 768.0f)
+            bs = b->GetValue("area").empty() ? TVec2(kScreenWidth, kScreenHeight)
                                              : TVec2(static_cast<float>(b->GetArea().Width()),
                                                      static_cast<float>(b->GetArea().Height()));
         }

@@ -6,6 +6,7 @@
 
 #include "animation/sprite_models.h"
 #include "foundation/error_log.h"
+#include "foundation/screen_size.h"
 #include "foundation/utilities.h"
 #include "foundation/xml_node.h"
 #include "media/atlas.h"
@@ -80,12 +81,12 @@ CView::CView(TXmlNode& definition, CQuest* quest, TAtlas* atlas) {
     if (layout == nullptr) layout = atlas;
     if (type_ == "base") {
         SetPosition(0, 0);
-        SetSize(1280, 768);
+        SetSize(kScreenWidth, kScreenHeight);
     } else if (type_ == "child") {
         const TAtlasLayer* frame = layout != nullptr ? layout->FindLayer("background") : nullptr;
         const int w = frame != nullptr ? frame->rect.Width() : 0;
         const int h = frame != nullptr ? frame->rect.Height() : 0;
-        SetPosition((1280 - w) / 2, (768 - h) / 3);
+        SetPosition((kScreenWidth - w) / 2, (kScreenHeight - h) / 3);
         SetSize(w, h);
         if (definition.GetAttribute("noclipplanes") == "true") SetClipToRect(false);
     }

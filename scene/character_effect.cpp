@@ -1,29 +1,11 @@
 #include "scene/character_effect.h"
 
 #include "animation/anim_model.h"
+#include "animation/animator_values.h"
 #include "animation/handle.h"
-#include "app/application.h"
-#include "foundation/string_table.h"
+#include "foundation/utilities.h"
 #include "media/resource_manager.h"
 #include "media/text_model.h"
-
-namespace {
-
-std::string LookUpText(const std::string& id) {
-    TApplication* application = GetApplication();
-    TStringTable* table = application != nullptr ? application->GetStringTable() : nullptr;
-    return table != nullptr ? table->GetString(id) : std::string();
-}
-
-void SetFloat(CAnimator& animator, const char* path, float value) {
-    if (auto* handle = DynamicCast<CFloatHandle>(animator.GetHandle(path))) handle->Set(value);
-}
-
-void SetVector(CAnimator& animator, const char* path, const TVec2& value) {
-    if (auto* handle = DynamicCast<CVectorHandle>(animator.GetHandle(path))) handle->SetValue(value);
-}
-
-}  // namespace
 
 // ---- CTalkBubbleFade -------------------------------------------------------------------------
 
@@ -52,7 +34,7 @@ void CTalkBubbleFade::Hide() {
 }
 
 bool CTalkBubbleFade::SetText(const std::string& id, float seconds) {
-    const std::string text = LookUpText(id);
+    const std::string text = GetText(id);
     if (text.empty()) return false;
     hold_ = seconds;
     if (text_ != nullptr) text_->SetText(text);

@@ -5,6 +5,7 @@
 #include "ambient/particle_emitter.h"
 #include "ambient/particle_system.h"
 #include "ambient/spawn_gizmo.h"
+#include "animation/animator_values.h"
 #include "animation/handle.h"
 #include "foundation/renderer.h"
 #include "media/atlas.h"
@@ -47,10 +48,6 @@ void SetSourcePos(CParticleSystem* system, const TVec2& p) {
 void SetDestPos(CParticleSystem* system, const TVec2& p) {
     if (system == nullptr || system->GetEmitter() == nullptr) return;
     if (CParticleGizmo* dest = system->GetEmitter()->GetDest()) dest->SetPos(p.x, p.y);
-}
-
-void SetVector(CAnimator& animator, const std::string& path, const TVec2& value) {
-    if (auto* handle = DynamicCast<CVectorHandle>(animator.GetHandle(path))) handle->SetValue(value);
 }
 
 CQuest* QuestOf(CBaseEntity* entity) {

@@ -6,9 +6,8 @@
 #include "animation/anim_function.h"
 #include "animation/handle.h"
 #include "animation/sprite_progress.h"
-#include "app/application.h"
 #include "foundation/renderer.h"
-#include "foundation/string_table.h"
+#include "foundation/utilities.h"
 #include "foundation/xml_node.h"
 #include "media/font_manager.h"
 #include "media/resource_manager.h"
@@ -17,12 +16,6 @@
 #include "ui/clipper.h"
 
 namespace {
-
-std::string LookUpString(const std::string& id) {
-    TApplication* application = GetApplication();
-    TStringTable* table = application != nullptr ? application->GetStringTable() : nullptr;
-    return table != nullptr ? table->GetString(id) : std::string();
-}
 
 // The named style (a missing name gives "default"); a plain style without a font manager.
 TTextStyle StyleNamed(const std::string& name) {
@@ -66,7 +59,7 @@ CTextEntity::CTextEntity(TXmlNode& element, IView* view, IVisual* visual) : CEnt
         text->SetBoxSize(size.x, size.y);
     }
     const std::string key = id_ + "_label";
-    std::string shown = LookUpString(key);
+    std::string shown = GetText(key);
     if (shown.empty()) {
         shown = GetValue("text");
         if (shown.empty()) shown = key;
@@ -174,7 +167,7 @@ void CScrollTextEntity::AddFrase(const std::string& key) {
     if (busy_) return;
     phrase_ = key;
     CEntity::SetValue("frase", key);
-    std::string shown = LookUpString(key);
+    std::string shown = GetText(key);
     if (shown.empty()) shown = key;
     CText* text = GetEntityText(GetVisual());
     if (text != nullptr) {

@@ -2,6 +2,7 @@
 
 #include "animation/handle.h"
 #include "animation/sprite_models.h"
+#include "foundation/screen_size.h"
 #include "foundation/settings.h"
 #include "foundation/utilities.h"
 #include "foundation/xml_node.h"
@@ -325,7 +326,7 @@ void CTutorEntity::Update(float seconds) {
 CTutorWindow::CTutorWindow(CTutorEntity* entity, const std::string& label, const TPoint& position)
     : TDialog(CTutorEntity::kFolder), entity_(entity) {
     SetName("tutorial");
-    SetSize(1280, 768);
+    SetSize(kScreenWidth, kScreenHeight);
     SetPosition(0, 0);
 
     SetLayerText("_$text", label, false, false, "tutor");

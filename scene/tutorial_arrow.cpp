@@ -1,6 +1,7 @@
 #include "scene/tutorial_arrow.h"
 
 #include "ambient/dynamic_object.h"
+#include "animation/animator_values.h"
 #include "animation/handle.h"
 #include "animation/sprite_models.h"
 #include "foundation/utilities.h"
@@ -70,11 +71,11 @@ bool GetTutorTargetRect(CBaseEntity* entity, TRect& rect) {
 
 CTutorArrow::CTutorArrow(int x, int y, float angleDegrees) {
     LoadAnimator(angleDegrees);
-    SetVectorHandle("pos.h", TVec2(static_cast<float>(x), static_cast<float>(y)));
+    SetVector(animator_, "pos.h", TVec2(static_cast<float>(x), static_cast<float>(y)));
     SetState("show");
     if (auto* model = DynamicCast<CSpriteTransformModel>(animator_.GetModel("arrow")))
         size_ = TVec2(static_cast<float>(model->GetWidth()), static_cast<float>(model->GetHeight()));
-    SetVectorHandle("part.shift", PartShift(ExactAngleText(angleDegrees)));
+    SetVector(animator_, "part.shift", PartShift(ExactAngleText(angleDegrees)));
     Update(0.0f);
 }
 
@@ -89,8 +90,8 @@ CTutorArrow::CTutorArrow(const std::string& attachName, const std::string& angle
     } else {
         // No rectangle to stand beside yet: the arrow waits at its offset.
         waitsForTarget_ = true;
-        SetVectorHandle("pos.h", offset_);
-        SetVectorHandle("part.shift", PartShift(angleText_));
+        SetVector(animator_, "pos.h", offset_);
+        SetVector(animator_, "part.shift", PartShift(angleText_));
     }
     Update(0.0f);
 }
@@ -105,10 +106,6 @@ void CTutorArrow::LoadAnimator(float angleDegrees) {
     animator_.SetAssetMap(GetAssetMap());
     animator_.LoadFromFile(kArrowFile, false);
     if (auto* angle = DynamicCast<CFloatHandle>(animator_.GetHandle("arrow.angle"))) angle->Set(angleDegrees * kPi / 180.0f);
-}
-
-void CTutorArrow::SetVectorHandle(const std::string& path, const TVec2& value) {
-    if (auto* handle = DynamicCast<CVectorHandle>(animator_.GetHandle(path))) handle->SetValue(value);
 }
 
 TVec2 CTutorArrow::GetPosition() const { return animator_.GetVector("pos.h"); }
@@ -127,8 +124,8 @@ void CTutorArrow::PlaceBeside(const TRect& target) {
     else if (angleText_ == "-90") position = TVec2(right + size_.x / 2, top + halfHeight);
     else if (angleText_ == "180") position = TVec2(left + halfWidth, top - size_.y / 2);
     else if (angleText_ == "0") position = TVec2(left + halfWidth, bottom + size_.y / 2);
-    SetVectorHandle("pos.h", position + offset_);
-    SetVectorHandle("part.shift", PartShift(angleText_));
+    SetVector(animator_, "pos.h", position + offset_);
+    SetVector(animator_, "part.shift", PartShift(angleText_));
 }
 
 void CTutorArrow::AttachToPanelItem(const std::string& itemName) {
@@ -174,13 +171,13 @@ void CTutorArrow::Update(float seconds) {
                 p.x = TruncToInt(static_cast<float>(p.x) + extent.x / 2);
                 p.y = TruncToInt(static_cast<float>(p.y) + extent.y / 2);
                 p = panel->LocalToParent(p);
-                SetVectorHandle("pos.h", TVec2(static_cast<float>(p.x), static_cast<float>(p.y - 50)));
+                SetVector(animator_, "pos.h", TVec2(static_cast<float>(p.x), static_cast<float>(p.y - 50)));
             }
         }
         if (!interfaceModel_.empty()) {
             if (CSpriteAnimModel* sprite = FindTutorInterfaceModel(interfaceModel_)) {
                 const TVec2 q = sprite->GetPos().GetValue() + offset_;
-                SetVectorHandle("pos.h", TVec2(q.x, q.y - 30.0f));
+                SetVector(animator_, "pos.h", TVec2(q.x, q.y - 30.0f));
             }
         }
     }

@@ -75,7 +75,6 @@ public:
 
 private:
     void LoadAnimator(float angleDegrees);
-    void SetVectorHandle(const std::string& path, const TVec2& value);
     // Places an attached arrow beside the rectangle by its angle text.
     void PlaceBeside(const TRect& target);
 

@@ -2,6 +2,7 @@
 
 #include "foundation/settings.h"
 #include "media/atlas.h"
+#include "platform/win32_window.h"
 #include "screens/main_menu.h"
 #include "ui/window_fader.h"
 #include "ui/window_manager.h"
@@ -152,8 +153,8 @@ void CChoosePlayer::Draw() {
 bool CChoosePlayer::OnKeyDown(int key) {
     TDialogFader* owner = GetOwner();
     if (owner == nullptr || GetTopWindowFader() != owner) return true;
-    if (key == 13) OnCommand("ok");
-    else if (key == 27) owner->RequestHide();
+    if (key == VK_RETURN) OnCommand("ok");
+    else if (key == VK_ESCAPE) owner->RequestHide();
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "animation/anim_function.h"
 #include "animation/animator.h"
+#include "animation/animator_values.h"
 #include "animation/common_handle_models.h"
 #include "animation/handle.h"
 #include "animation/sprite_models.h"
@@ -61,14 +62,6 @@ void AddHoverAnimation(CAnimator& animator, const std::string& name, float from,
     function->GetPoints().AddKey(0.0f, from, 0.5f);
     function->GetPoints().AddKey(seconds, to, 0.5f);
     anim->SetActiveFunctionName("go");
-}
-
-void SetVectorHandle(CAnimator& animator, const std::string& path, const TVec2& value) {
-    if (auto* handle = DynamicCast<CVectorHandle>(animator.GetHandle(path))) handle->SetValue(value);
-}
-
-void SetFloatHandle(CAnimator& animator, const std::string& path, float value) {
-    if (auto* handle = DynamicCast<CFloatHandle>(animator.GetHandle(path))) handle->Set(value);
 }
 
 // The mouse in the panel window's coordinates.
@@ -133,8 +126,8 @@ CEntityPlace::~CEntityPlace() {
 void CEntityPlace::SetPosition(int x, int y) {
     position_ = TPoint(x, y);
     const TVec2 centre(static_cast<float>(x) + size_.x / 2.0f, static_cast<float>(y) + size_.y / 2.0f);
-    SetVectorHandle(*animator_, "item.pos", centre);
-    SetVectorHandle(*animator_, "pos.h", centre);
+    SetVector(*animator_, "item.pos", centre);
+    SetVector(*animator_, "pos.h", centre);
     animator_->Update(0.0f);
 }
 
@@ -289,9 +282,9 @@ void CEntityCollector::Layout() {
     if (current_ >= total_) {
         position_ = TPoint(x, stored_.y);
         centre = TVec2(static_cast<float>(x) + size_.x / 2.0f, static_cast<float>(stored_.y) + size_.y / 2.0f);
-        SetVectorHandle(*animator_, "counter_pos.shift", TVec2());
-        SetVectorHandle(*animator_, "item_pos.shift", TVec2());
-        SetFloatHandle(*animator_, "scale.h", fullScale_);
+        SetVector(*animator_, "counter_pos.shift", TVec2());
+        SetVector(*animator_, "item_pos.shift", TVec2());
+        SetFloat(*animator_, "scale.h", fullScale_);
         if (counter != nullptr) counter->SetVisible(false);
     } else {
         // The picture and the counter line below it, centred as one block in the strip.
@@ -304,11 +297,11 @@ void CEntityCollector::Layout() {
             counter->SetText(std::to_string(current_) + "/" + std::to_string(total_));
             counter->SetVisible(true);
         }
-        SetVectorHandle(*animator_, "counter_pos.shift", TVec2(0.0f, block.y / 2.0f - 12.0f));
-        SetVectorHandle(*animator_, "item_pos.shift", TVec2(0.0f, picture.y * scale / 2.0f - block.y / 2.0f));
-        SetFloatHandle(*animator_, "scale.h", scale);
+        SetVector(*animator_, "counter_pos.shift", TVec2(0.0f, block.y / 2.0f - 12.0f));
+        SetVector(*animator_, "item_pos.shift", TVec2(0.0f, picture.y * scale / 2.0f - block.y / 2.0f));
+        SetFloat(*animator_, "scale.h", scale);
     }
-    SetVectorHandle(*animator_, "pos.h", centre);
+    SetVector(*animator_, "pos.h", centre);
     hovering_ = false;
     hoverTime_ = 0.0f;
     animator_->Update(0.0f);
@@ -348,7 +341,7 @@ void CEntityCollector::SetPosition(int x, int y) {
     stored_ = TPoint(stored_.x + dx, stored_.y + dy);
     if (dx != 0 || dy != 0) {
         const TVec2 centre = animator_->GetVector("pos.h");
-        SetVectorHandle(*animator_, "pos.h", centre + TVec2(static_cast<float>(dx), static_cast<float>(dy)));
+        SetVector(*animator_, "pos.h", centre + TVec2(static_cast<float>(dx), static_cast<float>(dy)));
     }
     animator_->Update(0.0f);
 }

@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr int kKeyEnter = 13;
-constexpr int kKeyEscape = 27;
-
 // The newest live question of the page "quitconfirm", whoever opened it; cleared by its
 // destructor.
 CConfirmMenu* openQuitConfirm = nullptr;
@@ -50,8 +47,8 @@ CConfirmMenu::~CConfirmMenu() {
 bool CConfirmMenu::OnMouseDown(const TPoint& point) { return HitTest(point); }
 
 bool CConfirmMenu::OnKeyDown(int key) {
-    if (key == kKeyEnter) OnCommand("yes");
-    else if (key == kKeyEscape) OnCommand("no");
+    if (key == VK_RETURN) OnCommand("yes");
+    else if (key == VK_ESCAPE) OnCommand("no");
     return true;
 }
 
@@ -86,8 +83,8 @@ CInfo::CInfo(TDialogFader* owner, const std::string& textId) : TFadedDialog(owne
 }
 
 bool CInfo::OnKeyDown(int key) {
-    if (key == kKeyEnter) OnCommand("ok");
-    else if (key == kKeyEscape) HideOwner(this);
+    if (key == VK_RETURN) OnCommand("ok");
+    else if (key == VK_ESCAPE) HideOwner(this);
     return true;
 }
 

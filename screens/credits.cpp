@@ -5,14 +5,9 @@
 #include "foundation/xml_node.h"
 #include "media/atlas.h"
 #include "media/text_model.h"
+#include "platform/win32_window.h"
 #include "screens/confirm_menu.h"
 #include "ui/window_fader.h"
-
-namespace {
-
-constexpr int kKeyEscape = 27;
-
-}  // namespace
 
 CCredits::CCredits(TDialogFader* owner) : TFadedDialog(owner, "assets/dialogs/credits/") {
     text_ = new CCreditsText();
@@ -69,7 +64,7 @@ void CCredits::AddLine(const std::string& text, bool heading) {
 bool CCredits::OnMouseDown(const TPoint& point) { return HitTest(point); }
 
 bool CCredits::OnKeyDown(int key) {
-    if (key == kKeyEscape && GetOwner() != nullptr) GetOwner()->RequestHide();
+    if (key == VK_ESCAPE && GetOwner() != nullptr) GetOwner()->RequestHide();
     return true;
 }
 

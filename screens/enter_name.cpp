@@ -6,6 +6,7 @@
 #include "media/font_manager.h"
 #include "media/text_model.h"
 #include "platform/win32_files.h"
+#include "platform/win32_window.h"
 #include "screens/main_menu.h"
 #include "ui/window_fader.h"
 
@@ -60,11 +61,11 @@ void CEnterName::Update(float seconds) {
 }
 
 bool CEnterName::OnKeyDown(int key) {
-    if (key == 27) {
+    if (key == VK_ESCAPE) {
         if (GetOwner() != nullptr) GetOwner()->RequestHide();
         return true;
     }
-    if (key == 13) {
+    if (key == VK_RETURN) {
         OnCommand("ok");
         return true;
     }

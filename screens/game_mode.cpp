@@ -1,14 +1,13 @@
 #include "screens/game_mode.h"
 
 #include "foundation/settings.h"
+#include "platform/win32_window.h"
 #include "screens/confirm_menu.h"
 #include "screens/main_menu.h"
 #include "ui/window_fader.h"
 #include "ui/window_manager.h"
 
 namespace {
-
-constexpr int kKeyEscape = 27;
 
 void StoreMode(const std::string& mode) {
     if (TSettings* settings = GetSettings()) settings->SetString("game_mode_" + settings->GetCurrentUser(), mode);
@@ -43,7 +42,7 @@ void CChooseMode::OnCommand(const std::string& name) {
 }
 
 bool CChooseMode::OnKeyDown(int key) {
-    if (key == kKeyEscape && GetOwner() != nullptr && GetTopWindowFader() == GetOwner()) GetOwner()->RequestHide();
+    if (key == VK_ESCAPE && GetOwner() != nullptr && GetTopWindowFader() == GetOwner()) GetOwner()->RequestHide();
     return true;
 }
 

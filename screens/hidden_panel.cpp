@@ -5,6 +5,7 @@
 #include "animation/animator.h"
 #include "animation/sprite_models.h"
 #include "foundation/renderer.h"
+#include "foundation/screen_size.h"
 #include "media/atlas.h"
 #include "media/resource_manager.h"
 #include "quest/quest.h"
@@ -57,18 +58,18 @@ void CHiddenPanel::Layout() {
     const int w = back != nullptr ? back->GetWidth() : GetLocalRect().Width();
     const int h = back != nullptr ? back->GetHeight() : GetLocalRect().Height();
     SetLaidOutSize(screen);
-    const int x = (1280 - w) / 2;
+    const int x = (kScreenWidth - w) / 2;
     const int top = GetPosition().y;
-    const int y = top > 0 ? top : 768 - h;
+    const int y = top > 0 ? top : kScreenHeight - h;
     SetPosition(x, y);
     SetSize(w, h);
-    const TRect shown(x, 768 - h, x + w, 768);
+    const TRect shown(x, kScreenHeight - h, x + w, kScreenHeight);
     SetPanelRect(shown);
     SetActiveRect(IsShown() ? shown : shown.OffsetCopy(TPoint(0, GetLocalRect().Height() - kLip)));
     // The sprite exactly covers the panel.
     if (back != nullptr) back->GetPos().SetValue(TVec2(static_cast<float>(w / 2), static_cast<float>(h / 2)));
-    SetDropPoint(TPoint(x, 768 - h));
-    SetHiddenCorner(TPoint(x, 768));
+    SetDropPoint(TPoint(x, kScreenHeight - h));
+    SetHiddenCorner(TPoint(x, kScreenHeight));
 }
 
 void CHiddenPanel::Update(float dt) {

@@ -3,8 +3,6 @@
 #include <memory>
 
 #include "animation/animator.h"
-#include "app/application.h"
-#include "foundation/string_table.h"
 #include "foundation/utilities.h"
 #include "foundation/xml_node.h"
 #include "media/resource_manager.h"
@@ -15,11 +13,6 @@ namespace {
 
 // At most this many tasks are shown at a time.
 constexpr std::size_t kShownTasks = 6;
-
-std::string Localised(const std::string& id) {
-    TStringTable* table = GetApplication() != nullptr ? GetApplication()->GetStringTable() : nullptr;
-    return table != nullptr ? table->GetString(id) : std::string();
-}
 
 void SetText(CAnimator* animator, const char* model, const std::string& text) {
     if (animator == nullptr) return;
@@ -38,7 +31,7 @@ CHiddenTask::CHiddenTask(const TXmlNode& element, bool visible) : IVisualTask(el
     kind_ = "HEAP";
     itemName_ = element.GetAttribute("name");
     count_ = StringToInt(element.GetAttribute("count"));
-    SetText(animator_.get(), "text", Localised(itemName_));
+    SetText(animator_.get(), "text", GetText(itemName_));
     ShowCounter();
     complete_ = false;
     size_ = GetSize();

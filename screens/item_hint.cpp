@@ -1,17 +1,10 @@
 #include "screens/item_hint.h"
 
 #include "animation/animator.h"
+#include "animation/animator_values.h"
 #include "animation/handle.h"
 #include "media/resource_manager.h"
 #include "media/text_model.h"
-
-namespace {
-
-void SetFloatHandle(CAnimator& animator, const std::string& path, float value) {
-    if (auto* handle = DynamicCast<CFloatHandle>(animator.GetHandle(path))) handle->Set(value);
-}
-
-}  // namespace
 
 CItemHint::CItemHint(const std::string& text, int x, int y)
     : animator_(std::make_unique<CAnimator>()), text_(text.empty() ? "name_missing" : text) {
@@ -25,10 +18,10 @@ CItemHint::CItemHint(const std::string& text, int x, int y)
     if (auto* size = DynamicCast<CVectorHandle>(animator_->GetHandle("bubble.size"))) size->SetValue(extent);
     const float fx = static_cast<float>(x);
     const float fy = static_cast<float>(y) - extent.y / 2.0f;
-    SetFloatHandle(*animator_, "bubble.pos.x", fx);
-    SetFloatHandle(*animator_, "bubble_text.pos.x", fx);
-    SetFloatHandle(*animator_, "bubble.pos.y", fy);
-    SetFloatHandle(*animator_, "bubble_text.pos.y", fy);
+    SetFloat(*animator_, "bubble.pos.x", fx);
+    SetFloat(*animator_, "bubble_text.pos.x", fx);
+    SetFloat(*animator_, "bubble.pos.y", fy);
+    SetFloat(*animator_, "bubble_text.pos.y", fy);
     animator_->SetAnimation("show");
 }
 

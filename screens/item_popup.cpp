@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "animation/animator_values.h"
 #include "animation/handle.h"
 #include "animation/sprite_models.h"
 #include "foundation/utilities.h"
@@ -24,10 +25,6 @@ namespace {
 // The icon is shrunk to fit this square and never enlarged.
 constexpr float kIconBox = 150.0f;
 constexpr std::size_t kIconIdLength = 31;
-
-void SetFloatHandle(CAnimator& animator, const std::string& path, float value) {
-    if (auto* handle = DynamicCast<CFloatHandle>(animator.GetHandle(path))) handle->Set(value);
-}
 
 }  // namespace
 
@@ -64,12 +61,12 @@ CGetItem::CGetItem(CQuest* quest, const std::string& item, const std::string& co
     // An empty picture keeps the scale 1.
     float scale = 1.0f;
     if (width > 0.0f && height > 0.0f) scale = std::min({kIconBox / width, kIconBox / height, 1.0f});
-    SetFloatHandle(layers, "item.scale", scale);
+    SetFloat(layers, "item.scale", scale);
 
     SetLayerText("label", item + "_item", false, false, "panel_items");
     layers.MoveModelToBack("item");
     layers.MoveModelToBack("label");
-    SetFloatHandle(layers, "label.scale", 1.1f);
+    SetFloat(layers, "label.scale", 1.1f);
     layers.Update(0.0f);
 
     if (quest_ != nullptr) quest_->AddEffect(std::make_unique<CSoundEffect>("take_item1"));
@@ -141,7 +138,7 @@ void CGetItem::Fly() {
                                         layers.GetVector("item.pos"));
     visual->SetVector("size", TVec2(static_cast<float>(layer.rect.Width()), static_cast<float>(layer.rect.Height())));
     // The icon leaves the popup.
-    SetFloatHandle(layers, "item.trans", 0.0f);
+    SetFloat(layers, "item.trans", 0.0f);
 
     auto entity = std::make_unique<CEntity>(item, nullptr, visual.release());
     CBaseEntity* source = itemEntity_.Get();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "animation/sprite_models.h"
+#include "foundation/screen_size.h"
 #include "foundation/settings.h"
 #include "media/asset_map.h"
 #include "media/resource_manager.h"
@@ -17,7 +18,7 @@ const char* const kLogoFolder = "assets/logo/";
 }  // namespace
 
 Logo::Logo() {
-    SetSize(1280, 768);
+    SetSize(kScreenWidth, kScreenHeight);
     ShowTopWindow(this);
     LoadLayout(kLogoAnimator);
 }

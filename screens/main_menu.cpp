@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "animation/sprite_models.h"
+#include "foundation/screen_size.h"
 #include "foundation/settings.h"
 #include "foundation/utilities.h"
 #include "media/atlas.h"
@@ -80,7 +81,7 @@ void CMenuImageText::Update(float seconds) { animator_.Update(seconds); }
 // ---- TMainMenu -------------------------------------------------------------------------------
 
 TMainMenu::TMainMenu(Menu* scene) : scene_(scene) {
-    SetSize(1280, 768);
+    SetSize(kScreenWidth, kScreenHeight);
     TAtlas* atlas = ::GetAtlas(kMenuFolder);
     SetAtlas(atlas);
     CAnimator& layers = GetLayers();

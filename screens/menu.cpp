@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "foundation/screen_size.h"
 #include "foundation/settings.h"
 #include "foundation/xml_node.h"
 #include "media/music_player.h"
@@ -9,7 +10,7 @@
 #include "screens/main_menu.h"
 
 Menu::Menu() : CQuest(CQuestMenuFlavour{}) {
-    SetSize(1280, 768);
+    SetSize(kScreenWidth, kScreenHeight);
     mainMenu_ = new TMainMenu(this);
     AddChild(mainMenu_);
 }

@@ -1,5 +1,6 @@
 #include "screens/options.h"
 
+#include "animation/animator_values.h"
 #include "animation/handle.h"
 #include "animation/sprite_models.h"
 #include "foundation/renderer.h"
@@ -11,23 +12,14 @@
 #include "media/font_manager.h"
 #include "media/sound_effect.h"
 #include "media/text_model.h"
+#include "platform/win32_window.h"
 #include "screens/confirm_menu.h"
 #include "ui/window_fader.h"
 #include "ui/window_manager.h"
 
 namespace {
 
-constexpr int kKeyEnter = 13;
-constexpr int kKeyEscape = 27;
 const char* const kButtonsFolder = "assets/buttons/";
-
-void SetFloat(CAnimator& animator, const std::string& path, float value) {
-    if (auto* handle = DynamicCast<CFloatHandle>(animator.GetHandle(path))) handle->Set(value);
-}
-
-void SetVector(CAnimator& animator, const std::string& path, const TVec2& value) {
-    if (auto* handle = DynamicCast<CVectorHandle>(animator.GetHandle(path))) handle->SetValue(value);
-}
 
 // A widget animator: the main asset map, the buttons atlas, the file of the effects folder.
 void LoadWidget(CAnimator& animator, const std::string& file) {
@@ -262,8 +254,8 @@ bool COptions::OnMouseMove(const TPoint& point) {
 bool COptions::OnKeyDown(int key) {
     TDialogFader* owner = GetOwner();
     if (owner == nullptr || GetTopWindowFader() != owner) return true;
-    if (key == kKeyEnter) OnCommand("ok");
-    else if (key == kKeyEscape) owner->RequestHide();
+    if (key == VK_RETURN) OnCommand("ok");
+    else if (key == VK_ESCAPE) owner->RequestHide();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "screens/professor.h"
 
 #include "ambient/dynamic_object.h"
+#include "foundation/screen_size.h"
 #include "media/resource_manager.h"
 #include "quest/quest.h"
 #include "quest/quest_event.h"
@@ -27,7 +28,7 @@ constexpr const char* kOpenHand[] = {"shoulder", "forearm", "cepohca", "blik6"};
 Professor::Professor(CQuest* quest) : quest_(quest) {
     SetName("professor");
     SetPosition(0, 0);
-    SetSize(1280, 768);
+    SetSize(kScreenWidth, kScreenHeight);
     animator_.SetAssetMap(GetAssetMap());
     animator_.LoadFromFile(kLayout, true);
     character_ = std::make_unique<CCharacterEffect>(kBubble, kBubbleX, kBubbleY, false);

@@ -1,6 +1,7 @@
 #include "screens/quest_menu.h"
 
 #include "media/sound.h"
+#include "platform/win32_window.h"
 #include "quest/quest.h"
 #include "screens/confirm_menu.h"
 #include "screens/menu.h"
@@ -10,8 +11,6 @@
 #include "ui/window_manager.h"
 
 namespace {
-
-constexpr int kKeyEscape = 27;
 
 CQuestMenu* currentMenu = nullptr;
 
@@ -35,7 +34,7 @@ CQuestMenu::~CQuestMenu() {
 CQuestMenu* CQuestMenu::GetCurrent() { return currentMenu; }
 
 bool CQuestMenu::OnKeyDown(int key) {
-    if (key == kKeyEscape && GetOwner() != nullptr) GetOwner()->RequestHide();
+    if (key == VK_ESCAPE && GetOwner() != nullptr) GetOwner()->RequestHide();
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "animation/animator.h"
 #include "animation/sprite_models.h"
 #include "foundation/renderer.h"
+#include "foundation/screen_size.h"
 #include "foundation/utilities.h"
 #include "media/atlas.h"
 #include "media/resource_manager.h"
@@ -78,21 +79,21 @@ void CQuestPanel::Layout() {
     if (screen.x == laidOutSize_.x && screen.y == laidOutSize_.y) return;
     laidOutSize_ = screen;
 
-    const int x = (1280 - w) / 2;
+    const int x = (kScreenWidth - w) / 2;
     const int top = GetPosition().y;
-    const int y = top > 0 ? top : 768 - h;
+    const int y = top > 0 ? top : kScreenHeight - h;
     SetPosition(x, y);
     SetSize(w, h);
-    const TRect shown(x, 768 - h, x + w, 768);
+    const TRect shown(x, kScreenHeight - h, x + w, kScreenHeight);
     SetPanelRect(shown);
     SetActiveRect(IsShown() ? shown : shown.OffsetCopy(TPoint(0, h - kLip)));
     if (back != nullptr) back->GetPos().SetValue(TVec2(static_cast<float>(w / 2 + 2), static_cast<float>(h / 2)));
-    dropPoint_ = TPoint(x, 768 - h);
-    hiddenCorner_ = TPoint(x, 768);
+    dropPoint_ = TPoint(x, kScreenHeight - h);
+    hiddenCorner_ = TPoint(x, kScreenHeight);
 
     constexpr int m = 120;
     ICollectPanel* content = GetContent();
-    if (screen.x >= 1280.0f) {
+    if (screen.x >= kScreenWidth) {
         if (content != nullptr) content->SetRect(TRect(m, 60, w - m, 125));
         clipper_->SetPosition(m, 35);
         clipper_->SetSize(680, 130);

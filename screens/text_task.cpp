@@ -5,9 +5,7 @@
 #include <memory>
 
 #include "animation/animator.h"
-#include "app/application.h"
 #include "foundation/error_log.h"
-#include "foundation/string_table.h"
 #include "foundation/utilities.h"
 #include "foundation/xml_node.h"
 #include "media/resource_manager.h"
@@ -24,11 +22,6 @@ namespace {
 void ReportUnknownTarget(const std::string& task, const std::string& id) {
     LogErrorOnce("The task " + QuoteLoggedName(task) + " names the target " + QuoteLoggedName(id) +
                  ", which no entity of the quest has");
-}
-
-std::string Localised(const std::string& id) {
-    TStringTable* table = GetApplication() != nullptr ? GetApplication()->GetStringTable() : nullptr;
-    return table != nullptr ? table->GetString(id) : std::string();
 }
 
 }  // namespace
@@ -86,9 +79,9 @@ CTextTask::CTextTask(CHogContent* owner, const TXmlNode& element) : IVisualTask(
 }
 
 void CTextTask::ShowText(int remaining, int bracket) {
-    std::string text = Localised(label_ + "_" + std::to_string(remaining));
+    std::string text = ::GetText(label_ + "_" + std::to_string(remaining));
     if (text.empty()) {
-        text = Localised(label_);
+        text = ::GetText(label_);
         if (bracket >= 0) text += "(" + std::to_string(bracket) + ")";
     }
     // A label without a text of its own shows the label itself, also once items were counted.

@@ -57,6 +57,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/screen_size.h"
 #include "tests/support/ogg_writer.h"
 #include "tools/colour_bleed.h"
 
@@ -427,7 +428,7 @@ struct SOutput {
 
 // The background pair of a 1280 x 768 picture (see the header).
 bool WriteBackground(const fs::path& target, const std::vector<unsigned char>& rgba) {
-    constexpr int kWidth = 1280, kHeight = 768, kFront = 1024, kStrip = kWidth - kFront;
+    constexpr int kWidth = kScreenWidth, kHeight = kScreenHeight, kFront = 1024, kStrip = kWidth - kFront;
     std::vector<unsigned char> front(static_cast<std::size_t>(kFront) * kHeight * 4);
     for (int y = 0; y < kHeight; ++y)
         std::copy_n(&rgba[(static_cast<std::size_t>(y) * kWidth) * 4], kFront * 4, &front[static_cast<std::size_t>(y) * kFront * 4]);
@@ -492,7 +493,7 @@ int main(int argc, char** argv) {
             if (!IsSafeRelative(output.path)) return Fail(lineNumber, "the path must stay inside the out folder");
             std::string flag;
             if (in >> flag) {
-                if (flag != "background" || width != 1280 || height != 768)
+                if (flag != "background" || width != kScreenWidth || height != kScreenHeight)
                     return Fail(lineNumber, "only a 1280 x 768 picture can be a background");
                 output.background = true;
             }

@@ -6,6 +6,7 @@
 #include "animation/common_handle_models.h"
 #include "animation/text_model_builder.h"
 #include "foundation/renderer.h"
+#include "foundation/screen_size.h"
 #include "foundation/utilities.h"
 #include "media/atlas.h"
 #include "media/font_manager.h"
@@ -18,8 +19,6 @@
 
 namespace {
 
-constexpr int kScreenWidth = 1280;
-constexpr int kScreenHeight = 768;
 // The folder of the shared button pictures, registered at start-up.
 const char* const kButtonsFolder = "assets/buttons/";
 

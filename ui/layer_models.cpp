@@ -3,6 +3,7 @@
 #include <new>
 
 #include "animation/animator.h"
+#include "animation/animator_values.h"
 #include "animation/common_handle_models.h"
 #include "animation/sprite_models.h"
 #include "animation/sprite_progress.h"
@@ -32,10 +33,6 @@ H* FindHandle(CAnimator* animator, const std::string& path) {
 template <typename M>
 M* FindRoot(CAnimator* animator, const std::string& name) {
     return DynamicCast<M>(animator->GetHandle(name));
-}
-
-void SetFloat(CAnimator* animator, const std::string& path, float value) {
-    if (CFloatHandle* handle = FindHandle<CFloatHandle>(animator, path)) handle->Set(value);
 }
 
 }  // namespace
@@ -148,7 +145,7 @@ TRect BuildLayerModels(CAnimator* animator, const std::vector<TAtlasLayer>& laye
     for (const auto& [name, value] : roots) {
         if (animator->GetHandle(name) == nullptr) continue;
         animator->MoveModelToFront(name);
-        SetFloat(animator, std::string(name) + ".h", value);
+        SetFloat(*animator, std::string(name) + ".h", value);
     }
 
     animator->SortSpriteModels();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "animation/animator_values.h"
 #include "animation/handle.h"
 #include "animation/sprite_models.h"
 #include "foundation/renderer.h"
@@ -27,10 +28,6 @@ const char* const kFaderButtonsFolder = "assets/buttons/";
 // The centre of a rectangle in whole pixels, the halves truncated toward zero.
 TVec2 IntegerCentre(const TRect& rect) {
     return TVec2(static_cast<float>(rect.left + rect.Width() / 2), static_cast<float>(rect.top + rect.Height() / 2));
-}
-
-void SetVector(CAnimator& animator, const std::string& path, const TVec2& value) {
-    if (auto* handle = DynamicCast<CVectorHandle>(animator.GetHandle(path))) handle->SetValue(value);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "animation/anim_function.h"
+#include "foundation/screen_size.h"
 #include "media/atlas.h"
 #include "minigames/mini_game.h"
 #include "quest/quest.h"
@@ -14,7 +15,7 @@
 void ComputeSwitcherZoom(const TRect& area, const TVec2& backBuffer, float& scale, TVec2& position) {
     const int w = area.Width();
     const int h = area.Height();
-    float k = h > w ? 768.0f / static_cast<float>(h) : 1280.0f / static_cast<float>(w);
+    float k = h > w ? kScreenHeight / static_cast<float>(h) : kScreenWidth / static_cast<float>(w);
     if (k > 1.3f) k = 1.3f;
     const TVec2 screenCentre(640.0f, 384.0f);
     const TVec2 areaCentre(static_cast<float>(area.left + w / 2), static_cast<float>(area.top + h / 2));
@@ -25,17 +26,17 @@ void ComputeSwitcherZoom(const TRect& area, const TVec2& backBuffer, float& scal
         k = 1.0f;
     }
 
-    const int bx = std::min(static_cast<int>(backBuffer.x), 1280);
-    const int by = std::min(static_cast<int>(backBuffer.y), 768);
+    const int bx = std::min(static_cast<int>(backBuffer.x), kScreenWidth);
+    const int by = std::min(static_cast<int>(backBuffer.y), kScreenHeight);
     // The zoomed screen around P, and the visible part of the canvas.
     const int r1Left = static_cast<int>(p.x - static_cast<float>(bx / 2) * k);
     const int r1Top = static_cast<int>(p.y - static_cast<float>(by) * k / 2.0f);
     const int r1Right = static_cast<int>(p.x + static_cast<float>(bx / 2) * k);
     const int r1Bottom = static_cast<int>(p.y + static_cast<float>(by) * k / 2.0f);
-    const int r2Left = (1280 - bx) / 2;
-    const int r2Top = (768 - by) / 2;
-    const int r2Right = 1280 - r2Left;
-    const int r2Bottom = 768 - r2Top;
+    const int r2Left = (kScreenWidth - bx) / 2;
+    const int r2Top = (kScreenHeight - by) / 2;
+    const int r2Right = kScreenWidth - r2Left;
+    const int r2Bottom = kScreenHeight - r2Top;
     if (r1Left > r2Left) p.x -= static_cast<float>(r1Left - r2Left);
     if (r1Top > r2Top) p.y -= static_cast<float>(r1Top - r2Top);
     if (r1Right < r2Right) p.x += static_cast<float>(r2Right - r1Right);
@@ -44,9 +45,9 @@ void ComputeSwitcherZoom(const TRect& area, const TVec2& backBuffer, float& scal
     // The zoomed picture covers the whole canvas.
     const TVec2 half(640.0f * k, 384.0f * k);
     if (p.x - half.x > 0.0f) p.x = half.x;
-    if (p.x + half.x < 1280.0f) p.x = 1280.0f - half.x;
+    if (p.x + half.x < kScreenWidth) p.x = kScreenWidth - half.x;
     if (p.y - half.y > 0.0f) p.y = half.y;
-    if (p.y + half.y < 768.0f) p.y = 768.0f - half.y;
+    if (p.y + half.y < kScreenHeight) p.y = kScreenHeight - half.y;
     scale = k;
     position = p;
 }

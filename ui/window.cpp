@@ -8,6 +8,7 @@
 #include "foundation/matrix.h"
 #include "foundation/quad.h"
 #include "foundation/renderer.h"
+#include "foundation/screen_size.h"
 #include "foundation/utilities.h"
 #include "ui/input_event.h"
 #include "ui/window_manager.h"
@@ -317,8 +318,8 @@ void TWindow::SetupDrawTransform() {
         const TVec2 backBuffer = GetBackBufferSize();
         const TVec2 scale = GetScreenScale();
         const TRect viewport = GetViewportRect();
-        const float w = backBuffer.x > 0.0f ? backBuffer.x : 1280.0f;
-        const float h = backBuffer.y > 0.0f ? backBuffer.y : 768.0f;
+        const float w = backBuffer.x > 0.0f ? backBuffer.x : kScreenWidth;
+        const float h = backBuffer.y > 0.0f ? backBuffer.y : kScreenHeight;
         projection.m[0] = scale.x * 2.0f / w;
         projection.m[5] = -scale.y * 2.0f / h;
         projection.m[10] = -1.0f;
@@ -347,7 +348,7 @@ void TWindow::ApplyClipRegion() {
     // their centres lie on 0, so a bound of 0 or above would cut them from every window at the
     // screen's edge, and a bound of exactly 0 would put the edge through the origin, where it
     // makes no plane.
-    if (!renderer->IsRenderingToTexture()) quad.Clamp(-0.5f, -0.5f, 1280.0f, 768.0f);
+    if (!renderer->IsRenderingToTexture()) quad.Clamp(-0.5f, -0.5f, kScreenWidth, kScreenHeight);
     // Through the inverse camera, so that the region stays where the rectangle is on screen
     // while the camera moves what is drawn.
     for (TVec2& corner : quad.corners) corner = ApplyInverseCameraF(corner);

@@ -3,6 +3,7 @@
 #include "animation/handle.h"
 #include "foundation/error_log.h"
 #include "foundation/renderer.h"
+#include "foundation/screen_size.h"
 #include "foundation/settings.h"
 #include "foundation/string_table.h"
 #include "foundation/utilities.h"
@@ -104,7 +105,7 @@ TVideoWindow::TVideoWindow(CQuest* owner, const std::string& film, const std::st
     SetName(film);
     CreateVideo(film);
     SetLayerText(kSkipModel, "skip", false, false, "questtalk");
-    SetSize(1280, 768);
+    SetSize(kScreenWidth, kScreenHeight);
     SetPosition(0, 0);
     ReadSubtitles(film);
     subtitleAnimator_.SetAssetMap(GetAssetMap());
@@ -277,7 +278,7 @@ void TVideoWindow::Draw() {
 }
 
 bool TVideoWindow::OnMouseDown(const TPoint& point) {
-    if (TRect(0, 0, 1280, kSkipBandHeight).Contains(point.x, point.y)) StopFilm();
+    if (TRect(0, 0, kScreenWidth, kSkipBandHeight).Contains(point.x, point.y)) StopFilm();
     return true;
 }
 

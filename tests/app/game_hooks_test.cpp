@@ -29,6 +29,7 @@
 #include "screens/menu.h"
 #include "tests/foundation/renderer_fixture.h"
 #include "tests/media/texture_fixture.h"
+#include "tests/support/game_folder_test.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/test_environment.h"
 #include "ui/cursor_manager.h"
@@ -61,16 +62,8 @@ using testing_support::QuitWasPosted;
 
 // The game started for real in a fresh working folder: engine, window, device and the start
 // hook, on a desktop of a chosen size.
-class GameHooksTest : public ::testing::Test {
+class GameHooksTest : public testing_support::GameFolderTest {
 protected:
-    GameHooksTest() : previous_(std::filesystem::current_path()) {
-        std::filesystem::current_path(dir_.Path());
-        ClearNativePathCache();
-    }
-    ~GameHooksTest() override {
-        std::filesystem::current_path(previous_);
-        ClearNativePathCache();
-    }
     void TearDown() override {
         SetInputSinkForTesting({});
         if (GetApplication() != nullptr) {
@@ -79,6 +72,7 @@ protected:
         }
         ClearDisplayModesForTesting();
         QuitWasPosted();
+        GameFolderTest::TearDown();
     }
 
     void Write(const std::string& relative, const std::string& bytes) {
@@ -109,8 +103,6 @@ protected:
         return std::vector<DWORD>(pixels.begin(), pixels.end());
     }
 
-    testing_support::TempDir dir_;
-    std::filesystem::path previous_;
 };
 
 }  // namespace

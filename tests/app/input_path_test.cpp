@@ -13,6 +13,7 @@
 #include "platform/sdl_bridge.h"
 #include "platform/win32_window.h"
 #include "screens/confirm_menu.h"
+#include "tests/support/game_folder_test.h"
 #include "tests/support/main_loop.h"
 #include "ui/window_manager.h"
 
@@ -148,7 +149,12 @@ DEVMODEA Mode(DWORD width, DWORD height) {
 // the input filter and the window manager, and reach the handlers of the window under the
 // pointer with points on the logical screen, in a window, scaled in full screen, and 1:1 with
 // black bars.
-TEST(WindowInputPath, ClicksAndKeysReachTheWindowUnderThePointer) {
+class WindowInputPath : public ::testing::Test {
+protected:
+    void TearDown() override { ClearDisplayModesForTesting(); }
+};
+
+TEST_F(WindowInputPath, ClicksAndKeysReachTheWindowUnderThePointer) {
     struct Case {
         const char* name;
         DEVMODEA desktop;
@@ -169,6 +175,8 @@ TEST(WindowInputPath, ClicksAndKeysReachTheWindowUnderThePointer) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetDisplayModesForTesting(c.desktop, c.modes);
+        std::vector<std::string> log;
+        const testing_support::GameStopGuard game;  // stops the case's game however the case ends
         EngineStart("");
         GetSettings()->SetInt("fullscreen", c.fullscreen, "default");
         GetSettings()->SetInt("blackbars", c.blackbars, "default");
@@ -179,7 +187,6 @@ TEST(WindowInputPath, ClicksAndKeysReachTheWindowUnderThePointer) {
         EXPECT_EQ(viewport.right, c.viewport.right);
         EXPECT_EQ(viewport.bottom, c.viewport.bottom);
 
-        std::vector<std::string> log;
         ShowTopWindow(new Recorder(log, "background", 0, 0, 1280, 768));
         // A button-like window whose corner is 10 logical pixels up and left of the click.
         ShowTopWindow(new Recorder(log, "button", c.logical.x - 10, c.logical.y - 10, 40, 20));
@@ -241,8 +248,5 @@ TEST(WindowInputPath, ClicksAndKeysReachTheWindowUnderThePointer) {
             EXPECT_EQ(GetMousePosition().x, -1);
             EXPECT_EQ(GetMousePosition().y, 1);
         }
-
-        testing_support::CloseGameWindow();
-        ClearDisplayModesForTesting();
     }
 }

@@ -64,6 +64,7 @@ protected:
 
     // The game starts and its location loads on screen.
     CQuest* StartGame(unsigned seed) {
+        game_.emplace();
         EXPECT_TRUE(testing_support::OpenGameWindow());
         quest_ = new CQuest();
         ShowTopWindow(quest_);
@@ -78,7 +79,7 @@ protected:
         delete quest_;
         quest_ = nullptr;
         if (forgetTheProfile) GetSettings()->ClearUserProfile(GetSettings()->GetCurrentUser());
-        testing_support::CloseGameWindow();
+        game_.reset();
     }
 
     using HeadlessGameTest::Click;

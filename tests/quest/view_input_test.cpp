@@ -2,38 +2,30 @@
 // window manager to the quest, its current view and the entity under the pointer.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "app/application.h"
-#include "app/engine.h"
-#include "foundation/settings.h"
 #include "foundation/xml_node.h"
 #include "platform/sdl_bridge.h"
 #include "platform/win32_window.h"
 #include "quest/quest.h"
 #include "quest/view.h"
-#include "tests/support/test_environment.h"
+#include "tests/support/game_folder_test.h"
 #include "ui/window_manager.h"
 
-TEST(ViewInputPath, AClickOnTheWindowRunsThePickOfTheEntityUnderIt) {
-    testing_support::TempDir dir;
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(dir.Path());
-    testing_support::WriteFile(dir.Path() / "assets/defs/input.xml", R"(
+namespace {
+
+class ViewInputPath : public testing_support::GameFolderTest {};
+
+}  // namespace
+
+TEST_F(ViewInputPath, AClickOnTheWindowRunsThePickOfTheEntityUnderIt) {
+    Write("assets/defs/input.xml", R"(
 <VIEW name="yard" type="base">
   <ENTITY id="bell" click_mode="full">
     <VISUAL><ATTR model="entity.pos" type="vector" x="300" y="200"/><ATTR model="size" type="vector" x="40" y="20"/></VISUAL>
     <SCRIPT>function Pick() SetValue(myId, 'rung', GetValue(myId, 'rung') .. 'x') return 'true' end</SCRIPT>
   </ENTITY>
 </VIEW>)");
-    DEVMODEA mode{};
-    mode.dmBitsPerPel = 32;
-    mode.dmPelsWidth = 1280;
-    mode.dmPelsHeight = 768;
-    SetDisplayModesForTesting(mode, {mode});
-    EngineStart("");
-    GetSettings()->SetInt("fullscreen", 0, "default");
-    ASSERT_TRUE(GetApplication()->CreateMainWindow());
+    ASSERT_TRUE(StartGame());
 
     auto* quest = new CQuest();
     ShowTopWindow(quest);
@@ -74,9 +66,4 @@ TEST(ViewInputPath, AClickOnTheWindowRunsThePickOfTheEntityUnderIt) {
     EXPECT_EQ(bell->GetValue("rung"), "x");
     click(285, 191);
     EXPECT_EQ(bell->GetValue("rung"), "xx");
-
-    EngineStop();
-    EngineDestroyWindow(GetApplication());
-    ClearDisplayModesForTesting();
-    std::filesystem::current_path(previous);
 }

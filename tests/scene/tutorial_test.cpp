@@ -67,6 +67,7 @@ protected:
     }
 
     void StartEngine() {
+        game_.emplace();
         ASSERT_TRUE(testing_support::OpenGameWindow());
     }
     // The quest on the window that StartEngine opened.

@@ -22,17 +22,17 @@
 #include "tests/media/texture_fixture.h"
 #include "tests/quest/quest_fixture.h"
 #include "tests/support/bft_writer.h"
+#include "tests/support/game_folder_test.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/test_environment.h"
 #include "ui/window_fader.h"
 #include "ui/window_manager.h"
 
-class FrontEndTest : public ::testing::Test {
+class FrontEndTest : public testing_support::GameFolderTest {
 protected:
-    FrontEndTest() : previous_(std::filesystem::current_path()) {
+    FrontEndTest() {
         std::filesystem::copy(testing_support::TestDataPath("screens/main_menu"), dir_.Path(),
                               std::filesystem::copy_options::recursive);
-        std::filesystem::current_path(dir_.Path());
         ClearNativePathCache();
         WriteSolid("assets/images/menu/menu/menu_back.png", 16, 16, 0xFF101010u);
         WriteSolid("assets/images/menu/menu/menu_sheet.png", 320, 40, 0xFFFF0000u);
@@ -49,10 +49,9 @@ protected:
         testing_support::WriteBftFont(dir_.Path(), "Minion_Pro", {face});
         ClearNativePathCache();
     }
-    ~FrontEndTest() override {
+    void TearDown() override {
         Stop();
-        std::filesystem::current_path(previous_);
-        ClearNativePathCache();
+        GameFolderTest::TearDown();
     }
 
     void Write(const std::string& relative, const std::string& bytes) {
@@ -134,7 +133,5 @@ protected:
     }
 
     PrivateDataHome home_;
-    testing_support::TempDir dir_;
-    std::filesystem::path previous_;
     bool started_ = false;
 };

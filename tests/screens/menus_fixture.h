@@ -22,28 +22,21 @@
 #include "platform/sdl_bridge.h"
 #include "platform/win32_files.h"
 #include "platform/win32_window.h"
+#include "tests/support/game_folder_test.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/test_environment.h"
 #include "ui/window_fader.h"
 #include "ui/window_manager.h"
 
-class MenusTest : public ::testing::Test {
+class MenusTest : public testing_support::GameFolderTest {
 public:
     // The 600 x 400 dialogs are centred: their local (0, 0) is this screen point.
     static constexpr int kLeft = 340, kTop = 184;
     static TPoint Screen(int localX, int localY) { return TPoint(kLeft + localX, kTop + localY); }
 
 protected:
-    MenusTest() : previous_(std::filesystem::current_path()) {
-        std::filesystem::current_path(dir_.Path());
-        ClearNativePathCache();
-    }
-    ~MenusTest() override {
-        std::filesystem::current_path(previous_);
-        ClearNativePathCache();
-    }
-
     void SetUp() override {
+        GameFolderTest::SetUp();
         WriteAssets();
         SetProcessClockForTesting([this] { return now_; });
         StartEngine();
@@ -54,6 +47,7 @@ protected:
         MSG message;
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
         }
+        GameFolderTest::TearDown();
     }
 
     void StartEngine() {
@@ -188,8 +182,6 @@ protected:
         return false;
     }
 
-    testing_support::TempDir dir_;
-    std::filesystem::path previous_;
     std::uint32_t now_ = 1000;
     bool running_ = false;
     bool leftDown_ = false;

@@ -14,33 +14,32 @@
 #include "platform/win32_files.h"
 #include "platform/win32_window.h"
 #include "quest/quest.h"
+#include "tests/support/game_folder_test.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/test_environment.h"
 #include "ui/window_manager.h"
 
 namespace testing_support {
 
-class HeadlessGameTest : public ::testing::Test {
+class HeadlessGameTest : public GameFolderTest {
 protected:
     // A subclass calls this first, then writes its game files under dir_.
     void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_.Path());
-        ClearNativePathCache();
+        GameFolderTest::SetUp();
         SetProcessClockForTesting([this] { return now_; });
         UseGameDisplayMode(true);
     }
+    // A game that a failed assertion left running stops first, on the test's clock.
     void TearDown() override {
-        ClearDisplayModesForTesting();
+        GameFolderTest::TearDown();
         SetProcessClockForTesting({});
-        std::filesystem::current_path(previous_);
-        ClearNativePathCache();
     }
 
     // Opens the main window, makes the quest (CQuest or a test's subclass), shows it on the
     // window and loads its location from "start".
     template <typename Quest = CQuest>
     Quest* StartQuest() {
+        game_.emplace();
         EXPECT_TRUE(OpenGameWindow());
         auto* quest = new Quest();
         ShowTopWindow(quest);
@@ -50,7 +49,7 @@ protected:
     // The game quits: the quest saves into the profile, the engine writes it out and stops.
     void QuitQuest(CQuest* quest) {
         delete quest;
-        CloseGameWindow();
+        game_.reset();
     }
 
     // Frames of the main loop, each a tenth of a second unless told.
@@ -64,8 +63,6 @@ protected:
         Frames(1);
     }
 
-    TempDir dir_;
-    std::filesystem::path previous_;
     std::uint32_t now_ = 1000;
 };
 

@@ -19,6 +19,7 @@
 #include "platform/sdl_bridge.h"
 #include "platform/win32_window.h"
 #include "tests/support/bft_writer.h"
+#include "tests/support/game_folder_test.h"
 #include "tests/ui/dialog_fixture.h"
 #include "tests/support/main_loop.h"
 #include "ui/dialog.h"
@@ -314,15 +315,15 @@ TEST_F(DialogTest, AFadedDialogPlaysItsOpeningSoundAtOpenAndAtEachHide) {
 // folder), the main window with its device. The frame draws the dialog with its text and button,
 // and a click sent as SDL events travels the window procedure, the input filter and the window
 // manager to the dialog's handler.
-TEST(DialogInGame, ATextAndAButtonDrawnByTheFrameAndClickedThroughThePlatform) {
-    testing_support::TempDir dir;
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(dir.Path());
-    ClearNativePathCache();
-    auto write = [&](const std::string& relative, const std::string& bytes) {
-        testing_support::WriteFile(dir.Path() / relative, bytes);
-    };
-    testing_support::WriteBftFont(dir.Path(), "T", {TextTest::FaceT()});
+class DialogInGame : public testing_support::GameFolderTest {
+protected:
+    // Outlives the game, whose stop in TearDown deletes the dialog that writes to it.
+    std::vector<std::string> log;
+};
+
+TEST_F(DialogInGame, ATextAndAButtonDrawnByTheFrameAndClickedThroughThePlatform) {
+    auto write = [&](const std::string& relative, const std::string& bytes) { Write(relative, bytes); };
+    testing_support::WriteBftFont(dir_.Path(), "T", {TextTest::FaceT()});
     write("assets/strings.xml", testing_support::ReadFile(testing_support::TestDataPath("ui/strings.xml")));
     for (const char* file : {"batch.xml", "layers.xml", "animator.xml"})
         write(DialogTest::kFolder + file,
@@ -332,15 +333,13 @@ TEST(DialogInGame, ATextAndAButtonDrawnByTheFrameAndClickedThroughThePlatform) {
           DialogTest::Blocks({DialogTest::kNormal, DialogTest::kPressed, DialogTest::kHover, DialogTest::kGray}, 40, 20));
     ClearNativePathCache();
 
-    testing_support::UseGameDisplayMode(true);
-    ASSERT_TRUE(testing_support::OpenGameWindow());
+    ASSERT_TRUE(StartGame(true));
     TTextStyle title;
     title.font = "T";
     title.size = 20;
     title.color = TColor::FromArgb(DialogTest::kYellow);
     GetFontManager()->AddStyle("title_style", title);
 
-    std::vector<std::string> log;
     auto* dialog = new RecordingDialog(DialogTest::kFolder, log);
     dialog->AddButton("ok");
     dialog->SetLayerText("_$title", "title", false, false, "title_style");
@@ -375,9 +374,4 @@ TEST(DialogInGame, ATextAndAButtonDrawnByTheFrameAndClickedThroughThePlatform) {
     push(SDL_MOUSEBUTTONUP, 640, 494);
     pump();
     EXPECT_EQ(log, std::vector<std::string>{"ok"});
-
-    testing_support::CloseGameWindow();
-    ClearDisplayModesForTesting();
-    std::filesystem::current_path(previous);
-    ClearNativePathCache();
 }

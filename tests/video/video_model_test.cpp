@@ -9,6 +9,7 @@
 
 #include "animation/animator.h"
 #include "foundation/xml_node.h"
+#include "platform/win32_thread.h"
 #include "tests/media/texture_fixture.h"
 #include "tests/support/film_writer.h"
 #include "video/video_decoder.h"
@@ -180,11 +181,15 @@ TEST_F(VideoModelTest, StopAndMissingFilmsEndTheFilmInBothModes) {
 }
 
 TEST_F(VideoModelTest, DeletingAPlayingFilmJoinsItsWorkerFirst) {
+    const int before = RunningThreadCountForTesting();
     for (int round = 0; round < 5; ++round) {
         std::unique_ptr<Video> video = StartFilm("intro", true);
         WaitUntilPlaying(*video);
         video->Update(0.05f);
+        ASSERT_TRUE(video->IsThreaded());
+        EXPECT_EQ(RunningThreadCountForTesting(), before + 1);  // frames are still queued
         video.reset();  // stops, joins, then frees the decoder (a sanitizer run sees any race)
+        EXPECT_EQ(RunningThreadCountForTesting(), before) << "the worker outlived its film";
     }
 }
 
