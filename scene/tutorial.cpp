@@ -2,6 +2,7 @@
 
 #include "animation/handle.h"
 #include "animation/sprite_models.h"
+#include "foundation/scoped_value.h"
 #include "foundation/settings.h"
 #include "foundation/utilities.h"
 #include "foundation/xml_node.h"
@@ -75,9 +76,10 @@ CTutorEntity::CTutorEntity(TXmlNode& element, IView* view) : view_(view), elemen
     element_->ResetAttributes();
     while (element_->NextAttribute(name, value))
         if (name != "id") attributes.emplace_back(name, value);
-    loading_ = true;
-    for (const auto& [key, text] : attributes) SetValue(key, text);
-    loading_ = false;
+    {
+        TScopedValue<bool> loading(loading_, true);
+        for (const auto& [key, text] : attributes) SetValue(key, text);
+    }
 
     std::string scriptText;
     bool hasScript = false;
