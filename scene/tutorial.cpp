@@ -95,7 +95,7 @@ CTutorEntity::CTutorEntity(TXmlNode& element, IView* view) : view_(view), elemen
         // The script points at its text: the text goes after the script.
         script_.reset();
         scriptText_ = std::make_unique<std::string>(MakeEntityScriptText(scriptText, id_, viewName));
-        script_.reset(new TMScript<CQuest>(quest, scriptText_.get(), 1));
+        script_ = std::make_unique<TMScript<CQuest>>(quest, scriptText_.get(), 1);
     }
 }
 
