@@ -311,9 +311,9 @@ bool CLift::OnMouseMove(const TPoint& point) {
 }
 
 bool CLift::OnHintPick(bool perform) {
-    const bool dryRun = quest_ != nullptr && quest_->IsDryRun();
-    if (dryRun) quest_->ClearDryRun();
-    StoreHint();
-    if (dryRun) quest_->SetDryRun();
+    {
+        auto pause = CQuest::ScopedDryRun(quest_, false);
+        StoreHint();
+    }
     return CView::OnHintPick(perform);
 }

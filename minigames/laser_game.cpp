@@ -9,6 +9,7 @@
 #include "foundation/xml_node.h"
 #include "media/atlas.h"
 #include "minigames/piece_readers.h"
+#include "quest/script.h"
 #include "scene/visual.h"
 
 namespace {

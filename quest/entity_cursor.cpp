@@ -9,22 +9,6 @@
 #include "scene/entity.h"
 #include "scene/tutorial.h"
 
-namespace {
-
-// Raises the quest's dry-run flag for as long as it lives.
-class TDryRun {
-public:
-    explicit TDryRun(CQuest& quest) : quest_(quest) { quest_.SetDryRun(); }
-    ~TDryRun() { quest_.ClearDryRun(); }
-    TDryRun(const TDryRun&) = delete;
-    TDryRun& operator=(const TDryRun&) = delete;
-
-private:
-    CQuest& quest_;
-};
-
-}  // namespace
-
 std::string CQuest::GetEntityCursor(CBaseEntity* entity) {
     if (entity == nullptr || IsBlockedByTutorial(entity->GetName())) return std::string();
     IView* view = entity->GetView();
@@ -39,7 +23,7 @@ std::string CQuest::GetEntityCursor(CBaseEntity* entity) {
 
     // The entity may die in its own script: it is only touched while the weak pointer holds.
     TSafePointer<CBaseEntity*> guard(entity);
-    TDryRun dryRun(*this);
+    auto dryRun = ScopedDryRun(this);
     const std::string type = target->GetType();
     if (target->GetValue("pick") != "false" && (type == "ENTITY" || type == "ANIM"))
         target->RunScript("Pick", std::string(), std::string());
@@ -49,7 +33,7 @@ std::string CQuest::GetEntityCursor(CBaseEntity* entity) {
     // The answer with its shine and its "auto_cursor"; the dry run ends first, so neither is
     // refused as a change made during it.
     auto choose = [&](const std::string& cursor, bool shine) {
-        ClearDryRun();
+        dryRun.Restore();
         target->ShowShine(shine);
         target->SetValue("auto_cursor", cursor);
         return cursor;
@@ -64,11 +48,11 @@ std::string CQuest::GetEntityCursor(CBaseEntity* entity) {
             if (!blocked) return choose("lupa", true);
         }
     } else if (!blocked && (!pickMarker_.empty() || !acquireMarker_.empty())) {
-        ClearDryRun();
+        dryRun.Restore();
         target->SetValue("auto_cursor", "hand");
         return "hand";
     }
     target->ShowShine(false);
-    ClearDryRun();
+    dryRun.Restore();
     return target->GetValue("cursor") == "six" ? "six" : std::string();
 }

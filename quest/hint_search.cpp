@@ -395,22 +395,20 @@ bool CQuest::RequestHint() {
 
     // An item in the hand: the hint is where it applies, and it goes back to the strip.
     if (CBaseEntity* held = GetHandEntity()) {
-        SetDryRun();
-        searched->ApplyHand(held->GetName(), false);
-        ClearDryRun();
+        {
+            auto dryRun = ScopedDryRun(this);
+            searched->ApplyHand(held->GetName(), false);
+        }
         if (!autoHint_) PushFromHand();
         return true;
     }
 
     std::vector<std::string> items = GetInventoryItemNames();
-    SetDryRun();
+    auto dryRun = ScopedDryRun(this);
     const bool applyFirst = TRandom::NextInt(0, 2) == 0;
     for (int attempt = 0; attempt < 2; ++attempt) {
         const bool apply = (attempt == 0) == applyFirst;
-        if (apply ? TryHintApplyItems(items) : TryHintPick()) {
-            ClearDryRun();
-            return true;
-        }
+        if (apply ? TryHintApplyItems(items) : TryHintPick()) return true;
     }
 
     // The tree of the views reachable from the searched one.
@@ -460,19 +458,16 @@ bool CQuest::RequestHint() {
             pointAt(entity);
             spend();
         } else {
-            ClearDryRun();
+            auto pause = ScopedDryRun(this, false);
             if (!autoHint_) {
                 QuestTalk("boring", "");
                 AddEffect(std::make_unique<CHintEffect>(GetHintPoint("kp_cross:close"), false));
             }
             spend();
-            SetDryRun();
         }
     } else {
-        ClearDryRun();
+        auto pause = ScopedDryRun(this, false);
         if (!autoHint_) QuestTalk("boring", "");
-        SetDryRun();
     }
-    ClearDryRun();
     return false;
 }

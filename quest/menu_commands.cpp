@@ -38,7 +38,7 @@ void CQuest::ShowTutorConfirm() {
     const std::string mode =
         settings != nullptr ? settings->GetString("game_mode_" + settings->GetCurrentUser(), "default") : "default";
     if (IsDryRun() || mode == "expert") return;
-    OpenConfirmMenu("show_tutor", new EnterCallBack<CQuest>(this, &CQuest::OnTutorAnswer), true);
+    OpenConfirmMenu("show_tutor", std::make_unique<EnterCallBack<CQuest>>(this, &CQuest::OnTutorAnswer), true);
 }
 
 bool CQuest::OnTutorAnswer(const std::string& answer) {

@@ -112,9 +112,10 @@ void CQuest::OpenScene(const std::string& view, const std::string& layer) {
     if (HasBlockingFader(true) || GetTopOpenWindow() != this) return;
     lastOpenedView_ = view;
     PushFromHand();
-    ViewOpeningFlag = 1;
-    FlushEffects();
-    ViewOpeningFlag = 0;
+    {
+        TScopedValue<unsigned char> opening(ViewOpeningFlag, 1);
+        FlushEffects();
+    }
     // An open menu goes at once: the switcher captures the scene without it.
     if (TDialogFader* menu = GetTopDialogFader()) {
         RemoveChild(menu);
@@ -160,9 +161,10 @@ void CQuest::OpenViewShot(const std::string& view) {
     if (HasBlockingFader(true)) return;
     lastOpenedView_ = view;
     PushFromHand();
-    ViewOpeningFlag = 1;
-    FlushEffects();
-    ViewOpeningFlag = 0;
+    {
+        TScopedValue<unsigned char> opening(ViewOpeningFlag, 1);
+        FlushEffects();
+    }
     // An open menu hides first, within this call. A fader that dropped the request (one asked
     // while its "show" still ran) would never finish: after a bounded wait it is closed.
     if (TDialogFader* menu = GetTopDialogFader()) {

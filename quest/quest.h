@@ -27,6 +27,7 @@
 #include "foundation/call_back.h"
 #include "foundation/critical_section.h"
 #include "foundation/safe_pointer.h"
+#include "foundation/scoped_value.h"
 #include "foundation/vector.h"
 #include "quest/lua_state_pool.h"
 #include "quest/quest_event.h"
@@ -341,6 +342,11 @@ public:
     void SetDryRun() { dryRun_ = true; }
     void ClearDryRun() { dryRun_ = false; }
     bool IsDryRun() const { return dryRun_; }
+    // The dry run (or, with false, a pause in it) for as long as the guard lives; the flag as it
+    // was comes back when the guard goes. Nothing without a quest.
+    [[nodiscard]] static TScopedValue<bool> ScopedDryRun(CQuest* quest, bool on = true) {
+        return TScopedValue<bool>(quest != nullptr ? &quest->dryRun_ : nullptr, on);
+    }
 
     // Deletes the entity of that name: out of the inventory, the hidden-object list and its view,
     // and out of the hand. Derived quests may override it; DeleteObj forwards to it.

@@ -185,7 +185,7 @@ void CQuest::Load(const std::string& name) {
     if (CMusicPlayer* music = GetMusicPlayer()) music->LoadState();
     questName_ = name;
     const std::string defaultView = ReadDefaultView();
-    QuestLoadingFlag = 1;
+    TScopedValue<unsigned char> loading(QuestLoadingFlag, 1);
     activeView_.Reset();
     iconsAtlas_ = ::GetAtlas(kIconsFolder);
     const std::string user = CurrentUser();
@@ -220,7 +220,6 @@ void CQuest::Load(const std::string& name) {
     if (TWindow* panel = GetPanel()) panel->BringToFront();
     events_->Drain(0);
     ReadHintPoints();
-    QuestLoadingFlag = 0;
 }
 
 std::unique_ptr<IView> CQuest::MakeView(TXmlNode& definition, TAtlas* atlas) {

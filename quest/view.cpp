@@ -493,7 +493,7 @@ void CView::Save(TXmlNode& element) {
     SaveLinks(*links);
 
     const std::vector<CBaseEntity*> blockers = CollectBlockers();
-    if (quest_ != nullptr) quest_->SetDryRun();
+    auto dryRun = CQuest::ScopedDryRun(quest_);
     std::vector<std::string> slots(applyIds_.size());
     bool pickable = false;
     std::string pickObject;
@@ -532,7 +532,7 @@ void CView::Save(TXmlNode& element) {
         path->SetAttribute("source", source);
         path->SetAttribute("active", active ? "true" : "false");
     }
-    if (quest_ != nullptr) quest_->ClearDryRun();
+    dryRun.Restore();
 
     element.SetAttribute("pickable", pickable ? "true" : "false");
     element.SetAttribute("pickable_obj", pickable ? pickObject : std::string());
@@ -621,11 +621,10 @@ bool CView::OnHintPick(bool perform) {
     }
     if (candidates.empty()) return false;
     if (perform) {
-        if (quest_ != nullptr) quest_->ClearDryRun();
+        auto pause = CQuest::ScopedDryRun(quest_, false);
         for (auto& candidate : candidates)
             if (CBaseEntity* entity = candidate.Get())
                 if (IVisual* visual = entity->GetVisual()) entity->Click(visual->GetPos());
-        if (quest_ != nullptr) quest_->SetDryRun();
         return true;
     }
     const int index = std::min(static_cast<int>(RandomFloat(0.0f, static_cast<float>(candidates.size()))),

@@ -249,7 +249,8 @@ private:
     // Reads the VISUAL element's ANIMATOR and ATTR children into the visual.
     void LoadVisualElement(TXmlNode& element, CVisual* visual);
     // The prefixed script text and a new one-state script for an entity.
-    std::pair<std::string*, IScript*> MakeEntityScript(const std::string& text, const std::string& id);
+    std::pair<std::unique_ptr<std::string>, std::unique_ptr<IScript>> MakeEntityScript(const std::string& text,
+                                                                                       const std::string& id);
     // The element's "level" and "sub_level" for a visual the element produced.
     void ApplyLevel(TXmlNode& element, CVisual* visual);
 };

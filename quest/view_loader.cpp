@@ -180,10 +180,12 @@ void CView::LoadLinks(TXmlNode& element) {
     }
 }
 
-std::pair<std::string*, IScript*> CView::MakeEntityScript(const std::string& text, const std::string& id) {
-    auto* owned = new std::string(MakeEntityScriptText(text, id, GetName()));
-    IScript* script = quest_ != nullptr ? new TMScript<CQuest>(quest_, owned, 1) : nullptr;
-    return {owned, script};
+std::pair<std::unique_ptr<std::string>, std::unique_ptr<IScript>> CView::MakeEntityScript(const std::string& text,
+                                                                                         const std::string& id) {
+    auto owned = std::make_unique<std::string>(MakeEntityScriptText(text, id, GetName()));
+    std::unique_ptr<IScript> script;
+    if (quest_ != nullptr) script = std::make_unique<TMScript<CQuest>>(quest_, owned.get(), 1);
+    return {std::move(owned), std::move(script)};
 }
 
 void CView::ApplyLevel(TXmlNode& element, CVisual* visual) {
@@ -242,8 +244,8 @@ void CView::Load(TXmlNode& element) {
         TXmlNode* child = nullptr;
         while (element.NextChild(child)) {
             if (!child->IsName("SCRIPT")) continue;
-            const auto [text, script] = MakeEntityScript(child->GetContent(), id);
-            entity->SetScript(text, script);
+            auto [text, script] = MakeEntityScript(child->GetContent(), id);
+            entity->SetScript(std::move(text), std::move(script));
         }
         ApplyLevel(element, visual);
         entities_.push_back(std::move(entity));
@@ -260,17 +262,17 @@ void CView::Load(TXmlNode& element) {
         return;
     }
     if (tag == "CLIP") {
-        std::pair<std::string*, IScript*> script{nullptr, nullptr};
+        std::pair<std::unique_ptr<std::string>, std::unique_ptr<IScript>> script;
         TXmlNode* child = nullptr;
         while (element.NextChild(child)) {
             if (!child->IsName("SCRIPT")) continue;
-            delete script.second;
-            delete script.first;
+            script.second.reset();
+            script.first.reset();
             script = MakeEntityScript(child->GetContent(), id);
         }
         auto* visual = new CVisual();
         std::unique_ptr<CEntity> entity = CreateEntityOfKind(tag, element, this, visual);
-        entity->SetScript(script.first, script.second);
+        entity->SetScript(std::move(script.first), std::move(script.second));
         ApplyLevel(element, visual);
         entities_.push_back(std::move(entity));
         return;
@@ -291,8 +293,8 @@ void CView::Load(TXmlNode& element) {
             TXmlNode* child = nullptr;
             while (element.NextChild(child)) {
                 if (!child->IsName("SCRIPT")) continue;
-                const auto [text, script] = MakeEntityScript(child->GetContent(), id);
-                entity->SetScript(text, script);
+                auto [text, script] = MakeEntityScript(child->GetContent(), id);
+                entity->SetScript(std::move(text), std::move(script));
             }
         }
         ApplyLevel(element, visual);
@@ -312,9 +314,9 @@ void CView::LoadEntityElement(TXmlNode& element, const std::string& id) {
         if (child->IsName("SCRIPT")) {
             script.reset();
             scriptText.reset();
-            const auto [text, made] = MakeEntityScript(child->GetContent(), id);
-            scriptText.reset(text);
-            script.reset(made);
+            auto [text, made] = MakeEntityScript(child->GetContent(), id);
+            scriptText = std::move(text);
+            script = std::move(made);
         } else if (child->IsName("VISUAL")) {
             hasVisualElement = true;
             visual = std::make_unique<CVisual>();
@@ -340,7 +342,7 @@ void CView::LoadEntityElement(TXmlNode& element, const std::string& id) {
     std::unique_ptr<CEntity> entity = CreateEntityOfKind(tag, element, this, visual.release());
     if (tag == "ENTITY" && entity->GetValue("effect") == "hide")
         placed->LoadAnimator(std::string(kEffectsFolder) + "hide.xml");
-    entity->SetScript(scriptText.release(), script.release());
+    entity->SetScript(std::move(scriptText), std::move(script));
     CEntity* added = entity.get();
     entities_.push_back(std::move(entity));
     const std::string effect = added->GetValue("effect");

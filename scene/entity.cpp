@@ -105,11 +105,11 @@ bool CEntity::RunScript(const std::string& name, const std::string& argument1, c
     return CallScriptFunction(name, argument1, argument2);
 }
 
-void CEntity::SetScript(std::string* text, IScript* script) {
+void CEntity::SetScript(std::unique_ptr<std::string> text, std::unique_ptr<IScript> script) {
     scriptText_.reset();
     script_.reset();
-    scriptText_.reset(text);
-    script_.reset(script);
+    scriptText_ = std::move(text);
+    script_ = std::move(script);
 }
 
 // Mouse

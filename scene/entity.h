@@ -55,8 +55,8 @@ class CEntity : public CBaseEntity {
 
     // "entity.center" of the visual.
     virtual void SetCenter(float x, float y);
-    // Takes ownership of both (either may be null), deleting the current ones, text first.
-    virtual void SetScript(std::string* text, IScript* script);
+    // Either may be null; the current ones are deleted, text first.
+    virtual void SetScript(std::unique_ptr<std::string> text, std::unique_ptr<IScript> script);
     // The hover highlight of close-up entrances and interesting entities (nothing in the
     // "expert" game mode): off deletes the attached shine; on re-reads the area of an attached
     // one (when "shine" is not the id) or attaches a new one when the view's atlas has the

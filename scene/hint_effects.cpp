@@ -111,10 +111,8 @@ CHintEffect::CHintEffect(CBaseEntity* entity) {
     // The flight points into a view that is not on screen: that view opens (for real, not as
     // part of the dry run) and the dry run goes on as it was.
     if (quest != nullptr && view != nullptr && view != quest->GetActiveView() && view != quest->GetCurrentView()) {
-        const bool dryRun = quest->IsDryRun();
-        quest->ClearDryRun();
+        auto pause = CQuest::ScopedDryRun(quest, false);
         quest->OpenView(view->GetName(), std::string());
-        if (dryRun) quest->SetDryRun();
     }
 
     LoadAnimator();

@@ -35,9 +35,10 @@ CHogItem::CHogItem(TXmlNode& element, IView* view, IVisual* visual) : CEntity(el
 
 // Script
 
-void CHogItem::SetScript(std::string* text, IScript* script) {
-    CEntity::SetScript(text, script);
-    if (text != nullptr) return;
+void CHogItem::SetScript(std::unique_ptr<std::string> text, std::unique_ptr<IScript> script) {
+    const bool given = text != nullptr;
+    CEntity::SetScript(std::move(text), std::move(script));
+    if (given) return;
     // The names are pasted as Lua string literals, so an id or a tool name with a quote in it
     // cannot change what the generated text does; an ordinary name reads as 'name'.
     const std::string tool = GetValue("tool");
@@ -51,10 +52,11 @@ void CHogItem::SetScript(std::string* text, IScript* script) {
         generated += "function Pick() SetAnimation(myId,'done');PlaySound('pick_hog');"
                      "SetValue(myId,'go','true');return 'true';end;";
     }
-    auto* owned = new std::string(generated);
+    auto owned = std::make_unique<std::string>(generated);
     CQuest* quest = GetView() != nullptr ? GetView()->GetQuest() : nullptr;
-    IScript* made = quest != nullptr ? new TMScript<CQuest>(quest, owned, 1) : nullptr;
-    CEntity::SetScript(owned, made);
+    std::unique_ptr<IScript> made;
+    if (quest != nullptr) made = std::make_unique<TMScript<CQuest>>(quest, owned.get(), 1);
+    CEntity::SetScript(std::move(owned), std::move(made));
 }
 
 bool CHogItem::WaitsForTool() const { return !GetValue("tool").empty() && GetValue("pick") == "false"; }

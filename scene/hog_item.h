@@ -35,7 +35,7 @@ class CHogItem : public CEntity {
     void Update(float seconds) override;
     // The text and script given; without a text, the item's own Pick, or with a "tool" value
     // its own Apply (and "pick" = "false").
-    void SetScript(std::string* text, IScript* script) override;
+    void SetScript(std::unique_ptr<std::string> text, std::unique_ptr<IScript> script) override;
 
     // The sparkle models "part5" then "part4", drawn by the found effect above the scene.
     void DrawParts();

@@ -2,6 +2,7 @@
 
 #include "animation/handle.h"
 #include "animation/sprite_models.h"
+#include "foundation/scoped_value.h"
 #include "foundation/screen_size.h"
 #include "foundation/settings.h"
 #include "foundation/utilities.h"
@@ -76,9 +77,10 @@ CTutorEntity::CTutorEntity(TXmlNode& element, IView* view) : view_(view), elemen
     element_->ResetAttributes();
     while (element_->NextAttribute(name, value))
         if (name != "id") attributes.emplace_back(name, value);
-    loading_ = true;
-    for (const auto& [key, text] : attributes) SetValue(key, text);
-    loading_ = false;
+    {
+        TScopedValue<bool> loading(loading_, true);
+        for (const auto& [key, text] : attributes) SetValue(key, text);
+    }
 
     std::string scriptText;
     bool hasScript = false;
@@ -94,7 +96,7 @@ CTutorEntity::CTutorEntity(TXmlNode& element, IView* view) : view_(view), elemen
         // The script points at its text: the text goes after the script.
         script_.reset();
         scriptText_ = std::make_unique<std::string>(MakeEntityScriptText(scriptText, id_, viewName));
-        script_.reset(new TMScript<CQuest>(quest, scriptText_.get(), 1));
+        script_ = std::make_unique<TMScript<CQuest>>(quest, scriptText_.get(), 1);
     }
 }
 

@@ -169,14 +169,16 @@ void CChoosePlayer::OnCommand(const std::string& name) {
         if (GetOwner() != nullptr) GetOwner()->RequestHide();
     } else if (name == "edit") {
         if (SelectedRow() != nullptr)
-            OpenEnterName(selected_, new EnterCallBack<CChoosePlayer>(this, &CChoosePlayer::OnEditName), true);
+            OpenEnterName(selected_, std::make_unique<EnterCallBack<CChoosePlayer>>(this, &CChoosePlayer::OnEditName),
+                          true);
     } else if (name == "new") {
         if (rows_.size() < kMaxPlayers)
-            OpenEnterName("", new EnterCallBack<CChoosePlayer>(this, &CChoosePlayer::OnNewName), false);
+            OpenEnterName("", std::make_unique<EnterCallBack<CChoosePlayer>>(this, &CChoosePlayer::OnNewName), false);
     } else if (name == "delete") {
         if (SelectedRow() != nullptr)
             OpenConfirmMenu("deleteconfirm",
-                            new EnterCallBack<CChoosePlayer>(this, &CChoosePlayer::OnDeleteConfirmed), false);
+                            std::make_unique<EnterCallBack<CChoosePlayer>>(this, &CChoosePlayer::OnDeleteConfirmed),
+                            false);
     } else if (name.find(kRowSuffix) != std::string::npos) {
         const std::string player = WithoutRowSuffix(name);
         for (TUserLabel* row : rows_) {

@@ -26,8 +26,8 @@ const std::vector<std::string>& DialogButtonSounds() {
 
 // ---- CConfirmMenu --------------------------------------------------------------------------------
 
-CConfirmMenu::CConfirmMenu(TDialogFader* owner, const std::string& page, IActionCallBack* answer)
-    : TFadedDialog(owner, "assets/dialogs/confirm/"), callback_(answer), page_(page) {
+CConfirmMenu::CConfirmMenu(TDialogFader* owner, const std::string& page, std::unique_ptr<IActionCallBack> answer)
+    : TFadedDialog(owner, "assets/dialogs/confirm/"), callback_(std::move(answer)), page_(page) {
     AddButton("yes", "_ok", "default", "yes", "MU", &DialogButtonSounds());
     AddButton("no", "_cancel", "default", "no", "MU", &DialogButtonSounds());
     SetLayerText("_$caption", page + "_caption", false, false, "captions");

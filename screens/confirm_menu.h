@@ -22,7 +22,7 @@ public:
     ENGINE_TYPE(CConfirmMenu, TFadedDialog)
     // Builds the question from "assets/dialogs/confirm/" and gives itself to the fader. The
     // callback (may be null) is owned from now on.
-    CConfirmMenu(TDialogFader* owner, const std::string& page, IActionCallBack* answer);
+    CConfirmMenu(TDialogFader* owner, const std::string& page, std::unique_ptr<IActionCallBack> answer);
     // With answer-on-close, the callback hears the last answer ("yes", "no", or "" when no button
     // was pressed), unless the window manager is already gone (the game is ending); then the
     // callback is deleted.

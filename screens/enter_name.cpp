@@ -34,8 +34,9 @@ std::size_t Utf8Length(char16_t unit) {
 
 }  // namespace
 
-CEnterName::CEnterName(TDialogFader* owner, const std::string& initialName, IActionCallBack* answer, bool keepSuffix)
-    : TFadedDialog(owner, kFolder), answer_(answer), keepSuffix_(keepSuffix), initialName_(initialName) {
+CEnterName::CEnterName(TDialogFader* owner, const std::string& initialName, std::unique_ptr<IActionCallBack> answer,
+                       bool keepSuffix)
+    : TFadedDialog(owner, kFolder), answer_(std::move(answer)), keepSuffix_(keepSuffix), initialName_(initialName) {
     AddButton("ok", "_ok", "default", "ok", "MU", &ButtonSounds());
     AddButton("no", "_cancel", "default", "no", "MU", &ButtonSounds());
     SetLayerText("_$caption", "entername", false, false, "captions");

@@ -21,7 +21,8 @@ public:
 
     // Adds itself to the fader; the text shows the initial name's display name; the callback is
     // owned from now on.
-    CEnterName(TDialogFader* owner, const std::string& initialName, IActionCallBack* answer, bool keepSuffix);
+    CEnterName(TDialogFader* owner, const std::string& initialName, std::unique_ptr<IActionCallBack> answer,
+               bool keepSuffix);
     ~CEnterName() override;
 
     // The window, then the caret's line.

@@ -115,7 +115,7 @@ void TMainMenu::Update(float seconds) {
 
     // No player yet: the name entry opens, and opens again after it was cancelled.
     if (player == "default" && scene_ != nullptr && GetTopOpenWindow() == scene_ && GetTopWindowFader() == nullptr)
-        OpenEnterName("", new EnterCallBack<TMainMenu>(this, &TMainMenu::OnNameEntered), false);
+        OpenEnterName("", std::make_unique<EnterCallBack<TMainMenu>>(this, &TMainMenu::OnNameEntered), false);
 
     if (nameText_ != nullptr) {
         if (player == "default") {
@@ -200,7 +200,8 @@ void TMainMenu::OnCommand(const std::string& name) {
         if (settings->GetString("game_complete_" + player, "") == "true") {
             // A finished game starts over: the mode is asked again after "yes".
             settings->SetString("game_mode_" + player, "");
-            OpenConfirmMenu("replay_game", new EnterCallBack<TMainMenu>(this, &TMainMenu::StartGame), true);
+            OpenConfirmMenu("replay_game", std::make_unique<EnterCallBack<TMainMenu>>(this, &TMainMenu::StartGame),
+                            true);
         } else {
             StartGame("yes");
         }
@@ -252,9 +253,9 @@ bool TMainMenu::OnNameEntered(const std::string& name) {
 
 // ---- The front-end dialogs -------------------------------------------------------------------
 
-void OpenConfirmMenu(const std::string& page, IActionCallBack* answer, bool answerOnClose) {
+void OpenConfirmMenu(const std::string& page, std::unique_ptr<IActionCallBack> answer, bool answerOnClose) {
     TDialogFader* fader = NewMenuFader();
-    auto* confirm = new CConfirmMenu(fader, page, answer);
+    auto* confirm = new CConfirmMenu(fader, page, std::move(answer));
     if (answerOnClose) confirm->SetAnswerOnClose();
     fader->Show();
 }
@@ -289,8 +290,8 @@ void OpenChoosePlayer() {
     fader->Show();
 }
 
-void OpenEnterName(const std::string& initialName, IActionCallBack* answer, bool keepSuffix) {
+void OpenEnterName(const std::string& initialName, std::unique_ptr<IActionCallBack> answer, bool keepSuffix) {
     TDialogFader* fader = NewMenuFader();
-    new CEnterName(fader, initialName, answer, keepSuffix);
+    new CEnterName(fader, initialName, std::move(answer), keepSuffix);
     fader->Show();
 }

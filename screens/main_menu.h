@@ -86,7 +86,7 @@ private:
 // these are the one place each of them is made.
 // The yes/no question of a page; the callback (owned by the question, may be null) gets the
 // answer, at once on "yes" or, with answerOnClose, once the question has closed.
-void OpenConfirmMenu(const std::string& page, IActionCallBack* answer, bool answerOnClose);
+void OpenConfirmMenu(const std::string& page, std::unique_ptr<IActionCallBack> answer, bool answerOnClose);
 // The one-button message of a text id.
 void OpenInfo(const std::string& textId);
 // The game-mode choice for the menu, the options, the credits, the player choice.
@@ -95,4 +95,4 @@ void OpenOptions();
 void OpenCredits();
 void OpenChoosePlayer();
 // The name entry with its initial full name and answer callback (owned by the entry).
-void OpenEnterName(const std::string& initialName, IActionCallBack* answer, bool keepSuffix);
+void OpenEnterName(const std::string& initialName, std::unique_ptr<IActionCallBack> answer, bool keepSuffix);

@@ -18,7 +18,7 @@ Menu::Menu() : CQuest(CQuestMenuFlavour{}) {
 Menu::~Menu() = default;
 
 void Menu::Load(const std::string& name) {
-    QuestLoadingFlag = 1;
+    TScopedValue<unsigned char> loading(QuestLoadingFlag, 1);
     questName_ = name;
     const std::string folder = name == "menu" ? "assets/images/menu/" : "assets/images/scenes/";
 
@@ -50,7 +50,7 @@ void Menu::Load(const std::string& name) {
     }
     if (GetActiveView() == nullptr && !GetViews().empty()) SetCurrentView(GetViews().front().get());
     if (mainMenu_ != nullptr) mainMenu_->BringToFront();
-    QuestLoadingFlag = 0;
+    // The view opening the menu flavour of the quest began when it was made ends here.
     ViewOpeningFlag = 0;
 }
 

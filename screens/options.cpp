@@ -77,8 +77,8 @@ TVec2 LayerPoint(TAtlas* atlas, const std::string& name, bool centre) {
 
 // ---- COptionsSlider ------------------------------------------------------------------------------
 
-COptionsSlider::COptionsSlider(IActionCallBack* callback, const std::string& name, const TVec2& centre)
-    : name_(name), callback_(callback) {
+COptionsSlider::COptionsSlider(std::unique_ptr<IActionCallBack> callback, const std::string& name, const TVec2& centre)
+    : name_(name), callback_(std::move(callback)) {
     LoadWidget(animator_, "slider.xml");
     // Only the knob of this slider's name shows.
     SetFloat(animator_, name + ".trans", 1.0f);
@@ -147,8 +147,9 @@ void COptionsSlider::OnMouseUp(const TPoint&) {
 
 // ---- COptionsCheckBox ----------------------------------------------------------------------------
 
-COptionsCheckBox::COptionsCheckBox(IActionCallBack* callback, const TVec2& topLeft, const std::string& name)
-    : name_(name), callback_(callback) {
+COptionsCheckBox::COptionsCheckBox(std::unique_ptr<IActionCallBack> callback, const TVec2& topLeft,
+                                   const std::string& name)
+    : name_(name), callback_(std::move(callback)) {
     LoadWidget(animator_, "checkbox.xml");
     SetVector(animator_, "pos.h", topLeft);
     std::string text = GetText(name);
@@ -192,19 +193,17 @@ COptions::COptions(TDialogFader* owner) : TFadedDialog(owner, "assets/dialogs/op
     TAtlas* atlas = GetAtlas();
     const TVec2 origin = LayerPoint(atlas, "background", false);
     TSettings* settings = GetSettings();
-    sfx_ = std::make_unique<COptionsSlider>(new EnterCallBack<COptions>(this, &COptions::OnSliderChanged), "volume",
-                                            LayerPoint(atlas, "_slider_sfx", true) - origin);
-    music_ = std::make_unique<COptionsSlider>(new EnterCallBack<COptions>(this, &COptions::OnSliderChanged), "music",
-                                              LayerPoint(atlas, "_slider_music", true) - origin);
+    auto slider = [this] { return std::make_unique<EnterCallBack<COptions>>(this, &COptions::OnSliderChanged); };
+    auto checkBox = [this] { return std::make_unique<EnterCallBack<COptions>>(this, &COptions::OnCheckBoxChanged); };
+    sfx_ = std::make_unique<COptionsSlider>(slider(), "volume", LayerPoint(atlas, "_slider_sfx", true) - origin);
+    music_ = std::make_unique<COptionsSlider>(slider(), "music", LayerPoint(atlas, "_slider_music", true) - origin);
     sfx_->SetValue(settings != nullptr ? settings->GetSfxLevel() : 1.0f);
     music_->SetValue(settings != nullptr ? settings->GetMusicLevel() : 1.0f);
 
-    fullscreen_ = std::make_unique<COptionsCheckBox>(new EnterCallBack<COptions>(this, &COptions::OnCheckBoxChanged),
-                                                     LayerPoint(atlas, "_checkbox_fullscreen", false) - origin,
-                                                     "fullscreen");
-    hardCursor_ = std::make_unique<COptionsCheckBox>(new EnterCallBack<COptions>(this, &COptions::OnCheckBoxChanged),
-                                                     LayerPoint(atlas, "_checkbox_system_cursor", false) - origin,
-                                                     "hardcursor");
+    fullscreen_ = std::make_unique<COptionsCheckBox>(
+        checkBox(), LayerPoint(atlas, "_checkbox_fullscreen", false) - origin, "fullscreen");
+    hardCursor_ = std::make_unique<COptionsCheckBox>(
+        checkBox(), LayerPoint(atlas, "_checkbox_system_cursor", false) - origin, "hardcursor");
     fullscreen_->SetChecked(settings != nullptr && settings->IsFullscreen());
     hardCursor_->SetChecked(settings != nullptr && settings->GetHardwareCursor());
     if (owner != nullptr) owner->AddPending(this);

@@ -24,7 +24,7 @@ class CSpriteTransformModel;
 class COptionsSlider {
 public:
     // name is "volume" or "music"; centre in the dialog's coordinates. The callback is owned.
-    COptionsSlider(IActionCallBack* callback, const std::string& name, const TVec2& centre);
+    COptionsSlider(std::unique_ptr<IActionCallBack> callback, const std::string& name, const TVec2& centre);
     virtual ~COptionsSlider();
 
     virtual void Draw();
@@ -60,7 +60,7 @@ private:
 class COptionsCheckBox {
 public:
     // topLeft in the dialog's coordinates. The callback is owned.
-    COptionsCheckBox(IActionCallBack* callback, const TVec2& topLeft, const std::string& name);
+    COptionsCheckBox(std::unique_ptr<IActionCallBack> callback, const TVec2& topLeft, const std::string& name);
     virtual ~COptionsCheckBox();
 
     virtual void Draw();

@@ -414,7 +414,7 @@ TEST_F(HintSearchTest, RelaxModeMarksEachTargetInTurnAndANewEntityOfTheSameNameI
     visual->SetVector("entity.pos", TVec2(300, 200));
     auto fresh = std::make_unique<CEntity>("key", hall, visual);
     auto* text = new std::string(MakeEntityScriptText("function Pick() return 'true' end", "key", "hall"));
-    fresh->SetScript(text, new TMScript<CQuest>(quest_.get(), text, 1));
+    fresh->SetScript(std::unique_ptr<std::string>(text), std::make_unique<TMScript<CQuest>>(quest_.get(), text, 1));
     hall->AddEntity(std::move(fresh));
     IdlePeriod();
     EXPECT_EQ(quest_->GetHintedTargetCount(), 2u);

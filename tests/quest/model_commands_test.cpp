@@ -160,7 +160,7 @@ TEST_F(ModelCommandsTest, CommandsWithoutAnEffectChangeNothingAndRunEffectAnswer
     EXPECT_EQ(Snapshot(), before);
 
     auto* text = new std::string("function Pick() return RunEffect('a', 'b', 'c') end");
-    hero_->SetScript(text, new TMScript<CQuest>(quest_.get(), text, 1));
+    hero_->SetScript(std::unique_ptr<std::string>(text), std::make_unique<TMScript<CQuest>>(quest_.get(), text, 1));
     quest_->SetDryRun();
     EXPECT_TRUE(hero_->RunScript("Pick", "", ""));
     quest_->ClearDryRun();

@@ -98,7 +98,8 @@ TEST_F(ViewTest, ABlockerKeepsPressesFromTheEntitiesBelowIt) {
     ASSERT_NE(room, nullptr);
     CBaseEntity* hidden = room->FindEntity("hidden");
     auto* text = new std::string("myId='hidden' function Pick() SetValue(myId, 'picked', 'yes') return 'true' end");
-    DynamicCast<CEntity>(hidden)->SetScript(text, new TMScript<CQuest>(quest_.get(), text, 1));
+    DynamicCast<CEntity>(hidden)->SetScript(std::unique_ptr<std::string>(text),
+                                            std::make_unique<TMScript<CQuest>>(quest_.get(), text, 1));
     room->OnMouseDown(TPoint(258, 28));
     EXPECT_EQ(hidden->GetValue("picked"), "");
     // Without the blocker the press reaches it.

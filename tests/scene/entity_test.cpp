@@ -95,7 +95,7 @@ TEST_F(SceneTest, TheScriptPrefixNamesTheEntityAndItsViewWhateverBytesTheNamesHo
                                                       "function View() return myView end",
                                                       id, viewName));
     CEntity entity(id, view_, nullptr);
-    entity.SetScript(text, new TMScript<CQuest>(quest_.get(), text, 1));
+    entity.SetScript(std::unique_ptr<std::string>(text), std::make_unique<TMScript<CQuest>>(quest_.get(), text, 1));
     CLuaStatePool* pool = entity.GetScript()->GetState();
     EXPECT_EQ(pool->CallFunction("Id", true), id);
     EXPECT_EQ(pool->CallFunction("View", true), viewName);

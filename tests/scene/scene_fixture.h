@@ -56,7 +56,7 @@ public:
     }
     void GiveScript(CEntity& entity, const std::string& script) {
         auto* text = new std::string(MakeEntityScriptText(script, entity.GetName(), view_->GetName()));
-        entity.SetScript(text, new TMScript<CQuest>(quest_.get(), text, 1));
+        entity.SetScript(std::unique_ptr<std::string>(text), std::make_unique<TMScript<CQuest>>(quest_.get(), text, 1));
     }
 
     // The ENTITY elements of a view-like fixture, built into the view.

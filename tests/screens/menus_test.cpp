@@ -201,7 +201,7 @@ TEST_F(MenusTest, TheConfirmationAnswersItsCallback) {
     std::vector<std::string> log;
     // A callback that refuses "yes" keeps the question open; "no" never asks it.
     TDialogFader* fader = NewFader();
-    new CConfirmMenu(fader, "deleteconfirm", new AnswerLog(log, false));
+    new CConfirmMenu(fader, "deleteconfirm", std::make_unique<AnswerLog>(log, false));
     fader->Show();
     Frames(4);
     Click(kYes);
@@ -216,7 +216,7 @@ TEST_F(MenusTest, TheConfirmationAnswersItsCallback) {
     // An accepting callback: Enter is "yes" and closes the question.
     log.clear();
     fader = NewFader();
-    new CConfirmMenu(fader, "deleteconfirm", new AnswerLog(log, true));
+    new CConfirmMenu(fader, "deleteconfirm", std::make_unique<AnswerLog>(log, true));
     fader->Show();
     Frames(4);
     PushEnter();
@@ -238,7 +238,7 @@ TEST_F(MenusTest, WithAnswerOnCloseTheCallbackRunsOnceAfterTheFadeOutAndMayOpenW
         std::vector<std::string> log;
         TWindow* opened = nullptr;
         TDialogFader* fader = NewFader();
-        auto* question = new CConfirmMenu(fader, "replay_game", new AnswerLog(log, true, &opened));
+        auto* question = new CConfirmMenu(fader, "replay_game", std::make_unique<AnswerLog>(log, true, &opened));
         question->SetAnswerOnClose();
         fader->Show();
         Frames(4);
