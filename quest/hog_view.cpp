@@ -3,8 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/application.h"
-#include "foundation/string_table.h"
+#include "foundation/utilities.h"
 #include "foundation/xml_node.h"
 #include "quest/quest.h"
 #include "scene/entity.h"
@@ -19,9 +18,7 @@ constexpr int kKeyF7 = 0x76;
 constexpr int kKeyF11 = 0x7A;
 
 bool CheatSwitchOn() {
-    TApplication* application = GetApplication();
-    TStringTable* table = application != nullptr ? application->GetStringTable() : nullptr;
-    return table != nullptr && table->GetString("enable_cheats") == "yes";
+    return GetText("enable_cheats") == "yes";
 }
 
 bool IsTaskElement(const TXmlNode& element) { return element.IsName("HEAP") || element.IsName("TEXT"); }

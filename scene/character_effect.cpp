@@ -2,17 +2,14 @@
 
 #include "animation/anim_model.h"
 #include "animation/handle.h"
-#include "app/application.h"
-#include "foundation/string_table.h"
+#include "foundation/utilities.h"
 #include "media/resource_manager.h"
 #include "media/text_model.h"
 
 namespace {
 
 std::string LookUpText(const std::string& id) {
-    TApplication* application = GetApplication();
-    TStringTable* table = application != nullptr ? application->GetStringTable() : nullptr;
-    return table != nullptr ? table->GetString(id) : std::string();
+    return GetText(id);
 }
 
 void SetFloat(CAnimator& animator, const char* path, float value) {

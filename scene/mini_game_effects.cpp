@@ -2,9 +2,8 @@
 
 #include "animation/anim_function.h"
 #include "animation/handle.h"
-#include "app/application.h"
 #include "foundation/settings.h"
-#include "foundation/string_table.h"
+#include "foundation/utilities.h"
 #include "media/asset_map.h"
 #include "media/atlas.h"
 #include "media/font_manager.h"
@@ -49,9 +48,7 @@ void LetPanelShow() {
 }
 
 std::string LookUpText(const std::string& id) {
-    TApplication* application = GetApplication();
-    const TStringTable* table = application != nullptr ? application->GetStringTable() : nullptr;
-    const std::string text = table != nullptr ? table->GetString(id) : std::string();
+    const std::string text = GetText(id);
     return text.empty() ? id : text;
 }
 

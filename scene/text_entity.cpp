@@ -6,9 +6,8 @@
 #include "animation/anim_function.h"
 #include "animation/handle.h"
 #include "animation/sprite_progress.h"
-#include "app/application.h"
 #include "foundation/renderer.h"
-#include "foundation/string_table.h"
+#include "foundation/utilities.h"
 #include "foundation/xml_node.h"
 #include "media/font_manager.h"
 #include "media/resource_manager.h"
@@ -19,9 +18,7 @@
 namespace {
 
 std::string LookUpString(const std::string& id) {
-    TApplication* application = GetApplication();
-    TStringTable* table = application != nullptr ? application->GetStringTable() : nullptr;
-    return table != nullptr ? table->GetString(id) : std::string();
+    return GetText(id);
 }
 
 // The named style (a missing name gives "default"); a plain style without a font manager.

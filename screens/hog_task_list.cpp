@@ -3,8 +3,6 @@
 #include <memory>
 
 #include "animation/animator.h"
-#include "app/application.h"
-#include "foundation/string_table.h"
 #include "foundation/utilities.h"
 #include "foundation/xml_node.h"
 #include "media/resource_manager.h"
@@ -17,8 +15,7 @@ namespace {
 constexpr std::size_t kShownTasks = 6;
 
 std::string Localised(const std::string& id) {
-    TStringTable* table = GetApplication() != nullptr ? GetApplication()->GetStringTable() : nullptr;
-    return table != nullptr ? table->GetString(id) : std::string();
+    return GetText(id);
 }
 
 void SetText(CAnimator* animator, const char* model, const std::string& text) {

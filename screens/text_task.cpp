@@ -5,9 +5,7 @@
 #include <memory>
 
 #include "animation/animator.h"
-#include "app/application.h"
 #include "foundation/error_log.h"
-#include "foundation/string_table.h"
 #include "foundation/utilities.h"
 #include "foundation/xml_node.h"
 #include "media/resource_manager.h"
@@ -27,8 +25,7 @@ void ReportUnknownTarget(const std::string& task, const std::string& id) {
 }
 
 std::string Localised(const std::string& id) {
-    TStringTable* table = GetApplication() != nullptr ? GetApplication()->GetStringTable() : nullptr;
-    return table != nullptr ? table->GetString(id) : std::string();
+    return GetText(id);
 }
 
 }  // namespace
