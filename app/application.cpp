@@ -7,22 +7,23 @@
 #include "foundation/renderer.h"
 #include "foundation/screen_size.h"
 #include "foundation/settings.h"
+#include "foundation/string_table.h"
 #include "app/shell.h"
 #include "platform/win32_files.h"
 #include "platform/win32_system.h"
 
 namespace {
 TApplication* application = nullptr;
-HWND mainWindow = nullptr;
+
+TStringTable* ApplicationStringTable() { return application != nullptr ? application->GetStringTable() : nullptr; }
 }  // namespace
 
 TApplication* GetApplication() { return application; }
 
-void SetApplication(TApplication* app) { application = app; }
-
-HWND GetMainWindow() { return mainWindow; }
-
-void SetMainWindow(HWND window) { mainWindow = window; }
+void SetApplication(TApplication* app) {
+    application = app;
+    SetStringTableSource(&ApplicationStringTable);
+}
 
 void TApplication::SetParam(const std::string& key, const std::string& value) { parameters_[key] = value; }
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "foundation/main_window.h"
 #include "platform/win32_types.h"
 #include "platform/win32_window.h"
 
@@ -48,9 +49,6 @@ void SetApplication(TApplication* application);
 // The parameter's value, "" when absent or without an application.
 std::string GetAppParam(const std::string& key);
 
-// The one game window: written by CreateMainWindow, cleared by EngineDestroyWindow.
-HWND GetMainWindow();
-void SetMainWindow(HWND window);
 
 // The window class of the game window.
 inline constexpr const char* MainWindowClassName = "DX_Vurn";

@@ -5,20 +5,14 @@
 #include <string>
 #include <utility>
 
-#include "app/application.h"
+#include "foundation/frame_hooks.h"
+#include "foundation/main_window.h"
 #include "foundation/screen_size.h"
 #include "foundation/settings.h"
 #include "foundation/utilities.h"
-#include "media/music_player.h"
-#include "media/resource_manager.h"
-#include "media/text_caret.h"
 #include "media/texture.h"
 #include "platform/win32_system.h"
 #include "platform/win32_window.h"
-#include "quest/quest.h"
-#include "ui/cursor_manager.h"
-#include "ui/window_manager.h"
-#include "video/video_window.h"
 
 namespace {
 TRenderer* renderer = nullptr;
@@ -85,19 +79,18 @@ void TRenderer::RunFrame() {
     if (elapsed > 100.0f) elapsed = 100.0f;
     const float seconds = elapsed / 1000.0f;
 
-    if (TWindowManager* windows = GetWindowManager()) windows->Update(seconds);
-    if (TResourceManager* resources = TResourceManager::Get()) resources->Update(seconds);
-    if (CMusicPlayer* music = GetMusicPlayer()) music->Update(seconds);
+    IFrameHooks* hooks = GetFrameHooks();
+    if (hooks != nullptr) hooks->Update(seconds);
 
     // Shows what the previous tick drew: the game runs one frame behind its drawing.
     const HRESULT presented = device_ != nullptr ? device_->Present(nullptr, nullptr, nullptr, nullptr) : D3D_OK;
-    UpdateSystemCursor();
+    if (hooks != nullptr) hooks->AfterPresent();
     if (presented == D3DERR_DEVICELOST) {
         // Nothing is drawn while the device is lost; it is reset once it can be.
         if (device_->TestCooperativeLevel() == D3DERR_DEVICENOTRESET) ResetDevice(false);
     } else {
         if (device_ != nullptr) device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
-        if (TWindowManager* windows = GetWindowManager()) windows->Draw();
+        if (hooks != nullptr) hooks->Draw();
     }
     if (HWND window = GetMainWindow()) UpdateWindow(window);
 }
@@ -155,7 +148,7 @@ void TRenderer::ReportDeviceFailure(const char* what, HRESULT result) {
                   static_cast<unsigned>(result));
     std::fprintf(stderr, "%s\n", line);
     std::fflush(stderr);
-    const std::string title = GetAppParam("GameName");
+    const std::string title = GetFrameHooks() != nullptr ? GetFrameHooks()->GameName() : std::string();
     MessageBoxA(GetMainWindow(), line, title.empty() ? "Error" : title.c_str(), MB_OK | MB_ICONERROR);
 }
 
@@ -209,22 +202,18 @@ void TRenderer::ResetDevice(bool toggle) {
         return;
     }
 
-    // The next update runs every open window once, also behind a modal one.
-    if (TWindowManager* windows = GetWindowManager()) windows->SetFlags(8);
-    TVideoWindow* film = TVideoWindow::GetCurrent();
-    if (film != nullptr) film->Pause();
+    IFrameHooks* hooks = GetFrameHooks();
+    if (hooks != nullptr) hooks->PauseForModeSwitch();
 
     D3DDISPLAYMODE mode{};
     direct3d_->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode);
     presentation_ = PresentationParameters(windowedTarget, mode.Format);
-    TResourceManager* resources = TResourceManager::Get();
     HWND window = GetMainWindow();
     // The capture is a created texture: it goes at a reset and is made again at the next snapshot,
     // at the size of the new back buffer.
     ReleaseCapture();
-    // The caret's line is a default-pool object: it goes before the reset, and the caret makes
-    // it again at its next update.
-    if (TTextCaret* caret = TTextCaret::GetCurrent()) caret->ReleaseLine();
+    // The caret's line is a default-pool object: it goes before the reset.
+    if (hooks != nullptr) hooks->ReleaseDefaultPoolObjects();
     current_.inScene = false;
 
     if (windowedTarget) {
@@ -232,7 +221,7 @@ void TRenderer::ResetDevice(bool toggle) {
         presentation_.BackBufferHeight = kScreenHeight;
         presentation_.BackBufferCount = 1;
         if (settings != nullptr) settings->SetInt("fullscreen", 0, "default");
-        if (resources != nullptr) resources->ReleaseDeviceResources();
+        if (hooks != nullptr) hooks->ReleaseDeviceResources();
         ResetPresentation();
         ShowWindow(window, SW_HIDE);
         UpdateWindow(window);
@@ -240,7 +229,7 @@ void TRenderer::ResetDevice(bool toggle) {
         int x, y, width, height;
         WindowedPlacement(&x, &y, &width, &height);
         SetWindowPos(window, HWND_NOTOPMOST, x, y, width, height, SWP_SHOWWINDOW | SWP_FRAMECHANGED);
-        if (resources != nullptr) resources->RestoreDeviceResources();
+        if (hooks != nullptr) hooks->RestoreDeviceResources();
         SetupViewport();
         ShowWindow(window, SW_SHOWDEFAULT);
         UpdateWindow(window);
@@ -253,9 +242,9 @@ void TRenderer::ResetDevice(bool toggle) {
         resetting_ = true;
         if (settings != nullptr) settings->SetInt("fullscreen", 1, "default");
         SetupViewport();
-        if (resources != nullptr) resources->ReleaseDeviceResources();
+        if (hooks != nullptr) hooks->ReleaseDeviceResources();
         ResetPresentation();
-        if (resources != nullptr) resources->RestoreDeviceResources();
+        if (hooks != nullptr) hooks->RestoreDeviceResources();
         resetting_ = false;
         SetWindowLongA(window, GWL_STYLE, static_cast<LONG>(WS_POPUP));
         SetWindowPos(window, HWND_TOPMOST, 0, 0, static_cast<int>(size.x), static_cast<int>(size.y),
@@ -263,10 +252,7 @@ void TRenderer::ResetDevice(bool toggle) {
     }
     ApplyFixedStates();
 
-    // The switch deactivates the application for a moment; the in-game menu that the
-    // deactivation asked for must not open.
-    if (CQuest* quest = CQuest::GetCurrent()) quest->CancelQuestMenuEvent();
-    if (film != nullptr) film->Resume();
+    if (hooks != nullptr) hooks->ResumeAfterModeSwitch();
 }
 
 namespace {
@@ -346,7 +332,7 @@ void TRenderer::SetupViewport() {
         viewport_ = TRect(static_cast<int>(-d / 2.0f), 0, static_cast<int>(w + d / 2.0f), static_cast<int>(h));
     }
     // The window tree's absolute rectangles follow the new mode.
-    if (TWindowManager* windows = GetWindowManager()) windows->UpdateAbsoluteRect();
+    if (IFrameHooks* hooks = GetFrameHooks()) hooks->ViewportChanged();
 }
 
 TRect GetViewportRect() { return renderer == nullptr ? TRect(0, 0, kScreenWidth, kScreenHeight) : renderer->ViewportRect(); }

@@ -74,3 +74,11 @@ std::string TStringTable::GetNamedString(const std::string& id) const {
 }
 
 void TStringTable::Clear() {}
+
+namespace {
+StringTableSource tableSource = nullptr;
+}  // namespace
+
+void SetStringTableSource(StringTableSource source) { tableSource = source; }
+
+TStringTable* GetCurrentStringTable() { return tableSource != nullptr ? tableSource() : nullptr; }

@@ -26,3 +26,10 @@ private:
     std::map<std::string, std::string> texts_;
     bool read_ = false;  // the file was read and parsed
 };
+
+// Where the text lookup (GetText) finds the table: the application registers the function that
+// gives its table, so the layers below it look texts up without knowing the application. Null
+// (the default) or a null result: no table.
+using StringTableSource = TStringTable* (*)();
+void SetStringTableSource(StringTableSource source);
+TStringTable* GetCurrentStringTable();

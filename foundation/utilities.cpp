@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <limits>
 
-#include "app/application.h"
 #include "foundation/critical_section.h"
 #include "foundation/error_log.h"
 #include "foundation/string_table.h"
@@ -16,15 +15,13 @@
 std::uint32_t GetTimeMs() { return ProcessClockMs(); }
 
 std::string GetText(const std::string& id) {
-    TApplication* application = GetApplication();
-    if (application == nullptr || application->GetStringTable() == nullptr) return "";
-    return application->GetStringTable()->GetString(id);
+    const TStringTable* table = GetCurrentStringTable();
+    return table != nullptr ? table->GetString(id) : "";
 }
 
 std::string GetNamedText(const std::string& id) {
-    TApplication* application = GetApplication();
-    if (application == nullptr || application->GetStringTable() == nullptr) return "";
-    return application->GetStringTable()->GetNamedString(id);
+    const TStringTable* table = GetCurrentStringTable();
+    return table != nullptr ? table->GetNamedString(id) : "";
 }
 
 std::string FormatString(std::string& destination, const char* format, ...) {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "foundation/call_back.h"
-#include "scene/base_effect.h"
+#include "media/base_effect.h"
 
 class TSoundChannel;
 

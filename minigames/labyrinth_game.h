@@ -16,7 +16,7 @@
 #include "animation/spline_func.h"
 #include "foundation/vector.h"
 #include "minigames/mini_game.h"
-#include "scene/base_effect.h"
+#include "media/base_effect.h"
 #include "scene/mini_game_entity.h"
 
 class CBallBoard {

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/application.h"
 #include "foundation/settings.h"
-#include "foundation/string_table.h"
 #include "foundation/utilities.h"
 #include "foundation/xml_node.h"
 #include "media/asset_map.h"
@@ -26,9 +24,7 @@ constexpr std::uint32_t kSoundRepeatMs = 50;
 
 bool CheatsEnabled() {
     if (IsDeveloperMode()) return true;
-    TApplication* application = GetApplication();
-    TStringTable* table = application != nullptr ? application->GetStringTable() : nullptr;
-    return table != nullptr && table->GetString("enable_cheats") == "yes";
+    return GetText("enable_cheats") == "yes";
 }
 
 std::string ProfileString(const std::string& key) {

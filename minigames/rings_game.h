@@ -17,7 +17,7 @@
 #include "foundation/call_back.h"
 #include "foundation/safe_pointer.h"
 #include "minigames/mini_game.h"
-#include "scene/base_effect.h"
+#include "media/base_effect.h"
 #include "scene/entity.h"
 #include "scene/mini_game_entity.h"
 

@@ -13,7 +13,7 @@
 
 #include "animation/animator.h"
 #include "minigames/mini_game.h"
-#include "scene/base_effect.h"
+#include "media/base_effect.h"
 #include "scene/mini_game_entity.h"
 
 class CSymbolSequences {

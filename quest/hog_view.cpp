@@ -3,8 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/application.h"
-#include "foundation/string_table.h"
+#include "foundation/utilities.h"
 #include "foundation/xml_node.h"
 #include "platform/win32_window.h"
 #include "quest/quest.h"
@@ -17,9 +16,7 @@
 namespace {
 
 bool CheatSwitchOn() {
-    TApplication* application = GetApplication();
-    TStringTable* table = application != nullptr ? application->GetStringTable() : nullptr;
-    return table != nullptr && table->GetString("enable_cheats") == "yes";
+    return GetText("enable_cheats") == "yes";
 }
 
 bool IsTaskElement(const TXmlNode& element) { return element.IsName("HEAP") || element.IsName("TEXT"); }

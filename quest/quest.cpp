@@ -4,10 +4,10 @@
 #include <cstdlib>
 
 #include "animation/anim_function.h"
-#include "app/application.h"
+#include "foundation/main_window.h"
 #include "foundation/renderer.h"
 #include "foundation/settings.h"
-#include "foundation/string_table.h"
+#include "foundation/utilities.h"
 #include "media/asset_map.h"
 #include "media/atlas.h"
 #include "media/music_player.h"
@@ -32,7 +32,7 @@
 #include "screens/item_popup.h"
 #include "screens/quest_panel.h"
 #include "ui/cursor_manager.h"
-#include "ui/view_fader.h"
+#include "quest/view_fader.h"
 #include "ui/window_fader.h"
 #include "ui/window_manager.h"
 #include "foundation/xml_node.h"
@@ -48,9 +48,7 @@ unsigned char developerFlag = 0;
 
 bool CheatsEnabled() {
     if (IsDeveloperMode()) return true;
-    TApplication* application = GetApplication();
-    TStringTable* table = application != nullptr ? application->GetStringTable() : nullptr;
-    return table != nullptr && table->GetString("enable_cheats") == "yes";
+    return GetText("enable_cheats") == "yes";
 }
 
 bool RenderingToTexture() {

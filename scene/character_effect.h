@@ -8,7 +8,7 @@
 #include <string>
 
 #include "animation/animator.h"
-#include "scene/base_effect.h"
+#include "media/base_effect.h"
 
 class CAnimModel;
 class CText;

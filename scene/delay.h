@@ -6,7 +6,7 @@
 #include <string>
 
 #include "foundation/safe_pointer.h"
-#include "scene/base_effect.h"
+#include "media/base_effect.h"
 
 class CQuest;
 class IView;

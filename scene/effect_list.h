@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "scene/base_effect.h"
+#include "media/base_effect.h"
 
 using TEffectList = std::vector<std::unique_ptr<CBaseEffect>>;
 

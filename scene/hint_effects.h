@@ -10,7 +10,7 @@
 #include "ambient/insect.h"
 #include "animation/animator.h"
 #include "foundation/vector.h"
-#include "scene/base_effect.h"
+#include "media/base_effect.h"
 #include "scene/script_effect.h"
 
 class CBaseEntity;

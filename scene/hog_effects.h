@@ -8,7 +8,7 @@
 
 #include "foundation/safe_pointer.h"
 #include "foundation/vector.h"
-#include "scene/base_effect.h"
+#include "media/base_effect.h"
 
 class CAnimator;
 class CBaseEntity;

@@ -7,7 +7,7 @@
 #include "quest/quest.h"
 #include "quest/script.h"
 #include "quest/view.h"
-#include "scene/base_effect.h"
+#include "media/base_effect.h"
 #include "scene/hog_effects.h"
 #include "scene/tutorial.h"
 #include "scene/visual.h"

@@ -23,7 +23,7 @@
 
 #include "animation/animator.h"
 #include "foundation/vector.h"
-#include "scene/base_effect.h"
+#include "media/base_effect.h"
 #include "scene/script_effect.h"
 
 class CMiniGame;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "animation/animator.h"
-#include "scene/base_effect.h"
+#include "media/base_effect.h"
 
 class CScriptEffect : public CBaseEffect {
     ENGINE_TYPE(CScriptEffect, CBaseEffect)

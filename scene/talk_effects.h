@@ -17,7 +17,7 @@
 #include "animation/animator.h"
 #include "foundation/safe_pointer.h"
 #include "media/text_style.h"
-#include "scene/base_effect.h"
+#include "media/base_effect.h"
 #include "scene/script_effect.h"
 
 class IView;

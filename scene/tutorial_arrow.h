@@ -17,7 +17,7 @@
 #include "foundation/rect.h"
 #include "foundation/safe_pointer.h"
 #include "foundation/vector.h"
-#include "scene/base_effect.h"
+#include "media/base_effect.h"
 
 class CAnimModel;
 class CBaseEntity;

@@ -3,7 +3,7 @@
 // and take no mouse input.
 #pragma once
 
-#include "scene/base_effect.h"
+#include "media/base_effect.h"
 
 class CViewEffect : public CBaseEffect {
     ENGINE_TYPE(CViewEffect, CBaseEffect)

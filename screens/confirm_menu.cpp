@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/application.h"
+#include "foundation/main_window.h"
 #include "platform/win32_window.h"
 #include "ui/window_fader.h"
 #include "ui/window_manager.h"

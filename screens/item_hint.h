@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "scene/base_effect.h"
+#include "media/base_effect.h"
 
 class CAnimator;
 

@@ -8,7 +8,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config python3
   libsdl2-dev libsdl2-mixer-dev
   libgl1-mesa-dev libopengl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   liblua5.1-0-dev

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/base_effect.h"
+#include "media/base_effect.h"
 #include "ui/button.h"
 #include "ui/window.h"
 

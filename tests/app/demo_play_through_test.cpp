@@ -16,7 +16,7 @@
 #include "screens/hint_button.h"
 #include "screens/quest_hud.h"
 #include "tests/app/demo_fixture.h"
-#include "ui/view_fader.h"
+#include "quest/view_fader.h"
 
 using namespace demo_testing;
 

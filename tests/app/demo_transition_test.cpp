@@ -12,7 +12,7 @@
 
 #include "screens/logo.h"
 #include "tests/app/demo_fixture.h"
-#include "ui/view_switcher.h"
+#include "quest/view_switcher.h"
 #include "video/video_transition.h"
 
 using namespace demo_testing;

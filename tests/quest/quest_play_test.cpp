@@ -23,7 +23,7 @@
 #include "tests/support/headless_game_test.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/test_environment.h"
-#include "ui/view_switcher.h"
+#include "quest/view_switcher.h"
 #include "ui/window_manager.h"
 
 namespace {

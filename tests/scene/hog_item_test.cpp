@@ -11,7 +11,7 @@
 #include "media/sound_effect.h"
 #include "media/texture_ref.h"
 #include "quest/view_loader.h"
-#include "scene/base_effect.h"
+#include "media/base_effect.h"
 #include "scene/hog_effects.h"
 #include "quest/hog_view.h"
 #include "scene/hog_item.h"

@@ -17,7 +17,7 @@
 #include "scene/character_effect.h"
 #include "tests/scene/scene_fixture.h"
 #include "tests/support/test_environment.h"
-#include "ui/view_fader.h"
+#include "quest/view_fader.h"
 
 namespace {
 

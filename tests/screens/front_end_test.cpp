@@ -10,7 +10,7 @@
 #include "media/text_model.h"
 #include "quest/quest.h"
 #include "quest/view.h"
-#include "scene/base_effect.h"
+#include "media/base_effect.h"
 #include "screens/choose_player.h"
 #include "screens/confirm_menu.h"
 #include "screens/enter_name.h"

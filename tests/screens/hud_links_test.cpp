@@ -8,7 +8,7 @@
 #include "scene/hint_effects.h"
 #include "screens/item_popup.h"
 #include "tests/screens/hud_fixture.h"
-#include "ui/view_fader.h"
+#include "quest/view_fader.h"
 #include "ui/window_fader.h"
 
 namespace {

@@ -2,12 +2,12 @@
 // hot-spot (what the switcher shows of its two captures, the view change behind it and the
 // screen handed back with the view-switch flag cleared), the close-ups closed at the start with
 // the zoom taken from the close-up's layer, and the shot switcher leaving the flag alone.
-#include "ui/view_switcher.h"
+#include "quest/view_switcher.h"
 
 #include "animation/anim_function.h"
 #include "quest/view.h"
 #include "tests/ui/switcher_fixture.h"
-#include "ui/view_fader.h"
+#include "quest/view_fader.h"
 
 namespace {
 

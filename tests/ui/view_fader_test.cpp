@@ -4,7 +4,7 @@
 //
 // The box (510 x 510) sits at (385, 86), its centre at (640, 341); its frame bar is drawn from
 // y 56 to 86 and the close cross at (875, 71).
-#include "ui/view_fader.h"
+#include "quest/view_fader.h"
 
 #include "quest/view.h"
 #include "scene/tutorial.h"

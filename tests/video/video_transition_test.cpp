@@ -14,7 +14,7 @@
 #include "tests/media/texture_fixture.h"
 #include "tests/support/test_environment.h"
 #include "tests/video/film_window_fixture.h"
-#include "ui/view_fader.h"
+#include "quest/view_fader.h"
 
 namespace {
 

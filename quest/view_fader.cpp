@@ -1,4 +1,4 @@
-#include "ui/view_fader.h"
+#include "quest/view_fader.h"
 
 #include <algorithm>
 

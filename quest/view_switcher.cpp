@@ -1,4 +1,4 @@
-#include "ui/view_switcher.h"
+#include "quest/view_switcher.h"
 
 #include <algorithm>
 
