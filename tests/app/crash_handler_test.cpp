@@ -406,6 +406,11 @@ TEST(CrashHandlerTest, AFaultWhileTheMainThreadHoldsALockStillEndsTheProcessWith
          }},
     };
     for (const SCase& c : cases) {
+#if defined(__SANITIZE_ADDRESS__)
+        // Under AddressSanitizer the allocator is the sanitizer's own: its malloc_stats takes
+        // no lock of the C library and returns, so that case has no lock to hold.
+        if (&c == &cases[2]) continue;
+#endif
         SCOPED_TRACE(c.name);
         TempDir work;
         const fs::path desktop = work.Path() / "Desktop";
