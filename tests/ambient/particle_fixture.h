@@ -14,6 +14,7 @@
 
 #include "ambient/particle_system.h"
 #include "animation/animator.h"
+#include "tests/support/game_folder_test.h"
 #include "foundation/xml_node.h"
 #include "platform/win32_files.h"
 #include "tests/support/test_environment.h"
@@ -46,17 +47,8 @@ inline std::string DirCells(const std::vector<std::pair<int, int>>& cells) {
 }
 
 // A test in a fresh working folder of its own.
-class InFolder : public ::testing::Test {
+class InFolder : public testing_support::GameFolderTest {
 protected:
-    void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_.Path());
-        ClearNativePathCache();
-    }
-    void TearDown() override {
-        std::filesystem::current_path(previous_);
-        ClearNativePathCache();
-    }
     void Write(const std::string& relative, const std::string& bytes) {
         testing_support::WriteFile(dir_.Path() / relative, bytes);
         ClearNativePathCache();
@@ -79,8 +71,6 @@ protected:
         return system;
     }
 
-    testing_support::TempDir dir_;
-    std::filesystem::path previous_;
     std::unique_ptr<TXmlNode> document_;
     int documents_ = 0;
     CAnimator animator_;
