@@ -2,7 +2,33 @@
 
 #include <cstring>
 
+#include "platform/win32_files.h"
+
 namespace {
+
+// Reads an open file from its start to its end into one block of the file's size, and closes it.
+bool ReadAndClose(FILE* file, std::vector<unsigned char>& bytes) {
+    bytes.clear();
+    if (file == nullptr) return false;
+    bool read = false;
+    const long size = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
+    if (size >= 0 && std::fseek(file, 0, SEEK_SET) == 0) {
+        // A folder opens as a file here, with a size that means nothing: its first byte does not
+        // read, so that is read before the size is allocated.
+        const int first = std::fgetc(file);
+        if (first == EOF) {
+            read = std::ferror(file) == 0 && size == 0;
+        } else if (static_cast<unsigned long>(size) <= bytes.max_size()) {
+            const std::size_t length = static_cast<std::size_t>(size);
+            bytes.resize(length);
+            bytes[0] = static_cast<unsigned char>(first);
+            read = std::fread(bytes.data() + 1, 1, length - 1, file) == length - 1;
+        }
+    }
+    std::fclose(file);
+    if (!read) bytes.clear();
+    return read;
+}
 
 template <typename T>
 T ReadLittleEndian(FILE* file) {
@@ -74,4 +100,12 @@ void FileWriteBool(FILE* file, bool value) { WriteLittleEndian<std::uint8_t>(fil
 void FileWriteString(FILE* file, const std::string& text) {
     WriteLittleEndian(file, static_cast<std::uint32_t>(text.size()));
     if (!text.empty()) std::fwrite(text.data(), 1, text.size(), file);
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes) {
+    return ReadAndClose(path.empty() ? nullptr : OpenFileUtf8(path, "rb"), bytes);
+}
+
+bool ReadWholeFile(const std::u16string& path, std::vector<unsigned char>& bytes) {
+    return ReadAndClose(path.empty() ? nullptr : _wfopen(path.c_str(), u"rb"), bytes);
 }

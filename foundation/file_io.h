@@ -1,4 +1,5 @@
-// Little-endian binary readers and writers on a C run-time file, used by the profile files.
+// Little-endian binary readers and writers on a C run-time file, used by the profile files, and
+// the reader of a whole file.
 //
 // Every reader's value starts at 0, so a read at the end of the file yields 0 (or the bytes
 // that were there, the rest 0).
@@ -7,6 +8,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
+
+// The whole of a file (the path as OpenFileUtf8 or _wfopen takes it): true with every byte, an
+// empty file with none. False, with bytes empty, when the path is empty, the file does not open
+// or is a folder, its size does not fit in memory's range, or the read fails or ends short of
+// the size.
+bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes);
+bool ReadWholeFile(const std::u16string& path, std::vector<unsigned char>& bytes);
 
 std::int32_t FileReadInt(FILE* file);
 std::uint16_t FileReadWord(FILE* file);

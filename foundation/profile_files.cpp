@@ -2,6 +2,7 @@
 // ".bak", ".bac" rotation that lets a save cut short be undone on the next load.
 #include "foundation/profile_files.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -73,20 +74,17 @@ bool IsUsable(const std::u16string& path) {
     return holdsBytes;
 }
 
-bool ReadWholeFile(const std::u16string& path, std::string& bytes) {
-    FILE* file = _wfopen(path.c_str(), u"rb");
-    if (file == nullptr) return false;
-    bytes.clear();
-    char chunk[8192];
-    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.append(chunk, got);
-    const bool read = std::ferror(file) == 0;
-    std::fclose(file);
-    return read;
+// Whether the file reads and holds exactly these bytes.
+bool HoldsExactly(const std::u16string& path, const std::string& bytes) {
+    std::vector<unsigned char> held;
+    return ReadWholeFile(path, held) && held.size() == bytes.size() &&
+           std::equal(held.begin(), held.end(), bytes.begin(),
+                      [](unsigned char a, char b) { return a == static_cast<unsigned char>(b); });
 }
 
 // Copies a profile file through the atomic writer, so the target is never left half written.
 bool CopyProfileFile(const std::u16string& from, const std::u16string& to) {
-    std::string bytes;
+    std::vector<unsigned char> bytes;
     return ReadWholeFile(from, bytes) && WriteFileAtomically(to.c_str(), bytes.data(), bytes.size());
 }
 
@@ -298,9 +296,7 @@ void TSettings::Save(bool force) {
         // spares its flushes (a view change saves, and "default" rarely changes).
         if (!IsFile(backup)) {
             const std::string records = ProfileRecords(*profile);
-            std::string current, kept;
-            if (ReadWholeFile(path, current) && current == records && ReadWholeFile(previous, kept) && kept == records)
-                continue;
+            if (HoldsExactly(path, records) && HoldsExactly(previous, records)) continue;
         }
 
         bool rotated = false;

@@ -4,11 +4,10 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "foundation/byte_reader.h"
-#include "platform/win32_files.h"
+#include "foundation/file_io.h"
 
 namespace {
 
@@ -32,20 +31,6 @@ void AppendChunk(std::vector<unsigned char>& out, const char* type, const unsign
     if (size > 0) out.insert(out.end(), data, data + size);
     const uLong crc = crc32(0L, out.data() + start, static_cast<uInt>(out.size() - start));
     AppendBig32(out, static_cast<uint32_t>(crc));
-}
-
-bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes) {
-    FILE* file = OpenFileUtf8(path, "rb");
-    if (!file) return false;
-    bytes.clear();
-    unsigned char buffer[65536];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0) {
-        bytes.insert(bytes.end(), buffer, buffer + got);
-    }
-    const bool failed = ferror(file) != 0;
-    fclose(file);
-    return !failed;
 }
 
 // A frame as found in the file: its control chunk and its compressed data.

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "foundation/file_io.h"
 #include "foundation/renderer.h"
 #include "foundation/utilities.h"
 #include "media/apng_reader.h"
@@ -17,7 +17,6 @@
 #include "media/texture.h"
 #include "platform/d3d9_device.h"
 #include "platform/d3dx9_textures.h"
-#include "platform/win32_files.h"
 
 namespace {
 
@@ -29,17 +28,6 @@ int NextPowerOfTwo(int value) {
         result <<= 1;
     }
     return result;
-}
-
-bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes) {
-    std::FILE* file = path.empty() ? nullptr : OpenFileUtf8(path, "rb");
-    if (file == nullptr) return false;
-    bytes.clear();
-    unsigned char chunk[65536];
-    std::size_t count;
-    while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + count);
-    std::fclose(file);
-    return true;
 }
 
 // A JPEG picture as 8-bit RGBA, decoded by the device's image loader into a texture of the

@@ -49,10 +49,6 @@ inline std::string DirCells(const std::vector<std::pair<int, int>>& cells) {
 // A test in a fresh working folder of its own.
 class InFolder : public testing_support::GameFolderTest {
 protected:
-    void Write(const std::string& relative, const std::string& bytes) {
-        testing_support::WriteFile(dir_.Path() / relative, bytes);
-        ClearNativePathCache();
-    }
     // The first top-level element of the XML text (kept until the next call).
     TXmlNode& Element(const std::string& xml) {
         const std::string name = "assets/element" + std::to_string(++documents_) + ".xml";

@@ -16,6 +16,7 @@
 #include "foundation/binary.h"
 #include "media/text_model.h"
 #include "tests/animation/anim_test_model.h"
+#include "tests/support/game_folder_test.h"
 #include "tests/support/test_environment.h"
 
 using anim_test::PutByte;
@@ -207,13 +208,9 @@ std::string RunShow(CAnimator& animator) {
 }
 
 // A folder with "assets/" that becomes the working folder for the test.
-class AnimatorFileTest : public ::testing::Test {
+class AnimatorFileTest : public testing_support::GameFolderTest {
 protected:
-    AnimatorFileTest() : previous_(std::filesystem::current_path()) {
-        std::filesystem::create_directories(dir_.Path() / "assets");
-        std::filesystem::current_path(dir_.Path());
-    }
-    ~AnimatorFileTest() override { std::filesystem::current_path(previous_); }
+    AnimatorFileTest() { std::filesystem::create_directories(dir_.Path() / "assets"); }
 
     void CopyFixture(const std::string& fixture, const std::string& name) {
         testing_support::WriteFile(
@@ -228,8 +225,6 @@ protected:
         testing_support::WriteFile(dir_.Path() / "assets" / name, bytes);
     }
 
-    testing_support::TempDir dir_;
-    std::filesystem::path previous_;
     CAnimator animator_;
 };
 

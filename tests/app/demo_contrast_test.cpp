@@ -47,6 +47,13 @@ struct SText {
     int left, top, width, height;  // a box round the text, in screen pixels
 };
 
+// Calls visit with every pixel of the frame inside the text's box, row by row.
+template <typename Visit>
+void ForEachPixel(const std::vector<std::uint32_t>& frame, const SText& text, Visit visit) {
+    for (int y = text.top; y < text.top + text.height; ++y)
+        for (int x = text.left; x < text.left + text.width; ++x) visit(frame[static_cast<std::size_t>(y) * 1280 + x]);
+}
+
 // The worst contrast between the box's background (its most frequent colour) and any colour of
 // its ink (pixels clearly apart from the background) that holds a fifth of the ink; colours are
 // counted in bins of 32 levels a channel, so that the soft edges of the glyphs, spread over many
@@ -54,8 +61,7 @@ struct SText {
 double WorstContrast(const std::vector<std::uint32_t>& frame, const SText& text) {
     std::map<std::uint32_t, int> counts;
     const auto bin = [](std::uint32_t p) { return p & 0xE0E0E0u; };
-    for (int y = text.top; y < text.top + text.height; ++y)
-        for (int x = text.left; x < text.left + text.width; ++x) ++counts[bin(frame[static_cast<std::size_t>(y) * 1280 + x])];
+    ForEachPixel(frame, text, [&](std::uint32_t p) { ++counts[bin(p)]; });
     const std::uint32_t backBin = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
                                       return a.second < b.second;
                                   })->first;
@@ -64,23 +70,18 @@ double WorstContrast(const std::vector<std::uint32_t>& frame, const SText& text)
     int backCount = 0;
     std::map<std::uint32_t, std::vector<std::uint32_t>> ink;
     int inkCount = 0;
-    for (int y = text.top; y < text.top + text.height; ++y)
-        for (int x = text.left; x < text.left + text.width; ++x) {
-            const std::uint32_t p = frame[static_cast<std::size_t>(y) * 1280 + x];
-            if (bin(p) == backBin) {
-                sum[0] += (p >> 16) & 0xFF, sum[1] += (p >> 8) & 0xFF, sum[2] += p & 0xFF;
-                ++backCount;
-            }
-        }
+    ForEachPixel(frame, text, [&](std::uint32_t p) {
+        if (bin(p) != backBin) return;
+        sum[0] += (p >> 16) & 0xFF, sum[1] += (p >> 8) & 0xFF, sum[2] += p & 0xFF;
+        ++backCount;
+    });
     const std::uint32_t back = 0xFF000000u | static_cast<std::uint32_t>(sum[0] / backCount) << 16 |
                                static_cast<std::uint32_t>(sum[1] / backCount) << 8 | static_cast<std::uint32_t>(sum[2] / backCount);
-    for (int y = text.top; y < text.top + text.height; ++y)
-        for (int x = text.left; x < text.left + text.width; ++x) {
-            const std::uint32_t p = frame[static_cast<std::size_t>(y) * 1280 + x];
-            if (Distance(p, back) < 40) continue;
-            ink[bin(p)].push_back(p);
-            ++inkCount;
-        }
+    ForEachPixel(frame, text, [&](std::uint32_t p) {
+        if (Distance(p, back) < 40) return;
+        ink[bin(p)].push_back(p);
+        ++inkCount;
+    });
     if (inkCount < 20) return 0.0;
     double worst = 100.0;
     for (const auto& [key, pixels] : ink) {

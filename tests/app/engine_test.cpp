@@ -14,6 +14,7 @@
 #include "media/resource_manager.h"
 #include "media/texture.h"
 #include "platform/win32_window.h"
+#include "tests/support/game_folder_test.h"
 #include "tests/support/test_environment.h"
 #include "ui/cursor_manager.h"
 #include "ui/window.h"
@@ -26,22 +27,29 @@ bool AllSingletonsExist() {
            GetWindowManager() != nullptr && GetCursorManager() != nullptr &&
            GetApplication()->GetStringTable() != nullptr;
 }
-// Starts the engine on a desktop of this size (the only display mode), asking for a window.
-void StartEngineWindowedOnDesktop(DWORD width, DWORD height) {
-    DEVMODEA desktop;
-    desktop.dmBitsPerPel = 32;
-    desktop.dmPelsWidth = width;
-    desktop.dmPelsHeight = height;
-    SetDisplayModesForTesting(desktop, {desktop});
-    EngineStart("");
-    GetSettings()->SetInt("fullscreen", 0, "default");
-}
+
+// A test in a game folder of its own; once it has started the engine, game_ stops it and
+// destroys the window however the test ends.
+class Engine : public testing_support::GameFolderTest {
+protected:
+    void Start(const std::string& commandLine = "") {
+        game_.emplace();
+        EngineStart(commandLine);
+    }
+    // Starts the engine on a desktop of this size (the only display mode), asking for a window.
+    void StartWindowedOnDesktop(DWORD width, DWORD height) {
+        const DEVMODEA desktop = testing_support::DisplayMode(width, height);
+        SetDisplayModesForTesting(desktop, {desktop});
+        Start();
+        GetSettings()->SetInt("fullscreen", 0, "default");
+    }
+};
 
 }  // namespace
 
-TEST(Engine, StartCreatesEverySingletonAndStopLeavesOnlyTheApplication) {
+TEST_F(Engine, StartCreatesEverySingletonAndStopLeavesOnlyTheApplication) {
     EXPECT_EQ(GetApplication(), nullptr);
-    EngineStart("ignored");
+    Start("ignored");
     EXPECT_TRUE(AllSingletonsExist());
     // The store stays locked until the start-up logo sequence releases it.
     EXPECT_FALSE(GetSettings()->TryLock());
@@ -61,9 +69,9 @@ TEST(Engine, StartCreatesEverySingletonAndStopLeavesOnlyTheApplication) {
     EXPECT_EQ(GetApplication(), nullptr);
 }
 
-TEST(Engine, ApplicationParametersAreReplacedAndMissingOnesAreEmpty) {
+TEST_F(Engine, ApplicationParametersAreReplacedAndMissingOnesAreEmpty) {
     EXPECT_EQ(GetAppParam("cmd"), "");  // no application
-    EngineStart("");
+    Start();
     GetApplication()->SetParam("cmd", "first");
     GetApplication()->SetParam("cmd", "second");
     EXPECT_EQ(GetAppParam("cmd"), "second");
@@ -73,11 +81,9 @@ TEST(Engine, ApplicationParametersAreReplacedAndMissingOnesAreEmpty) {
     GameStartup();
     EXPECT_EQ(GetAppParam("GameName"), "NoName Game");
     EXPECT_EQ(GetAppParam("Fullscreen"), "0");
-    EngineStop();
-    EngineDestroyWindow(GetApplication());
 }
 
-TEST(Engine, TheWindowFitsADesktopOnlyWithItsFrame) {
+TEST_F(Engine, TheWindowFitsADesktopOnlyWithItsFrame) {
     struct Case {
         int width, height, frameWidth, frameHeight;
         bool fits;
@@ -95,10 +101,10 @@ TEST(Engine, TheWindowFitsADesktopOnlyWithItsFrame) {
             << c.width << " x " << c.height << " with a frame of " << c.frameWidth << " x " << c.frameHeight;
 }
 
-TEST(Engine, ADesktopTheWindowDoesNotFitStartsFullScreenAtItsOriginAndRecordsIt) {
+TEST_F(Engine, ADesktopTheWindowDoesNotFitStartsFullScreenAtItsOriginAndRecordsIt) {
     // 1024 x 768 is smaller than the game; 1280 x 768 has no room for the window's title bar.
     for (DWORD width : {1024u, 1280u}) {
-        StartEngineWindowedOnDesktop(width, 768);
+        StartWindowedOnDesktop(width, 768);
         EXPECT_TRUE(GetApplication()->CreateMainWindow());
         ASSERT_NE(GetMainWindow(), nullptr);
         EXPECT_TRUE(GetSettings()->IsFullscreen()) << width;
@@ -108,15 +114,14 @@ TEST(Engine, ADesktopTheWindowDoesNotFitStartsFullScreenAtItsOriginAndRecordsIt)
         ASSERT_TRUE(GetWindowRect(GetMainWindow(), &outer));
         EXPECT_EQ(outer.left, 0) << width;
         EXPECT_EQ(outer.top, 0) << width;
-        EngineStop();
-        EngineDestroyWindow(GetApplication());
+        game_.reset();
         EXPECT_EQ(GetMainWindow(), nullptr);
         ClearDisplayModesForTesting();
     }
 }
 
-TEST(Engine, TheMainWindowOpensCentredWithTheErrorLogInTheDataFolder) {
-    StartEngineWindowedOnDesktop(1920, 1080);
+TEST_F(Engine, TheMainWindowOpensCentredWithTheErrorLogInTheDataFolder) {
+    StartWindowedOnDesktop(1920, 1080);
     ASSERT_TRUE(GetApplication()->CreateMainWindow());
     HWND window = GetMainWindow();
     ASSERT_NE(window, nullptr);
@@ -135,13 +140,10 @@ TEST(Engine, TheMainWindowOpensCentredWithTheErrorLogInTheDataFolder) {
     std::fflush(stderr);
     const auto log = testing_support::DataHome() / "Halvenor" / "Velmora" / "errors.txt";
     EXPECT_NE(testing_support::ReadFile(log).find("log line from the engine test"), std::string::npos);
-    EngineStop();
-    EngineDestroyWindow(GetApplication());
-    ClearDisplayModesForTesting();
 }
 
-TEST(Engine, ShutsDownInOrderWithTexturesAlive) {
-    StartEngineWindowedOnDesktop(1920, 1080);
+TEST_F(Engine, ShutsDownInOrderWithTexturesAlive) {
+    StartWindowedOnDesktop(1920, 1080);
     ASSERT_TRUE(GetApplication()->CreateMainWindow());
     ASSERT_NE(GetDevice(), nullptr);
     // Textures of both kinds of map outlive the renderer in the shutdown order: the created
@@ -153,8 +155,6 @@ TEST(Engine, ShutsDownInOrderWithTexturesAlive) {
     EngineStop();
     EXPECT_FALSE(buffer.IsValid());
     EXPECT_FALSE(managed.IsValid());
-    EngineDestroyWindow(GetApplication());
-    ClearDisplayModesForTesting();
 }
 
 namespace {
@@ -169,7 +169,7 @@ private:
 };
 }  // namespace
 
-TEST(Engine, WindowSwitchFunctionsReplaceAndReorderTopWindows) {
+TEST_F(Engine, WindowSwitchFunctionsReplaceAndReorderTopWindows) {
     CreateWindowManager();
     bool firstDeleted = false, secondDeleted = false, thirdDeleted = false;
     auto* first = new Watched(firstDeleted);

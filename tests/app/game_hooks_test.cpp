@@ -42,13 +42,7 @@
 
 namespace {
 
-DEVMODEA Mode(DWORD width, DWORD height) {
-    DEVMODEA mode;
-    mode.dmBitsPerPel = 32;
-    mode.dmPelsWidth = width;
-    mode.dmPelsHeight = height;
-    return mode;
-}
+using testing_support::DisplayMode;
 
 SInputEvent Record(int type, int key, unsigned flags) {
     SInputEvent record;
@@ -66,23 +60,16 @@ class GameHooksTest : public testing_support::GameFolderTest {
 protected:
     void TearDown() override {
         SetInputSinkForTesting({});
-        if (GetApplication() != nullptr) {
-            EngineStop();
-            EngineDestroyWindow(GetApplication());
-        }
+        game_.reset();
         ClearDisplayModesForTesting();
         QuitWasPosted();
         GameFolderTest::TearDown();
     }
 
-    void Write(const std::string& relative, const std::string& bytes) {
-        testing_support::WriteFile(dir_.Path() / relative, bytes);
-        ClearNativePathCache();
-    }
-
     // Starts the game as the entry point does, asking for a window or full screen.
     void StartGame(DWORD desktopWidth, DWORD desktopHeight, int fullscreen) {
-        SetDisplayModesForTesting(Mode(desktopWidth, desktopHeight), {Mode(1280, 768), Mode(desktopWidth, desktopHeight)});
+        SetDisplayModesForTesting(DisplayMode(desktopWidth, desktopHeight), {DisplayMode(1280, 768), DisplayMode(desktopWidth, desktopHeight)});
+        game_.emplace();
         EngineStart("");
         GetSettings()->SetInt("fullscreen", fullscreen, "default");
         GameStartup();
@@ -130,12 +117,12 @@ TEST_F(GameHooksTest, TheGameIsNamedByTheStringTableOrNoNameGame) {
         std::filesystem::remove(dir_.Path() / "assets" / "strings.xml");
         if (c.strings != nullptr) Write("assets/strings.xml", c.strings);
         ClearNativePathCache();
+        game_.emplace();
         EngineStart("");
         GameStartup();
         EXPECT_EQ(GetAppParam("GameName"), c.title);
         EXPECT_EQ(GetAppParam("Fullscreen"), "0");
-        EngineStop();
-        EngineDestroyWindow(GetApplication());
+        game_.reset();
     }
 }
 
@@ -319,8 +306,7 @@ TEST_F(GameHooksTest, AltEnterSwitchesTheModeOnlyWhenAWindowCanBeShown) {
 
         film.reset();
         SetInputSinkForTesting({});
-        EngineStop();
-        EngineDestroyWindow(GetApplication());
+        game_.reset();
         ClearDisplayModesForTesting();
     }
 }

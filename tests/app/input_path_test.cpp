@@ -135,13 +135,7 @@ private:
     std::vector<std::string>& log_;
 };
 
-DEVMODEA Mode(DWORD width, DWORD height) {
-    DEVMODEA mode;
-    mode.dmBitsPerPel = 32;
-    mode.dmPelsWidth = width;
-    mode.dmPelsHeight = height;
-    return mode;
-}
+using testing_support::DisplayMode;
 
 }  // namespace
 
@@ -166,11 +160,11 @@ TEST_F(WindowInputPath, ClicksAndKeysReachTheWindowUnderThePointer) {
         TPoint logical;
     };
     const Case cases[] = {
-        {"windowed", Mode(1920, 1080), {Mode(1280, 768)}, 0, 0, {0, 0, 1280, 768}, {150, 250}, {150, 250}},
+        {"windowed", DisplayMode(1920, 1080), {DisplayMode(1280, 768)}, 0, 0, {0, 0, 1280, 768}, {150, 250}, {150, 250}},
         // No 768-high mode: 1024x600 scaled by 600/768 and centred, 12 pixels cut on each side.
-        {"scaled", Mode(1920, 1080), {Mode(1024, 600)}, 1, 0, {12, 0, 1012, 600}, {200, 300}, {240, 384}},
+        {"scaled", DisplayMode(1920, 1080), {DisplayMode(1024, 600)}, 1, 0, {12, 0, 1012, 600}, {200, 300}, {240, 384}},
         // The desktop mode 1:1, the picture in the middle of black bars.
-        {"black bars", Mode(1920, 1080), {Mode(1920, 1080)}, 1, 1, {320, 156, 1600, 924}, {600, 500}, {280, 344}},
+        {"black bars", DisplayMode(1920, 1080), {DisplayMode(1920, 1080)}, 1, 1, {320, 156, 1600, 924}, {600, 500}, {280, 344}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -26,6 +26,7 @@
 #include "platform/d3d9_test_hooks.h"
 #include "tests/benchmarks/allocation_counter.h"
 #include "tests/benchmarks/benchmark_device.h"
+#include "tests/benchmarks/median.h"
 
 namespace {
 
@@ -64,13 +65,9 @@ std::vector<std::uint32_t> Picture(int index) {
 // The engine: the renderer with its device on a hidden window, one vertex buffer per quad.
 class EngineScene {
 public:
-    EngineScene(int quads, int textures) {
-        window_ = SDL_CreateWindow("engine", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (window_ == nullptr) return;
-        const bool created = CreateBenchmarkRenderer(window_);
+    EngineScene(int quads, int textures) : device_("engine", kWidth, kHeight) {
+        if (!device_.Ready()) return;
         renderer_ = GetRenderer();
-        if (!created) return;
-        device_ = GetDevice();
         for (int i = 0; i < textures; ++i) {
             auto texture = std::make_unique<TTexture>(kSize, kSize, TTexture::kManaged);
             D3DLOCKED_RECT locked{};
@@ -94,32 +91,14 @@ public:
             v[3] = TVertex(x1, y1, 0, white, 1, 1);
             quads_.push_back(std::move(buffer));
         }
-        TMatrix projection;
-        projection.m[0] = 2.0f / kWidth;
-        projection.m[5] = -2.0f / kHeight;
-        projection.m[10] = -1.0f;
-        projection.m[12] = -1.0f;
-        projection.m[13] = 1.0f;
-        TMatrix world;
-        world.SetTransformUniform(1.0f, 0.0f, -0.5f, -0.5f);
-        renderer_->SetTransforms(projection, TMatrix(), world);
+        testing_support::SetPixelProjection(kWidth, kHeight, testing_support::HalfPixelShift());
         renderer_->DisableClipping();
     }
 
-    ~EngineScene() {
-        quads_.clear();
-        textures_.clear();
-        if (renderer_ != nullptr) {
-            SetDeviceFactoryForTesting(nullptr);
-            DestroyRenderer();
-        }
-        if (window_ != nullptr) SDL_DestroyWindow(window_);
-    }
-
-    bool Ready() const { return device_ != nullptr; }
+    bool Ready() const { return device_.Ready(); }
 
     void Frame() {
-        device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        device_.Device()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
         renderer_->SetBlend(0);
         renderer_->SetFilter(0);
         const std::size_t count = textures_.size();
@@ -128,16 +107,13 @@ public:
             if (count > 1) textures_[i % count]->Bind();
             quads_[i]->Draw(1, 0, 2);
         }
-        device_->Present(nullptr, nullptr, nullptr, nullptr);
-        DWORD pixel = 0;
-        D3D9ReadPresentedPixel(device_, 0, 0, &pixel);
-        benchmark::DoNotOptimize(pixel);
+        device_.PresentAndReadPixel(0, 0);
     }
 
 private:
-    SDL_Window* window_ = nullptr;
+    // First, so that the textures and buffers go before the device.
+    BenchmarkDevice device_;
     TRenderer* renderer_ = nullptr;
-    IDirect3DDevice9* device_ = nullptr;
     std::vector<std::unique_ptr<TTexture>> textures_;
     std::vector<std::unique_ptr<TVertexBuffer>> quads_;
 };
@@ -205,13 +181,6 @@ double TimeRound(Scene& scene, int frames) {
     return seconds > 0 ? frames / seconds : 0.0;
 }
 
-double Median(std::vector<double> values) {
-    if (values.empty()) return 0.0;
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 struct Result {
     int quads, textures;
     double engine, sdl, ratio, allocations;
@@ -263,22 +232,11 @@ BENCHMARK(EngineAgainstSdl)
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    const std::filesystem::path data = std::filesystem::temp_directory_path() / "velmora_benchmark_data";
-    setenv("XDG_DATA_HOME", data.c_str(), 1);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "SDL video could not start: %s\n", SDL_GetError());
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::printf("%6s %8s %12s %12s %7s %14s\n", "quads", "textures", "engine fps", "SDL fps", "ratio",
-                "allocs/frame");
-    for (const Result& r : results)
-        std::printf("%6d %8d %12.1f %12.1f %7.2f %14.2f\n", r.quads, r.textures, r.engine, r.sdl, r.ratio,
-                    r.allocations);
-    SDL_Quit();
-    return 0;
+    return RunBenchmarksOnVideo(argc, argv, [] {
+        std::printf("%6s %8s %12s %12s %7s %14s\n", "quads", "textures", "engine fps", "SDL fps", "ratio",
+                    "allocs/frame");
+        for (const Result& r : results)
+            std::printf("%6d %8d %12.1f %12.1f %7.2f %14.2f\n", r.quads, r.textures, r.engine, r.sdl, r.ratio,
+                        r.allocations);
+    });
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/benchmarks/median.h"
 #include "tests/support/film_writer.h"
 #include "video/decode_driver.h"
 
@@ -95,11 +96,6 @@ double LibvpxRound() {
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     vpx_codec_destroy(&codec);
     return frames > 0 ? ms / frames : 0.0;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
 void EngineFrameAgainstLibvpx(benchmark::State& state) {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -22,16 +23,15 @@
 #include "app/frame_pacer.h"
 #include "app/shell.h"
 #include "foundation/renderer.h"
-#include "foundation/settings.h"
 #include "platform/crt.h"
 #include "quest/quest.h"
 #include "quest/view.h"
-#include "screens/logo.h"
+#include "tests/benchmarks/median.h"
+#include "tests/support/demo_entry.h"
 #include "tests/support/game_driver.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/test_environment.h"
 #include "ui/window_manager.h"
-#include "video/video_window.h"
 
 namespace {
 
@@ -40,18 +40,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kWindowX = 770, kWindowY = 255;  // the hall's window onto the garden
 constexpr int kGateX = 130, kGateY = 420;      // the garden's gate back into the hall
 
-std::string ActiveViewName() {
-    CQuest* quest = CQuest::GetCurrent();
-    IView* view = quest != nullptr ? quest->GetActiveView() : nullptr;
-    return view != nullptr ? view->GetName() : std::string();
-}
-
-template <typename T>
-T* FindOpen() {
-    for (TWindow* window : GetWindowManager()->OpenWindows())
-        if (auto* found = DynamicCast<T>(window)) return found;
-    return nullptr;
-}
+using demo_testing::ActiveViewName;
 
 double ProcessCpuSeconds() {
     timespec t{};
@@ -59,42 +48,17 @@ double ProcessCpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
-}
-
-// The game from the logo into the hall on the test clock, as a first player: name, play, casual,
-// the opening film skipped, the tutorial skipped. Then the real clock.
+// The game from the logo into the hall on the test clock, as a first player, the way the demo's
+// tests go in (the opening film and the tutorial skipped). Then the real clock.
 class Game {
 public:
     bool Enter() {
-        std::filesystem::remove_all(testing_support::DataHome() / "Halvenor");
-        if (!game_.Start(testing_support::BinaryPath(""))) return false;
-        if (!game_.RunUntil([] { return FindOpen<Logo>() == nullptr; }, 20000)) return false;
-        if (!game_.RunUntil([] { return GetSettings() != nullptr && !GetSettings()->IsLocked(); })) return false;
-        game_.RunFrames(10);
-        game_.TypeText("bench");
-        game_.RunFrames(2);
-        game_.Click(529, 461);
-        game_.RunFrames(20);
-        game_.Click(640, 332);
-        game_.RunFrames(20);
-        game_.Click(800, 528);
-        if (!game_.RunUntil([] { return CQuest::GetCurrent() != nullptr && CQuest::GetCurrent()->GetActiveView() != nullptr; }))
-            return false;
-        if (!game_.RunUntil([] {
-                TVideoWindow* film = FindOpen<TVideoWindow>();
-                return film != nullptr && GetTopOpenWindow() == film && film->GetDecoder() != nullptr;
-            }))
-            return false;
-        game_.Click(640, 20);
-        game_.RunUntil([] { return GetTopOpenWindow() == CQuest::GetCurrent(); });
-        game_.RunFrames(40);
-        game_.Click(760, 103);  // the tutorial's skip text
-        game_.RunFrames(40);
+        std::string failed = demo_testing::StartTheDemo(game_);
+        if (failed.empty()) failed = demo_testing::EnterTheGame(game_, "bench");
         SetProcessClockForTesting({});
-        return ActiveViewName() == "hall";
+        if (failed.empty() && ActiveViewName() != "hall") failed = "the game is not in the hall";
+        if (!failed.empty()) std::fprintf(stderr, "%s\n", failed.c_str());
+        return failed.empty();
     }
 
     // One frame of the main loop: the queued messages, then the tick; paced when asked.

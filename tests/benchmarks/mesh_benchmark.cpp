@@ -38,6 +38,7 @@
 #include "platform/d3d9_test_hooks.h"
 #include "tests/benchmarks/allocation_counter.h"
 #include "tests/benchmarks/benchmark_device.h"
+#include "tests/benchmarks/median.h"
 #include "platform/win32_files.h"
 
 namespace {
@@ -97,20 +98,10 @@ std::string GridDescriptor() {
     return w.s;
 }
 
-void SetPixelTransforms() {
-    TMatrix projection;
-    projection.m[0] = 2.0f / kWidth;
-    projection.m[5] = -2.0f / kHeight;
-    projection.m[10] = -1.0f;
-    projection.m[12] = -1.0f;
-    projection.m[13] = 1.0f;
-    GetRenderer()->SetTransforms(projection, TMatrix(), TMatrix());
-}
-
 // The device on a hidden window, the resource manager in a fresh folder with the grid's texture.
 class Scene {
 public:
-    Scene() {
+    Scene() : device_("mesh", kWidth, kHeight) {
         folder_ = std::filesystem::temp_directory_path() / ("velmora-mesh-bench-" + std::to_string(std::rand()));
         std::filesystem::create_directories(folder_ / "assets/images");
         std::filesystem::current_path(folder_);
@@ -119,35 +110,23 @@ public:
         std::ofstream(folder_ / "assets/images/grid.png", std::ios::binary)
             .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
         ClearNativePathCache();
-        window_ = SDL_CreateWindow("mesh", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ok_ = CreateBenchmarkRenderer(window_);
         CreateResourceManager();
     }
     ~Scene() {
         DestroyResourceManager();
-        DestroyRenderer();
-        SetDeviceFactoryForTesting(nullptr);
-        if (window_ != nullptr) SDL_DestroyWindow(window_);
         std::filesystem::current_path(std::filesystem::temp_directory_path());
         std::filesystem::remove_all(folder_);
     }
-    bool Ok() const { return ok_; }
-    void EndFrame() {
-        IDirect3DDevice9* device = GetDevice();
-        device->Present(nullptr, nullptr, nullptr, nullptr);
-        DWORD pixel = 0;
-        D3D9ReadPresentedPixel(device, kWidth / 2, kHeight / 2, &pixel);
-        benchmark::DoNotOptimize(pixel);
-    }
+    bool Ok() const { return device_.Ready(); }
+    void EndFrame() { device_.PresentAndReadPixel(kWidth / 2, kHeight / 2); }
     void BeginFrame() {
         GetDevice()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
-        SetPixelTransforms();
+        testing_support::SetPixelProjection(kWidth, kHeight);
     }
 
 private:
+    BenchmarkDevice device_;
     std::filesystem::path folder_;
-    SDL_Window* window_ = nullptr;
-    bool ok_ = false;
 };
 
 void MeshModel(benchmark::State& state) {
@@ -226,11 +205,6 @@ double ThreadCpuMs() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
 // SDL2's renderer on its own hidden window: the grid's key frames as screen points, lerped per
@@ -370,12 +344,4 @@ BENCHMARK(MeshAgainstSdlGeometry)->Unit(benchmark::kMillisecond)->Iterations(9)-
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    SDL_Quit();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksOnVideo(argc, argv); }

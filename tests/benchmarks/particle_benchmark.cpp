@@ -32,6 +32,7 @@
 #include "platform/d3d9_test_hooks.h"
 #include "tests/benchmarks/allocation_counter.h"
 #include "tests/benchmarks/benchmark_device.h"
+#include "tests/benchmarks/median.h"
 #include "platform/win32_files.h"
 
 namespace {
@@ -45,13 +46,9 @@ constexpr int kRounds = 11;
 
 class ParticleScene {
 public:
-    explicit ParticleScene(const std::filesystem::path& folder) {
-        window_ = SDL_CreateWindow("particles", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (window_ == nullptr) return;
-        const bool created = CreateBenchmarkRenderer(window_);
+    explicit ParticleScene(const std::filesystem::path& folder) : device_("particles", kWidth, kHeight) {
+        if (!device_.Ready()) return;
         renderer_ = GetRenderer();
-        if (!created) return;
-        device_ = GetDevice();
         std::filesystem::current_path(folder);
         ClearNativePathCache();
         CreateResourceManager();
@@ -116,25 +113,14 @@ public:
             system->Update(0.01f);
             systems_.push_back(system);
         }
-        TMatrix projection;
-        projection.m[0] = 2.0f / kWidth;
-        projection.m[5] = -2.0f / kHeight;
-        projection.m[10] = -1.0f;
-        projection.m[12] = -1.0f;
-        projection.m[13] = 1.0f;
-        renderer_->SetTransforms(projection, TMatrix(), TMatrix());
+        testing_support::SetPixelProjection(kWidth, kHeight);
         renderer_->DisableClipping();
     }
     ~ParticleScene() {
         animator_.Clear();
-        if (renderer_ != nullptr) {
-            DestroyResourceManager();
-            SetDeviceFactoryForTesting(nullptr);
-            DestroyRenderer();
-        }
-        if (window_ != nullptr) SDL_DestroyWindow(window_);
+        if (renderer_ != nullptr) DestroyResourceManager();
     }
-    bool Ready() const { return device_ != nullptr && systems_.size() == kSystems; }
+    bool Ready() const { return device_.Ready() && systems_.size() == kSystems; }
     std::size_t LiveCount() const {
         std::size_t n = 0;
         for (CParticleSystem* s : systems_) n += s->GetLive().size();
@@ -144,7 +130,7 @@ public:
     // One frame: every system steps, then draws, by its own Render (kept buffer) or into a
     // buffer made for this frame.
     void Frame(bool freshBuffers) {
-        device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        device_.Device()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
         for (CParticleSystem* s : systems_) s->Update(1.0f / kFrames);
         for (CParticleSystem* s : systems_) {
             if (!freshBuffers) {
@@ -163,16 +149,12 @@ public:
             buffer->Draw(0, 0, 2 * n);
             if (s->IsAdditive()) renderer_->SetBlend(0);
         }
-        device_->Present(nullptr, nullptr, nullptr, nullptr);
-        DWORD pixel = 0;
-        D3D9ReadPresentedPixel(device_, 640, 400, &pixel);
-        benchmark::DoNotOptimize(pixel);
+        device_.PresentAndReadPixel(640, 400);
     }
 
 private:
-    SDL_Window* window_ = nullptr;
+    BenchmarkDevice device_;
     TRenderer* renderer_ = nullptr;
-    IDirect3DDevice9* device_ = nullptr;
     CAnimator animator_;
     std::vector<CParticleSystem*> systems_;  // models of the animator
 };
@@ -189,11 +171,6 @@ SRound Second(ParticleScene& scene, bool freshBuffers) {
     const auto end = std::chrono::steady_clock::now();
     return {std::chrono::duration<double, std::milli>(end - start).count() / kFrames,
             static_cast<double>(AllocationCount() - before) / kFrames};
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 void KeptBufferAgainstFreshBuffers(benchmark::State& state) {
@@ -226,18 +203,4 @@ BENCHMARK(KeptBufferAgainstFreshBuffers)->Iterations(kRounds)->Unit(benchmark::k
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    const std::filesystem::path data = std::filesystem::temp_directory_path() / "velmora_benchmark_data";
-    setenv("XDG_DATA_HOME", data.c_str(), 1);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "SDL video could not start: %s\n", SDL_GetError());
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    SDL_Quit();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksOnVideo(argc, argv); }

@@ -14,6 +14,7 @@
 #include "media/texture.h"
 #include "platform/d3d9_test_hooks.h"
 #include "platform/win32_window.h"
+#include "tests/support/pixel_transforms.h"
 
 class RendererTest : public ::testing::Test {
 public:
@@ -54,15 +55,7 @@ public:
     // Logical pixel (x, y), y down, onto a target of this size, with the half-pixel world shift
     // the windows use.
     static void SetPixelTransforms(int width = kWidth, int height = kHeight) {
-        TMatrix projection;
-        projection.m[0] = 2.0f / static_cast<float>(width);
-        projection.m[5] = -2.0f / static_cast<float>(height);
-        projection.m[10] = -1.0f;
-        projection.m[12] = -1.0f;
-        projection.m[13] = 1.0f;
-        TMatrix world;
-        world.SetTransformUniform(1.0f, 0.0f, -0.5f, -0.5f);
-        GetRenderer()->SetTransforms(projection, TMatrix(), world);
+        testing_support::SetPixelProjection(width, height, testing_support::HalfPixelShift());
     }
 
     // Four vertices in strip order from `first`: top-left, bottom-left, top-right, bottom-right.

@@ -5,25 +5,16 @@
 #include <filesystem>
 
 #include "foundation/error_log.h"
+#include "tests/support/game_folder_test.h"
 #include "tests/support/test_environment.h"
 
-using testing_support::TempDir;
 using testing_support::TestDataPath;
 using testing_support::WriteFile;
 
 namespace {
 
 // Runs a test inside a fresh folder, since "assets/strings.xml" is read from the working folder.
-class StringTableTest : public ::testing::Test {
-protected:
-    StringTableTest() : previous_(std::filesystem::current_path()) {
-        std::filesystem::current_path(dir_.Path());
-    }
-    ~StringTableTest() override { std::filesystem::current_path(previous_); }
-
-    TempDir dir_;
-    std::filesystem::path previous_;
-};
+class StringTableTest : public testing_support::GameFolderTest {};
 
 }  // namespace
 

@@ -9,25 +9,16 @@
 #include "foundation/tinyxml_node.h"
 #include "foundation/xml_node.h"
 #include "platform/win32_files.h"
+#include "tests/support/game_folder_test.h"
 #include "tests/support/test_environment.h"
 
-using testing_support::TempDir;
 using testing_support::TestDataPath;
 using testing_support::WriteFile;
 
 namespace {
 
 // Runs a test inside a fresh folder, since documents are read relative to the working folder.
-class XmlLoaderTest : public ::testing::Test {
-protected:
-    XmlLoaderTest() : previous_(std::filesystem::current_path()) {
-        std::filesystem::current_path(dir_.Path());
-    }
-    ~XmlLoaderTest() override { std::filesystem::current_path(previous_); }
-
-    TempDir dir_;
-    std::filesystem::path previous_;
-};
+class XmlLoaderTest : public testing_support::GameFolderTest {};
 
 std::vector<std::string> ChildNames(TXmlNode& node) {
     std::vector<std::string> names;

@@ -9,30 +9,14 @@
 
 #include "media/resource_manager.h"
 #include "platform/win32_files.h"
-#include "tests/support/test_environment.h"
+#include "tests/support/game_folder_test.h"
 
-class WorkingFolderTest : public ::testing::Test {
+class WorkingFolderTest : public testing_support::GameFolderTest {
 protected:
-    WorkingFolderTest() : previous_(std::filesystem::current_path()) {
-        std::filesystem::current_path(dir_.Path());
-        ClearNativePathCache();
-    }
-    ~WorkingFolderTest() override {
-        DestroyResourceManager();
-        std::filesystem::current_path(previous_);
-        ClearNativePathCache();
-    }
+    ~WorkingFolderTest() override { DestroyResourceManager(); }
 
-    // Writes a file below the working folder.
-    void Write(const std::string& relative, const std::string& bytes) {
-        testing_support::WriteFile(dir_.Path() / relative, bytes);
-        ClearNativePathCache();
-    }
     void Remove(const std::string& relative) {
         std::filesystem::remove(dir_.Path() / relative);
         ClearNativePathCache();
     }
-
-    testing_support::TempDir dir_;
-    std::filesystem::path previous_;
 };

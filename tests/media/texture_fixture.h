@@ -15,9 +15,10 @@
 #include "media/texture.h"
 #include "platform/win32_files.h"
 #include "tests/foundation/renderer_fixture.h"
+#include "tests/support/game_folder_test.h"
 #include "tests/support/test_environment.h"
 
-class TextureTest : public RendererTest {
+class TextureTest : public RendererTest, public testing_support::InGameFolder {
 public:
     using Pixels = std::vector<unsigned char>;
 
@@ -58,9 +59,6 @@ public:
 
 protected:
     void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_.Path());
-        ClearNativePathCache();
         RendererTest::SetUp();
         CreateResourceManager();
         map_ = GetAssetMap();
@@ -68,14 +66,8 @@ protected:
     void TearDown() override {
         DestroyResourceManager();
         RendererTest::TearDown();
-        std::filesystem::current_path(previous_);
-        ClearNativePathCache();
     }
 
-    void Write(const std::string& relative, const std::string& bytes) {
-        testing_support::WriteFile(dir_.Path() / relative, bytes);
-        ClearNativePathCache();
-    }
     void WritePattern(const std::string& relative, int width, int height) {
         Write(relative, EncodePng(Pattern(width, height), width, height));
     }
@@ -91,7 +83,5 @@ protected:
         return description;
     }
 
-    testing_support::TempDir dir_;
-    std::filesystem::path previous_;
     TAssetMap* map_ = nullptr;
 };

@@ -54,10 +54,6 @@ protected:
         GameFolderTest::TearDown();
     }
 
-    void Write(const std::string& relative, const std::string& bytes) {
-        testing_support::WriteFile(dir_.Path() / relative, bytes);
-        ClearNativePathCache();
-    }
     void WriteSolid(const std::string& relative, int width, int height, DWORD argb) {
         Write(relative, TextureTest::SolidPng(width, height, argb));
     }

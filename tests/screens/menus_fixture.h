@@ -76,10 +76,6 @@ protected:
         ClearDisplayModesForTesting();
     }
 
-    void Write(const std::string& relative, const std::string& bytes) {
-        testing_support::WriteFile(dir_.Path() / relative, bytes);
-        ClearNativePathCache();
-    }
     void Copy(const std::string& fixture, const std::string& relative) {
         Write(relative, testing_support::ReadFile(testing_support::TestDataPath("screens/menus/" + fixture)));
     }

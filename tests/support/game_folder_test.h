@@ -25,21 +25,41 @@ public:
     GameStopGuard& operator=(const GameStopGuard&) = delete;
 };
 
-// While the test runs, dir_ is the current folder (the native path cache cleared on the way in
-// and out). StartGame starts the engine on the game's display mode; TearDown stops a game still
-// running and drops the test display modes.
-class GameFolderTest : public ::testing::Test {
+// For as long as it lives, dir_ (a fresh temporary folder) is the current folder, the native
+// path cache cleared on the way in and out. A base of the fixtures that stand on another
+// fixture and so cannot be a GameFolderTest.
+class InGameFolder {
 protected:
-    void SetUp() override {
-        previous_ = std::filesystem::current_path();
+    InGameFolder() : previous_(std::filesystem::current_path()) {
         std::filesystem::current_path(dir_.Path());
         ClearNativePathCache();
     }
+    ~InGameFolder() {
+        std::filesystem::current_path(previous_);
+        ClearNativePathCache();
+    }
+    InGameFolder(const InGameFolder&) = delete;
+    InGameFolder& operator=(const InGameFolder&) = delete;
+
+    // A file of the game folder, its folders made.
+    void Write(const std::string& relative, const std::string& bytes) {
+        WriteFile(dir_.Path() / relative, bytes);
+        ClearNativePathCache();
+    }
+
+    TempDir dir_;
+
+private:
+    std::filesystem::path previous_;
+};
+
+// A test in its own game folder. StartGame starts the engine on the game's display mode;
+// TearDown stops a game still running and drops the test display modes.
+class GameFolderTest : public ::testing::Test, public InGameFolder {
+protected:
     void TearDown() override {
         game_.reset();
         ClearDisplayModesForTesting();
-        std::filesystem::current_path(previous_);
-        ClearNativePathCache();
     }
 
     // The game's 1280 x 768 mode (largerDesktop: on a desktop with room for the window), the
@@ -49,11 +69,7 @@ protected:
         game_.emplace();
         return OpenGameWindow();
     }
-    // A file of the game folder, its folders made.
-    void Write(const std::string& relative, const std::string& bytes) { WriteFile(dir_.Path() / relative, bytes); }
 
-    TempDir dir_;
-    std::filesystem::path previous_;
     std::optional<GameStopGuard> game_;
 };
 

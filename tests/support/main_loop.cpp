@@ -19,18 +19,21 @@ Uint32 MainWindowId() { return SDL_GetWindowID(SdlWindowFromHwnd(GetMainWindow()
 
 }  // namespace
 
-void UseGameDisplayMode(bool largerDesktop) {
+DEVMODEA DisplayMode(DWORD width, DWORD height) {
     DEVMODEA mode{};
     mode.dmBitsPerPel = 32;
-    mode.dmPelsWidth = 1280;
-    mode.dmPelsHeight = 768;
+    mode.dmPelsWidth = width;
+    mode.dmPelsHeight = height;
+    return mode;
+}
+
+void UseGameDisplayMode(bool largerDesktop) {
+    const DEVMODEA mode = DisplayMode(1280, 768);
     if (!largerDesktop) {
         SetDisplayModesForTesting(mode, {mode});
         return;
     }
-    DEVMODEA desktop = mode;
-    desktop.dmPelsWidth = 1920;
-    desktop.dmPelsHeight = 1080;
+    const DEVMODEA desktop = DisplayMode(1920, 1080);
     SetDisplayModesForTesting(desktop, {mode, desktop});
 }
 

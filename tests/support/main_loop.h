@@ -7,7 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32_window.h"
+
 namespace testing_support {
+
+// A 32-bit display mode of this size.
+DEVMODEA DisplayMode(DWORD width, DWORD height);
 
 // 32-bit display modes for the game's 1280 x 768 window: that one mode, which the desktop has
 // too (a desktop on which the framed window does not fit, so the game starts full screen), or

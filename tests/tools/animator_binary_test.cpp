@@ -12,6 +12,7 @@
 #include "animation/animator.h"
 #include "animation/sprite_models.h"
 #include "media/text_model.h"
+#include "tests/support/game_folder_test.h"
 #include "tests/support/test_environment.h"
 #include "tests/tools/tool_runner.h"
 
@@ -85,20 +86,13 @@ std::string RunShow(CAnimator& animator) {
     return out;
 }
 
-class AnimatorBinaryTest : public ::testing::Test {
+class AnimatorBinaryTest : public testing_support::GameFolderTest {
 protected:
-    AnimatorBinaryTest() : previous_(std::filesystem::current_path()) {
-        std::filesystem::create_directories(dir_.Path() / "assets");
-        std::filesystem::current_path(dir_.Path());
-    }
-    ~AnimatorBinaryTest() override { std::filesystem::current_path(previous_); }
+    AnimatorBinaryTest() { std::filesystem::create_directories(dir_.Path() / "assets"); }
     std::filesystem::path Asset(const std::string& name) const { return dir_.Path() / "assets" / name; }
     int Convert(const std::string& from, const std::string& to) {
         return RunTool("animator_binary", {Asset(from).string(), Asset(to).string()}).exitCode;
     }
-
-    testing_support::TempDir dir_;
-    std::filesystem::path previous_;
 };
 
 TEST_F(AnimatorBinaryTest, TheBinaryFormLoadsIntoTheAnimatorOfTheTextForm) {
