@@ -211,6 +211,8 @@ bool IsCursorLocked() { return locked; }
 
 void SetHandItemHook(HandItemHook hook) { handItemHook = hook; }
 
+HandItemHook GetHandItemHook() { return handItemHook; }
+
 void ShowHandItemPicture(const TVec2& size, const TTextureRef& texture, bool hidePointer) {
     if (CSpriteAnimModel* item = SetSprite(currentSet, "item")) {
         float scale = 1.0f;

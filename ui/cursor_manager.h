@@ -81,6 +81,7 @@ bool IsCursorLocked();
 // it the "apply" set shows no item.
 using HandItemHook = void (*)();
 void SetHandItemHook(HandItemHook hook);
+HandItemHook GetHandItemHook();
 // The current set's "item" sprite gets the texture and its rectangle at a scale that fits a
 // 65 x 65 box without enlarging; hidePointer stops drawing the set (the held entity's value
 // "cursor" is "none").
