@@ -6,10 +6,10 @@
 #include "animation/anim_event.h"
 #include "animation/anim_function.h"
 #include "animation/anim_model.h"
+#include "animation/attached_entity.h"
 #include "animation/common_handle_models.h"
 #include "animation/handle.h"
 #include "animation/sprite_models.h"
-#include "scene/base_entity.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 class CAnimEvent;
 class CAnimFunction;
 class CAnimModel;
-class CBaseEntity;
+class IAttachedEntity;
 class CHandle;
 class SBinary;
 class TAssetMap;
@@ -154,7 +154,7 @@ public:
     CHandle* CreateModelByCode(int code, const std::string& id);
 
     // Entities attached by their owner; updated and drawn after the models, never deleted here.
-    std::vector<CBaseEntity*>& GetEntities() { return entities_; }
+    std::vector<IAttachedEntity*>& GetEntities() { return entities_; }
 
     void SetAssetMap(TAssetMap* assetMap) { assetMap_ = assetMap; }
     TAssetMap* GetAssetMap() const { return assetMap_; }
@@ -189,7 +189,7 @@ private:
     int FindModelIndex(const std::string& name) const;
 
     TAtlas* atlas_ = nullptr;
-    std::vector<CBaseEntity*> entities_;
+    std::vector<IAttachedEntity*> entities_;
     std::map<std::string, CAnim> animations_;
     std::vector<CAnimFunction*> active_;
     CAnim* current_ = nullptr;

@@ -11,11 +11,13 @@
 #include "app/shell.h"
 #include "platform/win32_files.h"
 #include "platform/win32_system.h"
+#include "quest/command_line.h"
 
 namespace {
 TApplication* application = nullptr;
 
 TStringTable* ApplicationStringTable() { return application != nullptr ? application->GetStringTable() : nullptr; }
+std::string ApplicationCommandLine() { return GetAppParam("cmd"); }
 }  // namespace
 
 TApplication* GetApplication() { return application; }
@@ -23,6 +25,7 @@ TApplication* GetApplication() { return application; }
 void SetApplication(TApplication* app) {
     application = app;
     SetStringTableSource(&ApplicationStringTable);
+    SetCommandLineSource(&ApplicationCommandLine);
 }
 
 void TApplication::SetParam(const std::string& key, const std::string& value) { parameters_[key] = value; }

@@ -181,3 +181,17 @@ void VurnEvent(SInputEvent* record) {
 void SaveSettings() {
     if (TSettings* settings = GetSettings()) settings->Save(false);
 }
+
+namespace {
+
+// The window manager's shutdown hooks over the quest and the settings save above.
+class TGameShutdownHooks final : public IShutdownHooks {
+public:
+    bool HasGameQuest() const override { return CQuest::GetCurrent() != nullptr; }
+    void SaveSettings() override { ::SaveSettings(); }
+};
+
+TGameShutdownHooks shutdownHooks;
+const bool shutdownHooksRegistered = (SetShutdownHooks(&shutdownHooks), true);
+
+}  // namespace

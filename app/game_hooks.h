@@ -17,5 +17,6 @@ void VurnStart();
 // the quit question (none while it is open already); a quit does nothing; everything else goes
 // to the window manager.
 void VurnEvent(SInputEvent* record);
-// An unforced save of the settings.
+// An unforced save of the settings; the window manager's shutdown calls it through the hooks
+// this file registers.
 void SaveSettings();

@@ -9,11 +9,11 @@
 #include "foundation/screen_size.h"
 #include "foundation/utilities.h"
 #include "platform/win32_files.h"
-#include "ui/cursor_manager.h"
 
 namespace {
 
 TSettings* settings = nullptr;
+CursorKindHook cursorKindHook = nullptr;
 
 const char* const DefaultProfile = "default";
 
@@ -48,6 +48,8 @@ void DestroySettings() {
 }
 
 TSettings* GetSettings() { return settings; }
+
+void SetCursorKindHook(CursorKindHook hook) { cursorKindHook = hook; }
 
 std::string GetUserDisplayName(const std::string& name) {
     const std::size_t at = name.find('@');
@@ -194,7 +196,7 @@ void TSettings::SelectUser(const std::string& name) {
     SetString("cur_user", name);
     SetMusicLevel(GetMusicLevel(currentUser_));
     SetSfxLevel(GetSfxLevel(currentUser_));
-    if (GetCursorManager() != nullptr) SetHardwareCursor(GetHardwareCursor());
+    if (cursorKindHook != nullptr) SetHardwareCursor(GetHardwareCursor());
     SetFullscreen(GetUserFullscreen());
     SetMute(GetMute(currentUser_));
 }
@@ -320,8 +322,7 @@ bool TSettings::GetMute(const std::string& name) const {
 
 void TSettings::SetHardwareCursor(bool hardware) {
     SetInt("hardcursor_" + currentUser_, hardware ? 1 : 0);
-    UpdateSystemCursor();
-    SetCursorByName("default");
+    if (cursorKindHook != nullptr) cursorKindHook();
 }
 
 bool TSettings::GetHardwareCursor() const { return GetInt("hardcursor_" + currentUser_, 0) != 0; }

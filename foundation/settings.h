@@ -88,8 +88,8 @@ public:
     bool IsMuted() const { return cachedMute_; }
     float GetCachedSfxLevel() const { return cachedSfxLevel_; }
     float GetCachedMusicLevel() const { return cachedMusicLevel_; }
-    // Stores the cursor kind, then lets the cursor manager show or hide the system cursor and
-    // select the cursor "default".
+    // Stores the cursor kind, then calls the cursor-kind hook (the cursor manager shows or hides
+    // the system cursor and selects the cursor "default").
     void SetHardwareCursor(bool hardware);
     bool GetHardwareCursor() const;
     // Switches the display through the renderer when the wanted mode differs from the one in
@@ -173,3 +173,8 @@ std::string GetUserDisplayName(const std::string& name);
 void CreateSettings();
 void DestroySettings();
 TSettings* GetSettings();
+
+// What a change of the cursor kind does on screen. The cursor manager registers it while it
+// exists; without it the kind is only stored, and selecting a player leaves it alone.
+using CursorKindHook = void (*)();
+void SetCursorKindHook(CursorKindHook hook);

@@ -9,7 +9,6 @@
 #include "foundation/critical_section.h"
 #include "foundation/error_log.h"
 #include "foundation/string_table.h"
-#include "media/text_model.h"
 #include "platform/crt.h"
 
 std::uint32_t GetTimeMs() { return ProcessClockMs(); }
@@ -120,10 +119,6 @@ bool ClimbsOutOfGameFolder(const std::string& path) {
     if (path[0] == '/' || path[0] == '\\') return true;
     if (path.size() > 1 && path[1] == ':') return true;
     return HasParentFolderStep(path);
-}
-
-void SetModelText(CText* model, const std::string& text) {
-    if (model != nullptr) model->SetText(text);
 }
 
 namespace {

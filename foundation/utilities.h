@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <string>
 
-class CText;
-
 // Milliseconds of a monotonic clock since process start. Every timer of the engine reads it.
 std::uint32_t GetTimeMs();
 
@@ -64,9 +62,6 @@ bool HasParentFolderStep(const std::string& path);
 // True when a name from data would leave the game folder: a ".." component, or an absolute
 // path ("/" or "\" first, or a drive letter).
 bool ClimbsOutOfGameFolder(const std::string& path);
-
-// CText::SetText on the text model.
-void SetModelText(CText* model, const std::string& text);
 
 // The one way from a name in data to the path a loader opens: folder (the engine's own, such
 // as "assets/sounds/", or empty) followed by the name. A name that would leave the game folder

@@ -1,12 +1,13 @@
 #include "media/text_caret.h"
 
+#include <utility>
+
 #include "animation/animator.h"
 #include "foundation/renderer.h"
 #include "media/text_model.h"
 #include "platform/d3dx9_objects.h"
 #include "platform/win32_files.h"
 #include "platform/win32_window.h"
-#include "ui/window.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ TTextCaret* currentCaret = nullptr;
 
 TTextCaret* TTextCaret::GetCurrent() { return currentCaret; }
 
-TTextCaret::TTextCaret(TWindow* window, CText* text) : text_(text), window_(window) {
+TTextCaret::TTextCaret(Placement placement, CText* text) : text_(text), placement_(std::move(placement)) {
     currentCaret = this;
     CreateLine();
 }
@@ -100,7 +101,7 @@ void TTextCaret::SetPixelOffset(int offset) {
     if (text_ == nullptr) return;
     const TVec2 pos = text_->GetPos().GetValue();
     TPoint point(static_cast<int>(pos.x), static_cast<int>(pos.y));
-    if (window_ != nullptr) point = window_->LocalToParent(point);
+    if (placement_) point = placement_(point);
     // Half the laid-out width in floats, truncated only at the end: an odd width puts the text's
     // edge on a half pixel.
     const float textWidth = text_->GetStyleOffset().x;

@@ -10,16 +10,22 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+
+#include "foundation/rect.h"
 
 struct ID3DXLine;
 class CText;
-class TWindow;
 
 class TTextCaret {
 public:
-    // Over the text model of the window; becomes the current caret and creates its line.
-    TTextCaret(TWindow* window, CText* text);
+    // Where a point of the text's coordinates lies on the screen: the window the text is edited
+    // in gives its own mapping. Empty: the text's coordinates are the screen's.
+    using Placement = std::function<TPoint(const TPoint&)>;
+
+    // Over the text model, placed by the mapping; becomes the current caret and creates its line.
+    TTextCaret(Placement placement, CText* text);
     ~TTextCaret();
     TTextCaret(const TTextCaret&) = delete;
     TTextCaret& operator=(const TTextCaret&) = delete;
@@ -76,7 +82,7 @@ private:
     int y_ = 0;
     bool visible_ = true;
     CText* text_;
-    TWindow* window_;
+    Placement placement_;
     // The insertion point, 0 to the text's length; the character before it is caret_ - 1.
     int caret_ = 0;
     bool lineCreated_ = false;

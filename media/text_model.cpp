@@ -173,3 +173,7 @@ void CText::LoadBinary(SBinary& stream) {
     RenderText(text_);
     ApplyLoadedTransform();
 }
+
+void SetModelText(CText* model, const std::string& text) {
+    if (model != nullptr) model->SetText(text);
+}

@@ -81,3 +81,6 @@ private:
     CVectorHandle real_{"real"};
     CVectorHandle gab_{"gab"};
 };
+
+// CText::SetText on the text model; nothing without one.
+void SetModelText(CText* model, const std::string& text);

@@ -10,9 +10,10 @@
 #include "foundation/renderer.h"
 #include "media/apng_reader.h"
 #include "platform/d3d9_device.h"
-#include "ui/window.h"
 
 namespace {
+
+CameraTransformQuery cameraTransformQuery = nullptr;
 
 // Every living texture, so that a device reset reaches those that no asset map holds.
 std::vector<TTexture*>& Textures() {
@@ -35,6 +36,8 @@ int TruncateCoordinate(float value) {
 }
 
 }  // namespace
+
+void SetCameraTransformQuery(CameraTransformQuery query) { cameraTransformQuery = query; }
 
 TTexture::TTexture() : lastTexel_(0, 0, 0, 0) { Textures().push_back(this); }
 
@@ -90,8 +93,8 @@ void TTexture::Bind() {
     if (!HasFlags(kLoaded)) return;
     // A zoomed or turned window draws its pictures filtered.
     if (!HasFlags(kTextTexture)) {
-        TWindow* window = GetDrawingWindow();
-        if (window != nullptr && window->IsCameraTransformed() && GetRenderer() != nullptr) GetRenderer()->SetFilter(1);
+        if (cameraTransformQuery != nullptr && cameraTransformQuery() && GetRenderer() != nullptr)
+            GetRenderer()->SetFilter(1);
     }
     IDirect3DDevice9* device = GetDevice();
     if (texture_ == nullptr || device == nullptr) return;

@@ -170,3 +170,8 @@ std::string ResolveTextureName(const std::string& name);
 // them back after it. Called by the resource manager's device hooks.
 void ReleaseTextureResources();
 void RestoreTextureResources();
+
+// Whether the window being drawn now shows through a zoomed or turned camera, so that Bind draws
+// pictures filtered. The application registers the window tree's answer; without one, never.
+using CameraTransformQuery = bool (*)();
+void SetCameraTransformQuery(CameraTransformQuery query);

@@ -56,10 +56,7 @@ std::vector<SLink> ReadLinks(TXmlNode* definition) {
     return links;
 }
 
-void SetReason(const std::string& subject, const std::string& reason) {
-    HintSubject = subject;
-    HintReason = reason;
-}
+SHintAnswer Because(const std::string& subject, const std::string& reason) { return SHintAnswer{true, subject, reason}; }
 
 bool IsPlainViewTag(const std::string& tag) { return tag == "VIEW" || tag == "HOG" || tag == "HOGCHILD"; }
 
@@ -84,17 +81,15 @@ private:
     bool entered_;
 };
 
-bool HasWork(CQuest* quest, TXmlNode* definition);
-bool AcceptsItem(CQuest* quest, TXmlNode* definition, const std::string& item);
+SHintAnswer HasWork(CQuest* quest, TXmlNode* definition);
+SHintAnswer AcceptsItem(CQuest* quest, TXmlNode* definition, const std::string& item);
 
-// The "pickable" reason of a definition whose flag is "true".
-void SetPickableReason(const std::string& name, const std::string& object) {
-    if (object.empty())
-        SetReason("view " + name + ":", "pickable flag predef");
-    else if (object.find("view") != std::string::npos)
-        HintSubject = object;
-    else
-        SetReason("view " + name + ":", "object " + object + " pick=true");
+// The answer of a definition whose "pickable" is "true". A saved pick object that holds "view"
+// is a whole explanation already (a subject followed by its reason): it becomes the subject.
+SHintAnswer PickableAnswer(const std::string& name, const std::string& object) {
+    if (object.empty()) return Because("view " + name + ":", "pickable flag predef");
+    if (object.find("view") != std::string::npos) return Because(object, "");
+    return Because("view " + name + ":", "object " + object + " pick=true");
 }
 
 // Whether the definition is switched off: "active" is "false" and no activation is pending.
@@ -102,61 +97,46 @@ bool IsSwitchedOff(CQuest* quest, TXmlNode* definition, const std::string& name)
     return !quest->IsActivationPending(name) && definition->GetAttribute("active") == "false";
 }
 
-bool HasWork(CQuest* quest, TXmlNode* definition) {
-    if (definition == nullptr || quest == nullptr) return false;
+SHintAnswer HasWork(CQuest* quest, TXmlNode* definition) {
+    if (definition == nullptr || quest == nullptr) return {};
     const std::string name = definition->GetAttribute("name");
-    if (IsSwitchedOff(quest, definition, name)) return false;
-    if (IsMiniDefinitionPlayable(quest, definition)) {
-        SetReason("minigame " + name + ":", "IsInit");
-        return true;
-    }
-    if (definition->GetName() == "HOG") {
-        SetReason("hog " + name + ":", "IsActive");
-        return true;
-    }
-    if (quest->IsActivationPending(name)) {
-        SetReason("view " + name + ":", "active flag");
-        return true;
-    }
-    if (definition->GetAttribute("pickable") == "true") {
-        SetPickableReason(name, definition->GetAttribute("pickable_obj"));
-        return true;
-    }
+    if (IsSwitchedOff(quest, definition, name)) return {};
+    if (IsMiniDefinitionPlayable(quest, definition)) return Because("minigame " + name + ":", "IsInit");
+    if (definition->GetName() == "HOG") return Because("hog " + name + ":", "IsActive");
+    if (quest->IsActivationPending(name)) return Because("view " + name + ":", "active flag");
+    if (definition->GetAttribute("pickable") == "true")
+        return PickableAnswer(name, definition->GetAttribute("pickable_obj"));
     QuestionGuard guard("work:" + name);
-    if (!guard.Entered()) return false;
+    if (!guard.Entered()) return {};
     for (const SLink& link : ReadLinks(definition)) {
         if (link.tag != "VIEW") continue;
         TXmlNode* linked = quest->GetDefinition(link.name);
-        if (linked != nullptr && linked->GetAttribute("type") == "child" && HasWork(quest, linked)) return true;
+        if (linked == nullptr || linked->GetAttribute("type") != "child") continue;
+        if (SHintAnswer work = HasWork(quest, linked)) return work;
     }
-    return false;
+    return {};
 }
 
-bool AcceptsItem(CQuest* quest, TXmlNode* definition, const std::string& item) {
-    if (definition == nullptr || quest == nullptr) return false;
+SHintAnswer AcceptsItem(CQuest* quest, TXmlNode* definition, const std::string& item) {
+    if (definition == nullptr || quest == nullptr) return {};
     const std::string name = definition->GetAttribute("name");
-    if (IsSwitchedOff(quest, definition, name)) return false;
-    if (IsMiniDefinitionPlayable(quest, definition)) {
-        SetReason("minigame " + name + ":", "IsInit");
-        return true;
-    }
+    if (IsSwitchedOff(quest, definition, name)) return {};
+    if (IsMiniDefinitionPlayable(quest, definition)) return Because("minigame " + name + ":", "IsInit");
     QuestionGuard guard("item:" + name);
-    if (!guard.Entered()) return false;
+    if (!guard.Entered()) return {};
     const std::vector<SLink> links = ReadLinks(definition);
     for (const SLink& link : links) {
         if (link.tag != "APPLY" || link.id != item || link.active != "true") continue;
-        if (!link.obj.empty())
-            SetReason("view " + name + ":", "apply " + item + " on " + link.obj);
-        else
-            SetReason("view " + name + ":", "apply " + item + " links predef active=true");
-        return true;
+        if (!link.obj.empty()) return Because("view " + name + ":", "apply " + item + " on " + link.obj);
+        return Because("view " + name + ":", "apply " + item + " links predef active=true");
     }
     for (const SLink& link : links) {
         if (link.tag != "VIEW") continue;
         TXmlNode* linked = quest->GetDefinition(link.name);
-        if (linked != nullptr && linked->GetAttribute("type") == "child" && AcceptsItem(quest, linked, item)) return true;
+        if (linked == nullptr || linked->GetAttribute("type") != "child") continue;
+        if (SHintAnswer accepts = AcceptsItem(quest, linked, item)) return accepts;
     }
-    return false;
+    return {};
 }
 
 // The view the hint searches: the open close-up, else the scene.
@@ -188,9 +168,9 @@ bool IsMiniViewPlayable(const IView* view) {
     return view->GetValue("is_done") != "true";
 }
 
-bool HintDefinitionHasWork(CQuest* quest, TXmlNode* definition) { return HasWork(quest, definition); }
+SHintAnswer HintDefinitionHasWork(CQuest* quest, TXmlNode* definition) { return HasWork(quest, definition); }
 
-bool HintDefinitionAcceptsItem(CQuest* quest, TXmlNode* definition, const std::string& item) {
+SHintAnswer HintDefinitionAcceptsItem(CQuest* quest, TXmlNode* definition, const std::string& item) {
     return AcceptsItem(quest, definition, item);
 }
 
@@ -218,8 +198,6 @@ SHintSearchNode* SHintSearchNode::FindNode(const std::string& viewName) {
 }
 
 void SHintSearchNode::BuildChildren() {
-    HintSubject.clear();
-    HintReason.clear();
     if (definition == nullptr || quest == nullptr) return;
     const std::string viewName = GetViewName();
     const bool loaded = quest->FindView(viewName) != nullptr;
@@ -252,18 +230,21 @@ void SHintSearchNode::BuildChildren() {
     children.back()->BuildChildren();
 }
 
-std::string SHintSearchNode::Walk(const std::vector<std::string>& itemNames) {
+std::string SHintSearchNode::Walk(const std::vector<std::string>& itemNames, SHintAnswer* why) {
+    SHintAnswer unused;
+    SHintAnswer& answer = why != nullptr ? *why : unused;
     for (auto& child : children) {
         const std::string viewName = child->GetViewName();
         if (quest->IsActivationPending(viewName)) {
-            SetReason("view " + viewName + ":", "active flag");
+            answer = Because("view " + viewName + ":", "active flag");
             return child->name;
         }
-        if (HintDefinitionHasWork(quest, child->definition)) return child->name;
+        if ((answer = HintDefinitionHasWork(quest, child->definition))) return child->name;
         for (const std::string& item : itemNames)
-            if (HintDefinitionAcceptsItem(quest, child->definition, item)) return child->name;
-        if (!child->Walk(itemNames).empty()) return child->name;
+            if ((answer = HintDefinitionAcceptsItem(quest, child->definition, item))) return child->name;
+        if (!child->Walk(itemNames, &answer).empty()) return child->name;
     }
+    answer = SHintAnswer();
     return std::string();
 }
 
@@ -345,40 +326,30 @@ bool CQuest::TryHintApplyItems(std::vector<std::string> itemNames) {
     return false;
 }
 
-bool CQuest::IsNodeActive(const std::string& view) {
-    if (IsViewDeleted(view)) return false;
-    HintSubject.clear();
-    HintReason.clear();
+SHintAnswer CQuest::IsNodeActive(const std::string& view) {
+    if (IsViewDeleted(view)) return {};
     QuestionGuard guard("node:" + view);
-    if (!guard.Entered()) return false;
+    if (!guard.Entered()) return {};
     if (IView* loaded = FindView(view)) {
-        if (IsMiniViewPlayable(loaded)) return true;
+        if (IsMiniViewPlayable(loaded)) return SHintAnswer{true};
         auto* closeUp = DynamicCast<CView>(loaded);
-        if (closeUp == nullptr || closeUp->GetType() != "child") return false;
-        if (closeUp->HasHintTarget()) return true;
+        if (closeUp == nullptr || closeUp->GetType() != "child") return {};
+        if (SHintAnswer target = closeUp->HasHintTarget()) return target;
         for (const std::string& item : GetInventoryItemNames())
-            if (closeUp->ExplainApply(item)) return true;
-        return false;
+            if (SHintAnswer apply = closeUp->ExplainApply(item)) return apply;
+        return {};
     }
     TXmlNode* definition = GetDefinition(view);
-    if (definition == nullptr) return false;
-    if (IsMiniDefinitionPlayable(this, definition)) return true;
-    if (definition->GetAttribute("type") != "child" && definition->GetName() != "HOG") return false;
-    if (definition->GetName() == "HOG") {
-        SetReason("hog " + view + ":", "IsActive");
-        return true;
-    }
-    if (IsActivationPending(view)) {
-        SetReason("view " + view + ":", "active flag");
-        return true;
-    }
-    if (definition->GetAttribute("pickable") == "true") {
-        SetPickableReason(view, definition->GetAttribute("pickable_obj"));
-        return true;
-    }
+    if (definition == nullptr) return {};
+    if (IsMiniDefinitionPlayable(this, definition)) return SHintAnswer{true};
+    if (definition->GetAttribute("type") != "child" && definition->GetName() != "HOG") return {};
+    if (definition->GetName() == "HOG") return Because("hog " + view + ":", "IsActive");
+    if (IsActivationPending(view)) return Because("view " + view + ":", "active flag");
+    if (definition->GetAttribute("pickable") == "true")
+        return PickableAnswer(view, definition->GetAttribute("pickable_obj"));
     for (const std::string& item : GetInventoryItemNames())
-        if (HintDefinitionAcceptsItem(this, definition, item)) return true;
-    return false;
+        if (SHintAnswer accepts = HintDefinitionAcceptsItem(this, definition, item)) return accepts;
+    return {};
 }
 
 bool CQuest::RequestHint() {

@@ -12,6 +12,16 @@ class CQuest;
 class IView;
 class TXmlNode;
 
+// A hint rule's answer: whether there is something to do, and why: the subject (the view or the
+// mini-game, such as "view hall:") and the reason (such as "object coin pick=true"). A rule that
+// answers yes without a reason of its own leaves both empty, and so does every no.
+struct SHintAnswer {
+    bool found = false;
+    std::string subject;
+    std::string reason;
+    explicit operator bool() const { return found; }
+};
+
 // One node of the possibility tree: a view's definition, reached by clicking the entity of the
 // node's name in the parent view ("arrow": through the scene's arrow; "root": the searched
 // view). Deleting a node deletes its children.
@@ -25,8 +35,9 @@ struct SHintSearchNode {
     void BuildChildren();
     // The node of the whole subtree whose definition has that view name, or null.
     SHintSearchNode* FindNode(const std::string& viewName);
-    // The name of the first child through which work is reachable, or empty.
-    std::string Walk(const std::vector<std::string>& itemNames);
+    // The name of the first child through which work is reachable, or empty; why, when given,
+    // gets the answer of the rule that found the work (empty when none did).
+    std::string Walk(const std::vector<std::string>& itemNames, SHintAnswer* why = nullptr);
     // The definition's "name".
     std::string GetViewName() const;
 
@@ -37,12 +48,12 @@ struct SHintSearchNode {
     CQuest* quest;
 };
 
-// The activity rules. Each positive answer records its subject and reason in HintSubject and
-// HintReason (quest/view.h).
+// The activity rules. The two mini-game rules give no reason; the other two answer with the
+// subject and the reason of what they found.
 bool IsMiniDefinitionPlayable(CQuest* quest, TXmlNode* definition);
 bool IsMiniViewPlayable(const IView* view);
-bool HintDefinitionHasWork(CQuest* quest, TXmlNode* definition);
-bool HintDefinitionAcceptsItem(CQuest* quest, TXmlNode* definition, const std::string& item);
+SHintAnswer HintDefinitionHasWork(CQuest* quest, TXmlNode* definition);
+SHintAnswer HintDefinitionAcceptsItem(CQuest* quest, TXmlNode* definition, const std::string& item);
 
 // A stateless random-number utility over the program's random function.
 struct TRandom {

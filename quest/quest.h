@@ -46,6 +46,7 @@ class CVisual;
 class ICollectPanel;
 class IPanel;
 class IView;
+struct SHintAnswer;
 class IVisual;
 class TAssetMap;
 class TAtlas;
@@ -280,8 +281,8 @@ public:
     bool TryHintPick();
     // The inventory items tried on the searched view in random order, under the dry run.
     bool TryHintApplyItems(std::vector<std::string> itemNames);
-    // Whether the named view has something to do now (loaded or from its definition).
-    bool IsNodeActive(const std::string& view);
+    // Whether the named view has something to do now (loaded or from its definition), and why.
+    SHintAnswer IsNodeActive(const std::string& view);
     TXmlNode* GetDefinition(const std::string& view) const { return FindDefinition(view); }
     bool IsActivationPending(const std::string& view) const;
     // The targets the automatic hint marked, as weak pointers: an entity that dies drops out,

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <utility>
 
-#include "app/application.h"
 #include "foundation/error_log.h"
 #include "foundation/settings.h"
 #include "foundation/utilities.h"
@@ -28,6 +27,7 @@
 #include "minigames/stone_game.h"
 #include "minigames/skull_game.h"
 #include "minigames/warrior_game.h"
+#include "quest/command_line.h"
 #include "quest/hog_view.h"
 #include "quest/quest.h"
 #include "quest/view.h"
@@ -63,7 +63,7 @@ std::string CurrentUser() {
 // The command line split at each space; a leading space gives an empty first word.
 std::vector<std::string> CommandWords() {
     std::vector<std::string> words;
-    const std::string line = GetAppParam("cmd");
+    const std::string line = GetGameCommandLine();
     if (line.empty()) return words;
     std::size_t start = 0;
     while (true) {

@@ -27,9 +27,6 @@
 #include "screens/quest_panel.h"
 #include "ui/cursor_manager.h"
 
-std::string HintSubject;
-std::string HintReason;
-
 bool CompareEntityDrawOrder(const CBaseEntity* a, const CBaseEntity* b) {
     if (a == nullptr) return false;
     if (b == nullptr) return true;
@@ -469,12 +466,17 @@ bool CView::IsEntityUncovered(CBaseEntity* entity, const std::vector<CBaseEntity
 
 namespace {
 // A script answer that counts for the hint rules: true, and the view the call would open (if
-// any) has something to do.
-bool Answers(CQuest* quest, CBaseEntity* entity, const std::string& function, const std::string& argument) {
-    if (!entity->RunScript(function, argument, std::string())) return false;
-    if (quest == nullptr) return true;
+// any) has something to do, with that view's reason. lastAsked, when given, gets the answer of
+// every view that was asked (a deleted view is not asked).
+SHintAnswer Answers(CQuest* quest, CBaseEntity* entity, const std::string& function, const std::string& argument,
+                    SHintAnswer* lastAsked = nullptr) {
+    if (!entity->RunScript(function, argument, std::string())) return {};
+    if (quest == nullptr) return SHintAnswer{true};
     const std::string opened = quest->GetLastOpenedView();
-    return opened.empty() || quest->IsNodeActive(opened);
+    if (opened.empty()) return SHintAnswer{true};
+    SHintAnswer active = quest->IsNodeActive(opened);
+    if (lastAsked != nullptr && !quest->IsViewDeleted(opened)) *lastAsked = active;
+    return active;
 }
 }  // namespace
 
@@ -485,8 +487,6 @@ void CView::Save(TXmlNode& element) {
     flushed.swap(effects_);
     for (auto& effect : flushed) effect->OnFinish();
     flushed.clear();
-    HintSubject.clear();
-    HintReason.clear();
 
     element.SetAttribute("name", GetName());
     TXmlNode* links = element.AddChild("LINKS");
@@ -497,20 +497,26 @@ void CView::Save(TXmlNode& element) {
     std::vector<std::string> slots(applyIds_.size());
     bool pickable = false;
     std::string pickObject;
+    // The pick object is the reason of the view that was asked last in this walk, also for an
+    // apply slot; without one, the entity's id.
+    SHintAnswer lastAsked;
     // Indexed with a weak pointer: a script run in the dry run must not change the list, but
     // a script that does must not make the walk read a dead entity.
     for (std::size_t i = 0; i < entities_.size(); ++i) {
         TSafePointer<CBaseEntity*> guard(entities_[i].get());
         if (guard.Get() == nullptr) continue;
         for (std::size_t a = 0; a < applyIds_.size() && guard.Get() != nullptr; ++a)
-            if (slots[a].empty() && guard.Get()->IsSaved() && Answers(quest_, guard.Get(), "Apply", applyIds_[a]))
+            if (slots[a].empty() && guard.Get()->IsSaved() &&
+                Answers(quest_, guard.Get(), "Apply", applyIds_[a], &lastAsked))
                 slots[a] = guard.Get()->GetName();
         CBaseEntity* entity = guard.Get();
         if (pickable || entity == nullptr) continue;
         if (IsEntityUncovered(entity, blockers) && entity->IsSaved() && entity->GetValue("pick") != "false" &&
-            Answers(quest_, entity, "Pick", std::string())) {
+            Answers(quest_, entity, "Pick", std::string(), &lastAsked)) {
             pickable = true;
-            pickObject = !HintSubject.empty() ? HintSubject + HintReason : guard.Get() != nullptr ? guard.Get()->GetName() : "";
+            pickObject = !lastAsked.subject.empty() ? lastAsked.subject + lastAsked.reason
+                         : guard.Get() != nullptr   ? guard.Get()->GetName()
+                                                    : "";
         }
     }
     for (std::size_t a = 0; a < applyIds_.size(); ++a) {
@@ -553,50 +559,35 @@ void CView::Save(TXmlNode& element) {
 
 // ---- Hint queries ----
 
-bool CView::HasHintTarget() {
-    HintSubject.clear();
-    HintReason.clear();
-    if (IsMiniViewPlayable(this)) {
-        HintSubject = "minigame " + GetName() + ":";
-        HintReason = "IsInit";
-        return true;
-    }
+SHintAnswer CView::HasHintTarget() {
+    if (IsMiniViewPlayable(this)) return SHintAnswer{true, "minigame " + GetName() + ":", "IsInit"};
     for (std::size_t i = 0; i < entities_.size(); ++i) {
         CBaseEntity* entity = entities_[i].get();
         if (DynamicCast<CEntity>(entity) == nullptr || entity->GetValue("pick") == "false" || !entity->IsSaved())
             continue;
         const std::string id = entity->GetName();
-        if (!Answers(quest_, entity, "Pick", std::string())) continue;
-        if (HintSubject.empty()) {
-            HintSubject = "view " + GetName() + ":";
-            HintReason = "object " + id + " pick=true";
-        }
-        return true;
+        SHintAnswer answer = Answers(quest_, entity, "Pick", std::string());
+        if (!answer) continue;
+        // The view the pick would open explains it when it has a reason of its own.
+        if (answer.subject.empty()) answer = SHintAnswer{true, "view " + GetName() + ":", "object " + id + " pick=true"};
+        return answer;
     }
-    return false;
+    return {};
 }
 
-bool CView::ExplainApply(const std::string& itemId) {
-    HintSubject.clear();
-    HintReason.clear();
-    if (IsMiniViewPlayable(this)) {
-        HintSubject = "minigame " + GetName() + ":";
-        HintReason = "IsInit";
-        return true;
-    }
+SHintAnswer CView::ExplainApply(const std::string& itemId) {
+    if (IsMiniViewPlayable(this)) return SHintAnswer{true, "minigame " + GetName() + ":", "IsInit"};
     for (std::size_t i = 0; i < entities_.size(); ++i) {
         CBaseEntity* entity = entities_[i].get();
         if (DynamicCast<CEntity>(entity) == nullptr || !entity->IsSaved() || entity->FindInScript("function Apply") <= 0)
             continue;
         const std::string id = entity->GetName();
-        if (!Answers(quest_, entity, "Apply", itemId)) continue;
-        if (HintSubject.empty()) {
-            HintSubject = "view " + GetName() + ":";
-            HintReason = "apply " + itemId + " on " + id;
-        }
-        return true;
+        SHintAnswer answer = Answers(quest_, entity, "Apply", itemId);
+        if (!answer) continue;
+        if (answer.subject.empty()) answer = SHintAnswer{true, "view " + GetName() + ":", "apply " + itemId + " on " + id};
+        return answer;
     }
-    return false;
+    return {};
 }
 
 // The mark of a hinted entity: a sparkle in the view for the automatic hint, else a hint flight

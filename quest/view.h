@@ -24,11 +24,7 @@ class CVisual;
 class IScript;
 class TAtlas;
 class TXmlNode;
-
-// The subject and the reason of the last positive answer of the hint rules; the views' hint
-// queries and their save write and read them.
-extern std::string HintSubject;
-extern std::string HintReason;
+struct SHintAnswer;
 
 // The inner rectangle lies inside the outer one (each edge within it or on its edge).
 bool RectContains(const TRect& outer, const TRect& inner);
@@ -197,8 +193,9 @@ public:
     virtual void SaveLinks(TXmlNode& element);
     // Reads a LINKS element; any other element is ignored.
     virtual void LoadLinks(TXmlNode& element);
-    virtual bool HasHintTarget();
-    virtual bool ExplainApply(const std::string& itemId);
+    // The hint queries: whether the view has something to pick, or a place for the item, and why.
+    virtual SHintAnswer HasHintTarget();
+    virtual SHintAnswer ExplainApply(const std::string& itemId);
     // The hint's mark on an entity: a sparkle into this view's effects while the automatic hint
     // runs, else a hint flight into the quest's effects.
     void MarkHintTarget(CBaseEntity* entity);

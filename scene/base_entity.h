@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "animation/attached_entity.h"
 #include "foundation/rect.h"
 #include "foundation/safe_pointer.h"
 #include "foundation/type_identity.h"
@@ -25,7 +26,7 @@ extern std::string LastAppliedEntityId;
 void SetReadingMiniBlock(bool reading);
 bool IsReadingMiniBlock();
 
-class CBaseEntity {
+class CBaseEntity : public IAttachedEntity {
     ENGINE_ROOT_TYPE(CBaseEntity)
     // No id, no values, no script; the saved flag is the negation of the MINI-block flag.
     CBaseEntity();
@@ -44,8 +45,8 @@ class CBaseEntity {
     // answers whether the result is "true".
     virtual bool RunScript(const std::string& name, const std::string& argument1,
                            const std::string& argument2);
-    virtual void Draw() {}
-    virtual void Update(float) {}
+    void Draw() override {}
+    void Update(float) override {}
     virtual int GetLevel() const { return 0; }
     virtual int GetSubLevel() const { return 0; }
     // Inserts the pair or replaces the value of the key.

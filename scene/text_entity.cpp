@@ -5,7 +5,7 @@
 
 #include "animation/anim_function.h"
 #include "animation/handle.h"
-#include "animation/sprite_progress.h"
+#include "ui/progress_text.h"
 #include "foundation/renderer.h"
 #include "foundation/utilities.h"
 #include "foundation/xml_node.h"

@@ -43,7 +43,8 @@ CEnterName::CEnterName(TDialogFader* owner, const std::string& initialName, std:
     SetLayerTextLiteral("_$text", GetUserDisplayName(initialName), false, false, "textedit", kUtf8);
     if (owner != nullptr) owner->AddPending(this);
     text_ = DynamicCast<CText>(GetLayers().GetModel("_$text"));
-    if (text_ != nullptr) caret_ = std::make_unique<TTextCaret>(this, text_);
+    if (text_ != nullptr)
+        caret_ = std::make_unique<TTextCaret>([this](const TPoint& point) { return LocalToParent(point); }, text_);
 }
 
 CEnterName::~CEnterName() {

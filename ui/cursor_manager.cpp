@@ -13,10 +13,6 @@
 #include "media/texture_ref.h"
 #include "platform/win32_cursor.h"
 #include "platform/win32_system.h"
-#include "quest/quest.h"
-#include "scene/base_entity.h"
-#include "scene/entity.h"
-#include "scene/visual.h"
 #include "ui/window.h"
 
 namespace {
@@ -34,6 +30,7 @@ bool locked = false;
 bool drawnVisible = true;
 std::string currentName;
 CAnimator* currentSet = nullptr;  // not owned: an entry of the registry
+HandItemHook handItemHook = nullptr;
 std::map<std::string, std::unique_ptr<CAnimator>>& Registry() {
     static std::map<std::string, std::unique_ptr<CAnimator>> registry;
     return registry;
@@ -46,6 +43,13 @@ bool IsHardwareMode() {
 
 CSpriteAnimModel* SetSprite(CAnimator* set, const char* name) {
     return set != nullptr ? DynamicCast<CSpriteAnimModel>(set->GetModel(name)) : nullptr;
+}
+
+// The settings' cursor-kind hook: the system cursor follows the new kind, and the cursor
+// "default" is selected in it.
+void ApplyCursorKind() {
+    UpdateSystemCursor();
+    SetCursorByName("default");
 }
 
 void SetWindowsCursorShown(bool shown) {
@@ -83,6 +87,7 @@ TCursorManager* GetCursorManager() { return cursorManager; }
 
 void CreateCursorManager() {
     if (cursorManager == nullptr) cursorManager = new (std::nothrow) TCursorManager();
+    if (cursorManager != nullptr) SetCursorKindHook(&ApplyCursorKind);
 }
 
 void DestroyCursorManager() {
@@ -93,6 +98,7 @@ void DestroyCursorManager() {
     locked = false;
     pendingToggle = false;
     if (cursorManager != nullptr && !cursorManager->windowsCursorShown) SetWindowsCursorShown(true);
+    SetCursorKindHook(nullptr);
     delete cursorManager;
     cursorManager = nullptr;
 }
@@ -141,8 +147,7 @@ void SetCursorByName(const std::string& name) {
         const TPoint mouse = GetMousePosition();
         MoveCursor(mouse.x, mouse.y);
         if (name == "apply") {
-            CQuest* quest = CQuest::GetCurrent();
-            ShowHandItem(quest != nullptr ? quest->GetHandEntity() : nullptr);
+            if (handItemHook != nullptr) handItemHook();
             // In hardware mode the Windows hand points and the set shows only the item.
             if (CSpriteAnimModel* cursor = SetSprite(set, "cursor")) cursor->SetVisible(!hardware);
         }
@@ -204,14 +209,9 @@ void UnlockCursor() {
 
 bool IsCursorLocked() { return locked; }
 
-void ShowHandItem(CBaseEntity* entity) {
-    auto* held = DynamicCast<CEntity>(entity);
-    auto* visual = held != nullptr ? DynamicCast<CVisual>(held->GetVisual()) : nullptr;
-    if (visual == nullptr) return;
-    const TTextureRef* picture = visual->GetEntityTexture();
-    ShowHandItemPicture(visual->GetSize(), picture != nullptr ? *picture : TTextureRef(),
-                        entity->GetValue("cursor") == "none");
-}
+void SetHandItemHook(HandItemHook hook) { handItemHook = hook; }
+
+HandItemHook GetHandItemHook() { return handItemHook; }
 
 void ShowHandItemPicture(const TVec2& size, const TTextureRef& texture, bool hidePointer) {
     if (CSpriteAnimModel* item = SetSprite(currentSet, "item")) {

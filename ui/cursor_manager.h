@@ -19,7 +19,6 @@
 #include "platform/win32_types.h"
 
 class CAnimator;
-class CBaseEntity;
 class TTexture;
 class TTextureRef;
 
@@ -77,10 +76,13 @@ void LockCursorHidden();
 // Ends the lock; shows the Windows cursor again when the cursor is "default" or in hardware mode.
 void UnlockCursor();
 bool IsCursorLocked();
-// Puts the picture of the entity's visual into the "apply" set. Nothing without an entity; until
-// entities carry visuals, nothing with one either.
-void ShowHandItem(CBaseEntity* entity);
-// The picture part of ShowHandItem: the current set's "item" sprite gets the texture and its
-// rectangle at a scale that fits a 65 x 65 box without enlarging; hidePointer stops drawing the
-// set (the held entity's value "cursor" is "none").
+// What selecting "apply" calls to show the item in the hand: the game registers it, and it
+// gives the held entity's picture to ShowHandItemPicture (nothing with an empty hand). Without
+// it the "apply" set shows no item.
+using HandItemHook = void (*)();
+void SetHandItemHook(HandItemHook hook);
+HandItemHook GetHandItemHook();
+// The current set's "item" sprite gets the texture and its rectangle at a scale that fits a
+// 65 x 65 box without enlarging; hidePointer stops drawing the set (the held entity's value
+// "cursor" is "none").
 void ShowHandItemPicture(const TVec2& size, const TTextureRef& texture, bool hidePointer);

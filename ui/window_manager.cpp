@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "app/game_hooks.h"
 #include "foundation/renderer.h"
-#include "quest/quest.h"
 #include "ui/cursor_manager.h"
 #include "ui/window_fader.h"
 
@@ -16,6 +14,7 @@ TWindowManager* windowManager = nullptr;
 // The manager whose lists a dying window must leave; stays set while the manager itself deletes
 // its windows.
 TWindowManager* listsOwner = nullptr;
+IShutdownHooks* shutdownHooks = nullptr;
 
 std::function<void(const SInputEvent&)>& InputSink() {
     static std::function<void(const SInputEvent&)> sink;
@@ -184,14 +183,19 @@ void DestroyWindowManager() {
     TWindowManager* manager = windowManager;
     if (manager == nullptr) return;
     windowManager = nullptr;
-    const bool hadQuest = CQuest::GetCurrent() != nullptr;
+    IShutdownHooks* hooks = shutdownHooks;
+    const bool hadQuest = hooks != nullptr && hooks->HasGameQuest();
     DestroyCursorManager();
     // The manager's destructor deletes the open windows and also those still waiting on the
     // delete-later list, which would otherwise never be freed.
     delete manager;
     // A game quest saves from its destructor; otherwise the settings are saved here.
-    if (!(hadQuest && CQuest::GetCurrent() == nullptr)) SaveSettings();
+    if (hooks != nullptr && !(hadQuest && !hooks->HasGameQuest())) hooks->SaveSettings();
 }
+
+void SetShutdownHooks(IShutdownHooks* hooks) { shutdownHooks = hooks; }
+
+IShutdownHooks* GetShutdownHooks() { return shutdownHooks; }
 
 void ShowTopWindow(TWindow* window) {
     TWindowManager* manager = windowManager;

@@ -64,9 +64,20 @@ private:
 TWindowManager* GetWindowManager();
 // Creates the window manager and the cursor manager.
 void CreateWindowManager();
-// Deletes every window, then saves the settings unless a game quest was deleted with them
-// (its destructor saves).
+// Deletes every window, then saves the settings through the shutdown hooks unless a game quest
+// was deleted with them (its destructor saves).
 void DestroyWindowManager();
+
+// What the window manager's shutdown asks of the game: whether a game quest exists, and the
+// settings save. The application registers them; without them the shutdown saves nothing.
+class IShutdownHooks {
+public:
+    virtual ~IShutdownHooks() = default;
+    virtual bool HasGameQuest() const = 0;
+    virtual void SaveSettings() = 0;
+};
+void SetShutdownHooks(IShutdownHooks* hooks);
+IShutdownHooks* GetShutdownHooks();
 
 // Opens the window as a top window (the last child: drawn on top, first to get input) and makes
 // it the active one. An already open window keeps its place; only its active flag changes.

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "animation/sprite_progress.h"
+#include "ui/progress_text.h"
 #include "animation/text_model_builder.h"
 #include "foundation/xml_node.h"
 #include "media/sprite.h"

@@ -30,7 +30,8 @@ protected:
     }
     void Start(const std::string& text) {
         text_->SetText(text);
-        caret_ = std::make_unique<TTextCaret>(&window_, text_.get());
+        caret_ = std::make_unique<TTextCaret>([this](const TPoint& point) { return window_.LocalToParent(point); },
+                                              text_.get());
     }
     // The white pixels of the back buffer after drawing the caret over black.
     std::vector<DWORD> DrawCaret() {

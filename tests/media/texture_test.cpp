@@ -14,6 +14,8 @@
 #include "media/asset_map.h"
 #include "media/resource_manager.h"
 #include "tests/media/texture_fixture.h"
+#include "animation/handle.h"
+#include "ui/window.h"
 
 using testing_support::ReadFile;
 using testing_support::TestDataPath;
@@ -128,6 +130,39 @@ TEST_F(TextureTest, AWidenedTextureDrawsOnlyItsPictureThroughItsTextureTransform
     EXPECT_EQ(screen[(100 + 2) * kWidth + 100 + 2], PatternTexel(0, 0));
     EXPECT_EQ(screen[(100 + 2) * kWidth + 157], kBlack);
     EXPECT_EQ(screen[(100 + 27) * kWidth + 102], kBlack);
+}
+
+TEST_F(TextureTest, PicturesOfAZoomedWindowAreDrawnFiltered) {
+    WritePattern("assets/images/odd.png", 6, 3);
+    TSafePointer<TTexture*> pointer = map_->GetTexture("images/odd");
+    ASSERT_TRUE(pointer.IsValid());
+    // The pixel just left of the edge between the first two texels of a 60 x 30 quad.
+    auto edgePixel = [&] {
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+        SetPixelTransforms();
+        renderer_->SetFilter(0);
+        renderer_->SetBlend(0);
+        TVertexBuffer buffer(4);
+        PutQuad(buffer, 0, 100, 100, 160, 130, 0xFFFFFFFFu);
+        pointer.Get()->Bind();
+        buffer.Draw(1, 0, 2);
+        device_->SetTexture(0, nullptr);
+        return TargetPixels()[115 * kWidth + 109];
+    };
+    EXPECT_EQ(edgePixel(), PatternTexel(0, 1));
+
+    TWindow window;
+    CVectorHandle position("pos");
+    CFloatHandle scale("scale");
+    CFloatHandle angle("angle");
+    position.SetValue(TVec2(640, 384));
+    scale.Set(2.0f);
+    window.SetCameraHandles(&position, &scale, &angle);
+    SetDrawingWindow(&window);
+    const DWORD filtered = edgePixel();
+    SetDrawingWindow(nullptr);
+    EXPECT_NE(filtered, PatternTexel(0, 1));
+    EXPECT_NE(filtered, PatternTexel(1, 1));
 }
 
 TEST_F(TextureTest, ReleasedTexturesGoAtTheNextUpdateUnlessRequestedAgainFirst) {

@@ -137,11 +137,11 @@ protected:
         };
         return dump(root);
     }
-    std::string Walk(const std::string& view, const std::vector<std::string>& items = {}) {
+    std::string Walk(const std::string& view, const std::vector<std::string>& items = {}, SHintAnswer* why = nullptr) {
         quest_->SetDryRun();
         SHintSearchNode root(quest_.get(), quest_->GetDefinition(view));
         root.BuildChildren();
-        const std::string answer = root.Walk(items);
+        const std::string answer = root.Walk(items, why);
         quest_->ClearDryRun();
         return answer;
     }
@@ -202,13 +202,16 @@ TEST_F(HintSearchTest, AnItemIsHintedWhereItAppliesHereOrAtTheDoorOfTheViewThatW
     quest->items = {"rope"};
     EXPECT_FALSE(Search());
     EXPECT_EQ(HintTarget(), "100,600");
-    EXPECT_EQ(Walk("hall", {"rope"}), "vault_door");
-    EXPECT_EQ(HintSubject, "view vault:");
-    EXPECT_EQ(HintReason, "apply rope on hook");
+    SHintAnswer why;
+    EXPECT_EQ(Walk("hall", {"rope"}, &why), "vault_door");
+    EXPECT_EQ(why.subject, "view vault:");
+    EXPECT_EQ(why.reason, "apply rope on hook");
     ClearHints();
 
     // The key is not wanted there ("active" false), and without items nothing is to be done.
-    EXPECT_EQ(Walk("hall", {"key"}), "");
+    EXPECT_EQ(Walk("hall", {"key"}, &why), "");
+    EXPECT_FALSE(why);
+    EXPECT_EQ(why.subject, "");
     quest->items.clear();
     EXPECT_FALSE(Search());
     EXPECT_EQ(HintTarget(), "none");
@@ -218,9 +221,10 @@ TEST_F(HintSearchTest, AHiddenObjectSceneIsHintedAtItsDoorAndOnScreenThroughItsO
     Start("hog.xml");
     EXPECT_FALSE(Search());
     EXPECT_EQ(HintTarget(), "640,200");
-    EXPECT_EQ(Walk("hall"), "shelf");
-    EXPECT_EQ(HintSubject, "hog shelf_hog:");
-    EXPECT_EQ(HintReason, "IsActive");
+    SHintAnswer why;
+    EXPECT_EQ(Walk("hall", {}, &why), "shelf");
+    EXPECT_EQ(why.subject, "hog shelf_hog:");
+    EXPECT_EQ(why.reason, "IsActive");
     ClearHints();
 
     // On screen, the scene answers for itself: what it has to pick.
@@ -299,9 +303,10 @@ TEST_F(HintSearchTest, TheTreeHoldsEachViewOnceAndFindsWorkBehindAPendingActivat
     quest_->Activise("cellar");
     EXPECT_EQ(Tree("hall"), "root(hall)[door_a(attic)[ladder(loft)[trapdoor(cellar)[]]]arrow(yard)[]]");
     EXPECT_EQ(Walk("hall"), "door_a");
-    EXPECT_TRUE(HintDefinitionHasWork(quest_.get(), quest_->GetDefinition("cellar")));
-    EXPECT_EQ(HintSubject, "view cellar:");
-    EXPECT_EQ(HintReason, "active flag");
+    const SHintAnswer work = HintDefinitionHasWork(quest_.get(), quest_->GetDefinition("cellar"));
+    EXPECT_TRUE(work);
+    EXPECT_EQ(work.subject, "view cellar:");
+    EXPECT_EQ(work.reason, "active flag");
 }
 
 TEST_F(HintSearchTest, TheActivityRulesAnswerForDefinitionsAndLoadedViewsWithTheirReasons) {
@@ -321,9 +326,10 @@ TEST_F(HintSearchTest, TheActivityRulesAnswerForDefinitionsAndLoadedViewsWithThe
         {"nowhere", false, "", ""}, // no definition
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(quest_->IsNodeActive(c.view), c.active) << c.view;
-        EXPECT_EQ(HintSubject, c.subject) << c.view;
-        EXPECT_EQ(HintReason, c.reason) << c.view;
+        const SHintAnswer answer = quest_->IsNodeActive(c.view);
+        EXPECT_EQ(answer.found, c.active) << c.view;
+        EXPECT_EQ(answer.subject, c.subject) << c.view;
+        EXPECT_EQ(answer.reason, c.reason) << c.view;
     }
     // A pending activation starts the mini-game.
     quest_->Activise("laser");
@@ -338,9 +344,10 @@ TEST_F(HintSearchTest, TheActivityRulesAnswerForDefinitionsAndLoadedViewsWithThe
     EXPECT_FALSE(quest_->IsNodeActive("stones"));
     stones->SetValue("is_init", "true");
     EXPECT_TRUE(quest_->IsNodeActive("stones"));
-    EXPECT_TRUE(static_cast<CView*>(stones)->HasHintTarget());
-    EXPECT_EQ(HintSubject, "minigame stones:");
-    EXPECT_EQ(HintReason, "IsInit");
+    const SHintAnswer target = static_cast<CView*>(stones)->HasHintTarget();
+    EXPECT_TRUE(target);
+    EXPECT_EQ(target.subject, "minigame stones:");
+    EXPECT_EQ(target.reason, "IsInit");
     stones->SetValue("is_done", "true");
     EXPECT_FALSE(quest_->IsNodeActive("stones"));
 }
@@ -348,9 +355,10 @@ TEST_F(HintSearchTest, TheActivityRulesAnswerForDefinitionsAndLoadedViewsWithThe
 TEST_F(HintSearchTest, ALoadedCloseUpIsActiveWhileItHasSomethingToPick) {
     Start("closeup.xml");
     quest_->SetDryRun();
-    EXPECT_TRUE(quest_->IsNodeActive("cabinet"));
-    EXPECT_EQ(HintSubject, "view cabinet:");
-    EXPECT_EQ(HintReason, "object coin pick=true");
+    const SHintAnswer active = quest_->IsNodeActive("cabinet");
+    EXPECT_TRUE(active);
+    EXPECT_EQ(active.subject, "view cabinet:");
+    EXPECT_EQ(active.reason, "object coin pick=true");
     quest_->ClearDryRun();
     Entity("coin")->SetValue("there", "false");
     quest_->SetDryRun();
@@ -439,3 +447,28 @@ TEST_F(HintSearchTest, HintPointsTheFlightOfAFoundObjectAndTheRandomUtility) {
 }
 
 }  // namespace
+
+TEST_F(HintSearchTest, AViewExplainsWhereAnItemApplies) {
+    Start("closeup.xml");
+    auto* hall = DynamicCast<CView>(View("hall"));
+    ASSERT_NE(hall, nullptr);
+    struct Case {
+        const char* item;
+        bool found;
+        const char* subject;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"key", true, "view hall:", "apply key on cabinet_door"},
+        {"rope", false, "", ""},  // no script takes it
+    };
+    quest_->SetDryRun();
+    for (const Case& c : cases) {
+        const SHintAnswer answer = hall->ExplainApply(c.item);
+        EXPECT_EQ(answer.found, c.found) << c.item;
+        EXPECT_EQ(answer.subject, c.subject) << c.item;
+        EXPECT_EQ(answer.reason, c.reason) << c.item;
+    }
+    quest_->ClearDryRun();
+    EXPECT_EQ(Entity("cabinet_door")->GetValue("locked"), "true");
+}

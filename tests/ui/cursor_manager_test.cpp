@@ -201,6 +201,15 @@ TEST_F(CursorTest, TheLockHidesThePointerAndIgnoresSelectionsUntilUnlocked) {
     EXPECT_EQ(DisplayCounter(), shown);
 }
 
+TEST_F(CursorTest, SelectingApplyShowsTheItemThatTheHandItemHookGives) {
+    const HandItemHook registered = GetHandItemHook();
+    // The hook stands in for the game's hand: a 40 x 30 item with the 8 x 8 green picture.
+    SetHandItemHook([] { ShowHandItemPicture(TVec2(40, 30), TTextureRef("cursors/arrow"), false); });
+    SetCursorByName("apply");
+    EXPECT_EQ(CountInsideOutside(Frame(), kWidth, 290, 190, 310, 210, kGreen).first, 64);
+    SetHandItemHook(registered);
+}
+
 TEST_F(CursorTest, TheHeldItemFitsASixtyFivePixelBoxAndIsNeverEnlarged) {
     SetCursorByName("apply");
     // The 8 x 8 green picture over the 8 x 8 red hand, at the pointer (300, 200).

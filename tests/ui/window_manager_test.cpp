@@ -383,3 +383,41 @@ TEST_F(WindowManagerTest, TopWindowQueriesSkipOrFindFaders) {
     EXPECT_EQ(menu->GetParent(), nullptr);
     EXPECT_EQ(GetTopOpenWindow(), menu);
 }
+
+TEST_F(WindowManagerTest, TheShutdownSavesTheSettingsUnlessAGameQuestWentWithTheWindows) {
+    // Stand-in hooks: the "quest" is a flag that a window may clear from its destructor.
+    struct Hooks : IShutdownHooks {
+        bool HasGameQuest() const override { return quest; }
+        void SaveSettings() override { ++saves; }
+        bool quest = false;
+        int saves = 0;
+    };
+    struct QuestWindow : Top {
+        QuestWindow(bool& quest) : Top("quest"), quest_(quest) {}
+        ~QuestWindow() override { quest_ = false; }
+        bool& quest_;
+    };
+    struct Case {
+        const char* what;
+        bool questBefore;
+        bool questGoesWithTheWindows;
+        int saves;
+    };
+    const Case cases[] = {
+        {"no quest", false, false, 1},
+        {"a quest deleted with the windows saves itself", true, true, 0},
+        {"a quest that outlives the windows", true, false, 1},
+    };
+    IShutdownHooks* registered = GetShutdownHooks();
+    for (const Case& c : cases) {
+        Hooks hooks;
+        hooks.quest = c.questBefore;
+        SetShutdownHooks(&hooks);
+        if (c.questGoesWithTheWindows) ShowTopWindow(new QuestWindow(hooks.quest));
+        DestroyWindowManager();
+        EXPECT_EQ(hooks.saves, c.saves) << c.what;
+        CreateWindowManager();
+    }
+    SetShutdownHooks(registered);
+    manager = GetWindowManager();
+}
