@@ -530,6 +530,10 @@ public:
 private:
     // Returns a held item that a catch replaces to its place, or to its view.
     void ReturnHeldItem(CBaseEntity* held);
+    // Puts the item into its place in the content: an item the quest keeps is handed over, one
+    // that another holder owns is only shown there. False, the item left as it was, when the
+    // content has no place for it.
+    bool PutIntoPlace(ICollectPanel* content, CBaseEntity* entity);
     // FindEntity (with the items in flight) and FindEntityOrVisual (without).
     CBaseEntity* SearchEntity(const std::string& name, bool withMovers, IView** view) const;
 
