@@ -119,10 +119,8 @@ void CEntityPlace::SetPosition(int x, int y) {
 }
 
 void CEntityPlace::EndHint() {
-    if (hint_ == nullptr) return;
-    hint_->SetFinished(true);
-    hint_->SetOwnerSlot(nullptr);
-    hint_ = nullptr;
+    if (CItemHint* hint = hint_.Get()) hint->SetFinished(true);
+    hint_.Reset();
 }
 
 void CEntityPlace::PlayHover(const std::string& name) {
@@ -160,7 +158,7 @@ void CEntityPlace::Update(float dt) {
     animator_->Update(dt);
     if (hovering_ && !IsMiniHintOnScreen()) hoverTime_ += dt;
     const TPoint mouse = MouseInPanel(content_);
-    if (hint_ != nullptr && !HitTest(mouse)) EndHint();
+    if (hint_.IsValid() && !HitTest(mouse)) EndHint();
     if (hoverTime_ >= kHintDelay && hovering_) {
         if (HitTest(mouse)) {
             EndHint();
@@ -168,10 +166,8 @@ void CEntityPlace::Update(float dt) {
             if (quest != nullptr) {
                 const TPoint screen = GetMousePosition();
                 auto hint = std::make_unique<CItemHint>(GetLabel(), screen.x, screen.y);
-                CItemHint* shown = hint.get();
-                shown->SetOwnerSlot(&hint_);
-                hint_ = shown;
-                // A refused effect is destroyed at once, which clears the slot again.
+                hint_.Reset(hint.get());
+                // A refused effect is destroyed at once, which empties the weak pointer again.
                 quest->AddEffect(std::move(hint));
             }
         }

@@ -140,7 +140,7 @@ class CEntityPlace : public IPanelTask {
     bool IsHovering() const { return hovering_; }
     float GetHoverTime() const { return hoverTime_; }
     // The name hint on screen, or null.
-    CItemHint* GetHint() const { return hint_; }
+    CItemHint* GetHint() const { return hint_.Get(); }
 
 protected:
     // For a collector, which builds its own animator.
@@ -165,7 +165,7 @@ protected:
     float hoverTime_ = 0.0f;
     bool hovering_ = false;
     bool awaitingFirstArrival_ = true;
-    CItemHint* hint_ = nullptr;  // owned by the quest's effect list
+    TSafePointer<CItemHint*> hint_;  // owned by the quest's effect list
 };
 
 // A place that gathers an item in parts: it counts the parts of its group as they arrive
