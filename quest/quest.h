@@ -502,7 +502,8 @@ public:
     // Puts an item of the current panel into the hand. An item already held goes back to its
     // place first; when it cannot, it is pushed from the hand and the new item is not taken.
     void TakeToHand(CBaseEntity* entity);
-    // Deletes the held entity (at the start of the next update) and empties the hand.
+    // Deletes the held entity (at the start of the next update) and empties the hand; an entity
+    // that another holder owns (the soul catcher's medallion) only leaves the hand.
     void DestroyHand();
     // The end of a pick's flight: "draw" and "pick" := "true", the item enters its place in the
     // inventory strip (then in the hidden-object list), its OnPicked runs, and an item with an

@@ -225,6 +225,25 @@ TEST_F(EntityCommandsTest, EndingTheQuestDeletesEachItemOnceWhereverItIs) {
     for (const auto& item : items) EXPECT_EQ(item.Get(), nullptr);
 }
 
+// Destroying the hand deletes an item the quest keeps; one that another holder owns (the
+// medallion of the soul catcher) only leaves the hand.
+TEST_F(EntityCommandsTest, DestroyingTheHandDeletesOnlyWhatTheQuestKeeps) {
+    Script("AddItem('key')");
+    quest_->TakeToHand(key_);
+    TSafePointer<CBaseEntity*> key(key_);
+    quest_->DestroyHand();
+    EXPECT_EQ(quest_->GetHandEntity(), nullptr);
+    EXPECT_EQ(key.Get(), nullptr);
+
+    auto medallion = std::make_unique<CEntity>("medallion", nullptr, nullptr);
+    TSafePointer<CBaseEntity*> alive(medallion.get());
+    quest_->SetHandEntity(medallion.get());
+    quest_->DestroyHand();
+    quest_->Update(0.0f);
+    EXPECT_EQ(quest_->GetHandEntity(), nullptr);
+    EXPECT_EQ(alive.Get(), medallion.get());
+}
+
 TEST_F(EntityCommandsTest, ACatchTakesASceneObjectIntoTheHandAndTheHeldItemDoesNotVanish) {
     Script("AddItem('key')");
     quest_->TakeToHand(key_);
