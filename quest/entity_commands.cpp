@@ -2,11 +2,12 @@
 // strip, the views and the HUD call directly, and the quest's keeping of entities that belong to
 // no view and no place.
 //
-// Who owns an entity: a view owns the entities of its list, an inventory place the item it
-// holds; everything else (a caught object, an item taken from its place into the hand, an item
-// in flight to the strip) is kept by the quest until a view or a place takes it again. The hand
-// and the movers only point at their entity. Deleting goes through DisposeEntity, which frees at
-// the start of the next update, because the entity deleted is often the one whose script runs.
+// Who owns an entity: a view owns the entities of its list, a panel's place the item handed to
+// it; everything else (a caught object, an item taken from its place into the hand, an item in
+// flight to the strip) is kept by the quest until a view or a place takes it again. A tool that
+// both panels show is owned by one place and only shown by the other. The hand and the movers
+// only point at their entity. Deleting goes through DisposeEntity, which frees at the start of
+// the next update, because the entity deleted is often the one whose script runs.
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -92,16 +93,12 @@ std::unique_ptr<CBaseEntity> CQuest::DetachEntity(CBaseEntity* entity) {
     }
     if (IView* view = entity->GetView())
         if (std::unique_ptr<CBaseEntity> taken = view->RemoveEntity(entity)) return taken;
-    // An item in its place: the place lets it go. (A held item's place is empty: its entity is
-    // the hand's.)
-    const bool held = hand_.Get() == entity;
-    if (ICollectPanel* content = GetInventoryContent()) {
-        if (!held && content->GetEntity(entity->GetName()) == entity && content->TakeOut(entity))
-            return std::unique_ptr<CBaseEntity>(entity);
+    // An item in the place that owns it: the place hands it over. A place that only shows it
+    // keeps showing it.
+    for (ICollectPanel* content : {GetInventoryContent(), GetHiddenContent()}) {
+        auto* place = content != nullptr ? DynamicCast<CEntityPlace>(content->FindPlace(entity->GetName())) : nullptr;
+        if (place != nullptr && place->OwnsEntity(entity)) return content->TakeOut(entity);
     }
-    // A held item that no view, place or keeping holds left its place without being kept: it
-    // has no other owner.
-    if (held) return std::unique_ptr<CBaseEntity>(entity);
     return nullptr;
 }
 
@@ -115,22 +112,33 @@ void CQuest::DisposeEntity(std::unique_ptr<CBaseEntity> entity) {
 
 // ---- The hand ----
 
+bool CQuest::PutIntoPlace(ICollectPanel* content, CBaseEntity* entity) {
+    if (content == nullptr || entity == nullptr) return false;
+    const auto kept = std::find_if(keptEntities_.begin(), keptEntities_.end(),
+                                   [entity](const auto& owned) { return owned.get() == entity; });
+    if (kept == keptEntities_.end()) return content->PutBackShared(entity);
+    const auto index = kept - keptEntities_.begin();
+    std::unique_ptr<CBaseEntity> refused = content->PutBack(std::move(*kept));
+    if (refused != nullptr) {
+        keptEntities_[static_cast<std::size_t>(index)] = std::move(refused);
+        return false;
+    }
+    keptEntities_.erase(keptEntities_.begin() + index);
+    return true;
+}
+
 void CQuest::TakeToHand(CBaseEntity* entity) {
     if (entity == nullptr) return;
     ICollectPanel* content = GetCurrentContent();
     if (CBaseEntity* held = hand_.Get(); held != nullptr && held != entity) {
-        const bool kept = IsKept(held);
-        if (content == nullptr || !content->PutBack(held)) {
+        if (!PutIntoPlace(content, held)) {
             PushFromHand();
             return;
         }
-        // The place owns it now.
-        if (kept) DetachEntity(held).release();
         hand_.Reset();
     }
-    // Out of its place into the hand: nothing else owns it from now on.
-    if (content != nullptr && content->TakeOut(entity) && !IsKept(entity))
-        KeepEntity(std::unique_ptr<CBaseEntity>(entity));
+    // Out of its place into the hand: the quest keeps an item that its place owned.
+    if (content != nullptr) KeepEntity(content->TakeOut(entity));
     hand_.Reset(entity);
     SetCursorUnlessCurrent("apply");
     PlaceAtMouse(entity);
@@ -141,10 +149,8 @@ void CQuest::PushFromHand() {
     if (IsDryRun() || held == nullptr) return;
     ICollectPanel* content = GetCurrentContent();
     if (content != nullptr && content->GetEntity(held->GetName()) != nullptr) {
-        const bool kept = IsKept(held);
         // A place that refuses the item leaves it in the hand rather than nowhere.
-        if (!content->PutBack(held)) return;
-        if (kept) DetachEntity(held).release();
+        if (!PutIntoPlace(content, held)) return;
         ClearHand();
         return;
     }
@@ -169,13 +175,9 @@ std::string CQuest::GetHandName() {
 
 void CQuest::ReturnHeldItem(CBaseEntity* held) {
     ICollectPanel* content = GetCurrentContent();
-    if (content != nullptr && content->GetEntity(held->GetName()) != nullptr) {
-        const bool kept = IsKept(held);
-        if (content->PutBack(held)) {
-            if (kept) DetachEntity(held).release();
-            hand_.Reset();
-            return;
-        }
+    if (content != nullptr && content->GetEntity(held->GetName()) != nullptr && PutIntoPlace(content, held)) {
+        hand_.Reset();
+        return;
     }
     // A caught object flies back to its layout place in its view, as a click elsewhere in a
     // hidden-object view sends it.
@@ -255,12 +257,8 @@ void CQuest::ReceivePickedItem(CBaseEntity* entity) {
     TSafePointer<CBaseEntity*> alive(entity);
     entity->SetValue("draw", "true");
     entity->SetValue("pick", "true");
-    const bool kept = IsKept(entity);
-    bool placed = false;
-    if (ICollectPanel* inventory = GetInventoryContent()) placed = inventory->PutBack(entity);
-    if (ICollectPanel* hidden = GetHiddenContent(); hidden != nullptr && !placed) placed = hidden->PutBack(entity);
     // The place owns the item now; an item no place takes stays kept by the quest.
-    if (placed && kept) DetachEntity(entity).release();
+    if (!PutIntoPlace(GetInventoryContent(), entity)) PutIntoPlace(GetHiddenContent(), entity);
     if (alive.Get() == nullptr) return;
     entity->RunScript("OnPicked", "", "");
     if (alive.Get() == nullptr || entity->GetValue("acquire").empty()) return;
@@ -380,9 +378,6 @@ void CQuest::AddItem(const std::string& entityName) {
     if (owned == nullptr) return;
     if (listed) entity->SetView(nullptr);
     inventory->Add(entity);
-    if (inventory->PutBack(entity)) {
-        owned.release();  // the place owns it now
-    } else {
-        KeepEntity(std::move(owned));
-    }
+    // An item the strip refuses stays kept by the quest.
+    KeepEntity(inventory->PutBack(std::move(owned)));
 }

@@ -503,7 +503,8 @@ public:
     // Puts an item of the current panel into the hand. An item already held goes back to its
     // place first; when it cannot, it is pushed from the hand and the new item is not taken.
     void TakeToHand(CBaseEntity* entity);
-    // Deletes the held entity (at the start of the next update) and empties the hand.
+    // Deletes the held entity (at the start of the next update) and empties the hand; an entity
+    // that another holder owns (the soul catcher's medallion) only leaves the hand.
     void DestroyHand();
     // The end of a pick's flight: "draw" and "pick" := "true", the item enters its place in the
     // inventory strip (then in the hidden-object list), its OnPicked runs, and an item with an
@@ -531,6 +532,10 @@ public:
 private:
     // Returns a held item that a catch replaces to its place, or to its view.
     void ReturnHeldItem(CBaseEntity* held);
+    // Puts the item into its place in the content: an item the quest keeps is handed over, one
+    // that another holder owns is only shown there. False, the item left as it was, when the
+    // content has no place for it.
+    bool PutIntoPlace(ICollectPanel* content, CBaseEntity* entity);
     // FindEntity (with the items in flight) and FindEntityOrVisual (without).
     CBaseEntity* SearchEntity(const std::string& name, bool withMovers, IView** view) const;
 

@@ -173,10 +173,9 @@ void CQuest::RestoreInventoryItem(TXmlNode& element, bool searchIcon) {
         }
         visual->SetTexture(icon, "icon!" + last, "entity");
     }
-    // The place owns the item once it is in.
-    CBaseEntity* entity = item.release();
-    content->Add(entity);
-    if (!content->PutBack(entity)) delete entity;
+    // The place owns the item once it is in; an item the strip refuses is dropped.
+    content->Add(item.get());
+    static_cast<void>(content->PutBack(std::move(item)));
 }
 
 void CQuest::RestorePanel(const std::string& user) {

@@ -108,20 +108,7 @@ CEntityPlace::CEntityPlace(CActivePanel* content, CBaseEntity* entity) : IPanelT
     SetPosition(position_.x, position_.y);
 }
 
-CEntityPlace::~CEntityPlace() {
-    EndHint();
-    CQuest* quest = content_ != nullptr ? content_->GetQuest() : nullptr;
-    // An item in the hand is the hand's to keep; an item that a place of the other panel also
-    // holds (a tool of a hidden-object scene) is left to that place; any other item goes with
-    // its place.
-    if (entity_ == nullptr) return;
-    if (quest != nullptr) {
-        if (quest->GetHandEntity() == entity_) return;
-        for (ICollectPanel* other : {quest->GetInventoryContent(), quest->GetHiddenContent()})
-            if (other != nullptr && other != content_ && other->GetEntity(entity_->GetName()) == entity_) return;
-    }
-    delete entity_;
-}
+CEntityPlace::~CEntityPlace() { EndHint(); }
 
 void CEntityPlace::SetPosition(int x, int y) {
     position_ = TPoint(x, y);
@@ -132,10 +119,8 @@ void CEntityPlace::SetPosition(int x, int y) {
 }
 
 void CEntityPlace::EndHint() {
-    if (hint_ == nullptr) return;
-    hint_->SetFinished(true);
-    hint_->SetOwnerSlot(nullptr);
-    hint_ = nullptr;
+    if (CItemHint* hint = hint_.Get()) hint->SetFinished(true);
+    hint_.Reset();
 }
 
 void CEntityPlace::PlayHover(const std::string& name) {
@@ -173,7 +158,7 @@ void CEntityPlace::Update(float dt) {
     animator_->Update(dt);
     if (hovering_ && !IsMiniHintOnScreen()) hoverTime_ += dt;
     const TPoint mouse = MouseInPanel(content_);
-    if (hint_ != nullptr && !HitTest(mouse)) EndHint();
+    if (hint_.IsValid() && !HitTest(mouse)) EndHint();
     if (hoverTime_ >= kHintDelay && hovering_) {
         if (HitTest(mouse)) {
             EndHint();
@@ -181,10 +166,8 @@ void CEntityPlace::Update(float dt) {
             if (quest != nullptr) {
                 const TPoint screen = GetMousePosition();
                 auto hint = std::make_unique<CItemHint>(GetLabel(), screen.x, screen.y);
-                CItemHint* shown = hint.get();
-                shown->SetOwnerSlot(&hint_);
-                hint_ = shown;
-                // A refused effect is destroyed at once, which clears the slot again.
+                hint_.Reset(hint.get());
+                // A refused effect is destroyed at once, which empties the weak pointer again.
                 quest->AddEffect(std::move(hint));
             }
         }
@@ -194,7 +177,7 @@ void CEntityPlace::Update(float dt) {
 }
 
 void CEntityPlace::Draw() {
-    if (entity_ != nullptr) animator_->Render();
+    if (GetEntity() != nullptr) animator_->Render();
 }
 
 bool CEntityPlace::HitTest(const TPoint& point) {
@@ -203,13 +186,38 @@ bool CEntityPlace::HitTest(const TPoint& point) {
 }
 
 std::string CEntityPlace::GetLabel() const {
-    std::string key = entity_ != nullptr ? entity_->GetValue("panel_str") : std::string();
+    const CBaseEntity* entity = GetEntity();
+    std::string key = entity != nullptr ? entity->GetValue("panel_str") : std::string();
     if (key.empty()) key = name_ + "_item";
     return GetText(key);
 }
 
-void CEntityPlace::SetEntity(CBaseEntity* entity) {
-    entity_ = entity;
+std::unique_ptr<CBaseEntity> CEntityPlace::TakeEntity() {
+    shared_.Reset();
+    return std::move(owned_);
+}
+
+void CEntityPlace::DisposeEntity() {
+    std::unique_ptr<CBaseEntity> left = TakeEntity();
+    CQuest* quest = content_ != nullptr ? content_->GetQuest() : nullptr;
+    // Deleted later: the entity may be the one whose script runs now.
+    if (left != nullptr && quest != nullptr) quest->DisposeEntity(std::move(left));
+}
+
+void CEntityPlace::SetEntity(std::unique_ptr<CBaseEntity> entity) {
+    // An item the place only showed may come back handed over.
+    if (entity == nullptr || entity.get() != GetEntity()) DisposeEntity();
+    shared_.Reset();
+    owned_ = std::move(entity);
+    awaitingFirstArrival_ = false;
+}
+
+void CEntityPlace::SetSharedEntity(CBaseEntity* entity) {
+    // An item the place already holds stays as it is held.
+    if (entity != GetEntity()) {
+        DisposeEntity();
+        shared_.Reset(entity);
+    }
     awaitingFirstArrival_ = false;
 }
 
@@ -239,9 +247,8 @@ CEntityCollector::CEntityCollector(CActivePanel* content, CBaseEntity* part)
     auto* visual = new CVisual();  // owned by the result entity
     visual->CreateEntitySprite();
     SetIcon(visual);
-    auto* result = new CEntity(name_, nullptr, visual);  // owned by the collector (see the destructor)
-    result->SetValue("collector_result", "true");
-    result_ = result;
+    result_ = std::make_unique<CEntity>(name_, nullptr, visual);
+    result_->SetValue("collector_result", "true");
     if (part != nullptr) result_->SetValue("panel_str", part->GetValue("panel_str"));
     if (total_ == 0 && part != nullptr) total_ = StringToInt(part->GetValue("total_" + name_));
 
@@ -255,23 +262,18 @@ CEntityCollector::CEntityCollector(CActivePanel* content, CBaseEntity* part)
             sprite->SetSourceRect(source.left, source.top, source.right, source.bottom);
         }
     }
-    fullScale_ = content_->GetItemScale(result_);
-    stored_ = content_->GetPlaceOrigin(result_, false);
-    const TVec2 picture = PictureSize(result_);
+    fullScale_ = content_->GetItemScale(result_.get());
+    stored_ = content_->GetPlaceOrigin(result_.get(), false);
+    const TVec2 picture = PictureSize(result_.get());
     size_ = TVec2(picture.x * fullScale_, picture.y * fullScale_);
     Layout();
 }
 
-CEntityCollector::~CEntityCollector() {
-    CQuest* quest = content_ != nullptr ? content_->GetQuest() : nullptr;
-    CBaseEntity* held = quest != nullptr ? quest->GetHandEntity() : nullptr;
-    if (result_ != nullptr && result_ != entity_ && result_ != held) delete result_;
-    result_ = nullptr;
-}
+CEntityCollector::~CEntityCollector() = default;
 
 void CEntityCollector::Layout() {
     CText* counter = DynamicCast<CText>(animator_->GetModel("counter"));
-    const TVec2 picture = PictureSize(result_ != nullptr ? result_ : entity_);
+    const TVec2 picture = PictureSize(GetSavedEntity());
     const float h = static_cast<float>(content_->GetRect().Height());
     const float room = h - static_cast<float>(counterHeight_);
     float scale = 1.0f;
@@ -347,7 +349,7 @@ void CEntityCollector::SetPosition(int x, int y) {
 }
 
 void CEntityCollector::Draw() {
-    if (entity_ != nullptr || (current_ > 0 && current_ < total_)) animator_->Render();
+    if (GetEntity() != nullptr || (current_ > 0 && current_ < total_)) animator_->Render();
 }
 
 bool CEntityCollector::HasTarget(const std::string& name) const {
@@ -371,28 +373,44 @@ std::string CEntityCollector::GetLabel() const {
     return !counted.empty() ? counted : GetText(name_ + "_item");
 }
 
-void CEntityCollector::ClearEntity() {
-    // The result is forgotten with the item: from here on the hand, or whoever took the item,
-    // keeps it, and it comes back through SetEntity.
-    if (result_ == entity_) result_ = nullptr;
-    entity_ = nullptr;
+std::unique_ptr<CBaseEntity> CEntityCollector::TakeEntity() {
+    // The result leaves with the item: from here on the hand, or whoever took the item, keeps
+    // it, and it comes back through SetEntity.
+    resultIsItem_ = false;
+    return CEntityPlace::TakeEntity();
 }
 
-void CEntityCollector::SetEntity(CBaseEntity* part) {
-    if (current_ >= total_) {
-        entity_ = part;
-        awaitingFirstArrival_ = false;
-        return;
-    }
-    if (result_ == nullptr || part == nullptr) return;
+void CEntityCollector::CountPart(CBaseEntity* part) {
     if (part->GetValue("collector_result") != "true") {
         ++current_;
         SetIcon(DynamicCast<CVisual>(result_->GetVisual()));
     }
     awaitingFirstArrival_ = false;
-    if (current_ >= total_) entity_ = result_;
+    if (current_ >= total_) {
+        CEntityPlace::SetEntity(std::move(result_));
+        resultIsItem_ = true;
+    }
     part->SetValue("collector", "");
-    if (part != result_ && part != entity_) parts_.emplace_back(part);
+}
+
+void CEntityCollector::SetEntity(std::unique_ptr<CBaseEntity> part) {
+    if (current_ >= total_) {
+        CEntityPlace::SetEntity(std::move(part));
+        return;
+    }
+    if (result_ == nullptr || part == nullptr) return;
+    CountPart(part.get());
+    parts_.push_back(std::move(part));
+    Layout();
+}
+
+void CEntityCollector::SetSharedEntity(CBaseEntity* part) {
+    if (current_ >= total_) {
+        CEntityPlace::SetSharedEntity(part);
+        return;
+    }
+    if (result_ == nullptr || part == nullptr) return;
+    CountPart(part);
     Layout();
 }
 
@@ -443,22 +461,34 @@ TPoint CActivePanel::GetDropTarget(CBaseEntity* entity) {
     return p;
 }
 
-bool CActivePanel::TakeOut(CBaseEntity* entity) {
-    if (entity == nullptr) return false;
+std::unique_ptr<CBaseEntity> CActivePanel::TakeOut(CBaseEntity* entity) {
+    if (entity == nullptr) return nullptr;
     CEntityPlace* place = FindEntityPlace(entity->GetName(), false);
-    if (place == nullptr) return false;
-    place->ClearEntity();
-    return true;
+    if (place == nullptr || place->GetEntity() != entity) return nullptr;
+    return place->TakeEntity();
 }
 
-bool CActivePanel::PutBack(CBaseEntity* entity) {
+CEntityPlace* CActivePanel::ArrivalPlace(CBaseEntity* entity) {
     CEntityPlace* place = FindPlaceOf(entity);
-    if (place == nullptr) return false;
+    if (place == nullptr) return nullptr;
     CQuest* quest = GetQuest();
     if (place->IsAwaitingFirstArrival() && !QuestLoadingFlag && quest != nullptr) {
         quest->AddEffect(std::make_unique<CSoundEffect>("item_in_panel4"));
     }
-    place->SetEntity(entity);
+    return place;
+}
+
+std::unique_ptr<CBaseEntity> CActivePanel::PutBack(std::unique_ptr<CBaseEntity> entity) {
+    CEntityPlace* place = ArrivalPlace(entity.get());
+    if (place == nullptr) return entity;
+    place->SetEntity(std::move(entity));
+    return nullptr;
+}
+
+bool CActivePanel::PutBackShared(CBaseEntity* entity) {
+    CEntityPlace* place = ArrivalPlace(entity);
+    if (place == nullptr) return false;
+    place->SetSharedEntity(entity);
     return true;
 }
 
@@ -475,7 +505,7 @@ CBaseEntity* CActivePanel::GetEntity(const std::string& name) {
 bool CActivePanel::Remove(const std::string& name) {
     CEntityPlace* place = FindEntityPlace(name, true);
     if (place == nullptr) return true;
-    if (place->GetEntity() != nullptr) place->ClearEntity();
+    place->ClearEntity();
     strip_.RemovePlace(place->GetName());
     return true;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/rect.h"
+#include "foundation/safe_pointer.h"
 #include "foundation/type_identity.h"
 #include "foundation/vector.h"
 #include "screens/panel.h"
@@ -42,12 +43,20 @@ class ICollectPanel {
     // Where a picked item flies to.
     virtual TPoint GetDropTarget(CBaseEntity* entity) = 0;
     virtual bool Accepts(CBaseEntity* entity) = 0;
-    // The item leaves its place for the hand.
-    virtual bool TakeOut(CBaseEntity* entity) = 0;
-    // The item enters its place.
-    virtual bool PutBack(CBaseEntity* entity) = 0;
+    // The item leaves its place for the hand: a place that owns it hands it over; one that only
+    // shows it (its owner is elsewhere) lets it go and answers null, as does a content where no
+    // place holds that item.
+    [[nodiscard]] virtual std::unique_ptr<CBaseEntity> TakeOut(CBaseEntity* entity) = 0;
+    // The item enters its place, which owns it from then on; an item that no place takes comes
+    // back to the caller.
+    [[nodiscard]] virtual std::unique_ptr<CBaseEntity> PutBack(std::unique_ptr<CBaseEntity> entity) = 0;
+    // An item that another holder owns (a tool that both panels show, an item a list returns)
+    // enters its place without being handed over; false when no place takes it.
+    virtual bool PutBackShared(CBaseEntity* entity) = 0;
     virtual CBaseEntity* GetEntity(const std::string& name) = 0;
     virtual bool Remove(const std::string& name) = 0;
+    // Makes the place for the entity, which it only reads (the item itself arrives through
+    // PutBack).
     virtual bool Add(CBaseEntity* entity) = 0;
     virtual void Load(TXmlNode& tree) = 0;
     virtual void Save(TXmlNode& tree) = 0;
@@ -74,15 +83,16 @@ protected:
 
 class CActivePanel;
 
-// One item place of the strip. The place owns the item it holds; while the item is in the hand
-// or on its way the place is empty (and the hand's rules keep the item).
+// One item place of the strip. The place owns the item it holds, or shows an item that another
+// holder owns (a tool in both panels); while the item is in the hand or on its way the place is
+// empty.
 class CEntityPlace : public IPanelTask {
     ENGINE_TYPE(CEntityPlace, IPanelTask)
     // An empty place awaiting its first item, sized and placed for the entity's picture, with
     // the hover animations "on" (the picture grows to 1.3 times in 0.3 s) and "off" (back in
-    // 0.2 s).
+    // 0.2 s). The entity is only read.
     CEntityPlace(CActivePanel* content, CBaseEntity* entity);
-    // Ends a shown name hint; deletes the item unless it is the one in the quest's hand.
+    // Ends a shown name hint.
     ~CEntityPlace() override;
 
     // The picture's size plus the 10-pixel gap in width.
@@ -102,7 +112,7 @@ class CEntityPlace : public IPanelTask {
     bool OnMouseMove(const TPoint& point) override;
     void Save(TXmlNode&) override {}
     void Restore(TXmlNode&) override {}
-    bool IsTaken() const override { return entity_ == nullptr; }
+    bool IsTaken() const override { return GetEntity() == nullptr; }
     bool IsAnimating() const override { return false; }
     void Show() override {}
     void Hide() override {}
@@ -113,38 +123,49 @@ class CEntityPlace : public IPanelTask {
     // The item's caption: the string table's text of its value "panel_str", else of its name
     // followed by "_item".
     virtual std::string GetLabel() const;
-    // The place lets its item go (the item itself is not deleted).
-    virtual void ClearEntity() { entity_ = nullptr; }
-    virtual void SetEntity(CBaseEntity* entity);
+    // The place empties: an item it owns is handed over, one it only shows is forgotten (null).
+    [[nodiscard]] virtual std::unique_ptr<CBaseEntity> TakeEntity();
+    // The place empties; an item it owns is disposed of.
+    void ClearEntity() { DisposeEntity(); }
+    // The place takes the item and owns it; an item it held before is disposed of.
+    virtual void SetEntity(std::unique_ptr<CBaseEntity> entity);
+    // The place shows an item that another holder owns.
+    virtual void SetSharedEntity(CBaseEntity* entity);
 
-    CBaseEntity* GetEntity() const { return entity_; }
+    CBaseEntity* GetEntity() const { return owned_ != nullptr ? owned_.get() : shared_.Get(); }
+    bool OwnsEntity(const CBaseEntity* entity) const { return entity != nullptr && owned_.get() == entity; }
     bool IsAwaitingFirstArrival() const { return awaitingFirstArrival_; }
     float GetScale() const { return scale_; }
     TVec2 GetPictureSize() const { return size_; }
     bool IsHovering() const { return hovering_; }
     float GetHoverTime() const { return hoverTime_; }
     // The name hint on screen, or null.
-    CItemHint* GetHint() const { return hint_; }
+    CItemHint* GetHint() const { return hint_.Get(); }
 
 protected:
     // For a collector, which builds its own animator.
     CEntityPlace(CActivePanel* content, const std::string& name);
     // Whether a hover shows the picture grown: a place with an item, a collector always.
-    virtual bool CanHover() const { return entity_ != nullptr; }
+    virtual bool CanHover() const { return GetEntity() != nullptr; }
     // Ends and forgets a shown hint.
     void EndHint();
     // Plays "on" or "off" from the current size: the first key takes the multiplier's value,
     // the last key's time follows from it.
     void PlayHover(const std::string& name);
+    // Empties the place and gives an item it owned to the quest to delete at its next update
+    // (deleted here without a quest).
+    void DisposeEntity();
 
     CActivePanel* content_;
-    CBaseEntity* entity_ = nullptr;  // owned while set (see the destructor)
+    // The item: owned, or shown while another holder owns it.
+    std::unique_ptr<CBaseEntity> owned_;
+    TSafePointer<CBaseEntity*> shared_;
     TVec2 size_;
     float scale_ = 1.0f;
     float hoverTime_ = 0.0f;
     bool hovering_ = false;
     bool awaitingFirstArrival_ = true;
-    CItemHint* hint_ = nullptr;  // owned by the quest's effect list
+    TSafePointer<CItemHint*> hint_;  // owned by the quest's effect list
 };
 
 // A place that gathers an item in parts: it counts the parts of its group as they arrive
@@ -153,10 +174,9 @@ protected:
 // like a plain place. Its name is the group; it matches every name that contains the group.
 class CEntityCollector : public CEntityPlace {
     ENGINE_TYPE(CEntityCollector, CEntityPlace)
-    // For the first part of a group (its value "collector" names the group).
+    // For the first part of a group (its value "collector" names the group), which is only
+    // read.
     CEntityCollector(CActivePanel* content, CBaseEntity* part);
-    // The result and the gathered parts go with the collector, unless the result is the
-    // place's item (the place's rule) or in the quest's hand.
     ~CEntityCollector() override;
 
     // Moves the place, its picture and its completed position by the change.
@@ -171,17 +191,24 @@ class CEntityCollector : public CEntityPlace {
     // "_item", else of group + "_item".
     std::string GetLabel() const override;
     // The item leaves, and the collector forgets its result.
-    void ClearEntity() override;
-    // A part raises the count and renews the icon; the part that completes the count makes the
-    // result the place's item. Complete, the collector takes an item as a plain place does.
-    void SetEntity(CBaseEntity* part) override;
+    std::unique_ptr<CBaseEntity> TakeEntity() override;
+    // A part raises the count, renews the icon and stays with the collector; the part that
+    // completes the count makes the result the place's item. Complete, the collector takes an
+    // item as a plain place does.
+    void SetEntity(std::unique_ptr<CBaseEntity> part) override;
+    // As SetEntity, but a part that another holder owns is counted and left to that holder.
+    void SetSharedEntity(CBaseEntity* part) override;
 
     int GetCurrent() const { return current_; }
     int GetTotal() const { return total_; }
-    CBaseEntity* GetResult() const { return result_; }
+    // The finished item, until it first leaves the place as its item.
+    CBaseEntity* GetResult() const {
+        if (result_ != nullptr) return result_.get();
+        return resultIsItem_ ? GetEntity() : nullptr;
+    }
     const std::string& GetGroup() const { return name_; }
     // The entity that the inventory saves: the result, else the item.
-    CBaseEntity* GetSavedEntity() const { return result_ != nullptr ? result_ : entity_; }
+    CBaseEntity* GetSavedEntity() const { return GetResult() != nullptr ? GetResult() : GetEntity(); }
 
 protected:
     bool CanHover() const override { return true; }
@@ -191,10 +218,15 @@ private:
     void SetIcon(CVisual* visual);
     // The picture, the counter and the handles for the count.
     void Layout();
+    // Counts a part that arrives while the collector is incomplete; the part that completes the
+    // count makes the result the place's item.
+    void CountPart(CBaseEntity* part);
 
     int current_ = 0;
     int total_ = 0;
-    CBaseEntity* result_ = nullptr;  // owned unless it is the place's item or in the hand
+    // The finished item while it is not the place's item.
+    std::unique_ptr<CBaseEntity> result_;
+    bool resultIsItem_ = false;
     // The parts gathered so far; they live as long as the collector, since the flight or load
     // that delivered one may still use it after the hand-over.
     std::vector<std::unique_ptr<CBaseEntity>> parts_;
@@ -213,13 +245,18 @@ class CActivePanel : public ICollectPanel {
     // x kept inside the content rectangle.
     TPoint GetDropTarget(CBaseEntity* entity) override;
     bool Accepts(CBaseEntity*) override { return true; }
-    bool TakeOut(CBaseEntity* entity) override;
+    // Only from a place whose item is that entity.
+    std::unique_ptr<CBaseEntity> TakeOut(CBaseEntity* entity) override;
     // Puts the entity into its place (the place owns it from then on); the first arrival in a
-    // new place plays "item_in_panel4" unless a quest is loading. False when it has no place.
-    bool PutBack(CBaseEntity* entity) override;
+    // new place plays "item_in_panel4" unless a quest is loading. The entity comes back when it
+    // has no place.
+    std::unique_ptr<CBaseEntity> PutBack(std::unique_ptr<CBaseEntity> entity) override;
+    bool PutBackShared(CBaseEntity* entity) override;
     // The item of the named place; when that place is empty, the hand's entity if it has the
     // name; null when no place matches.
     CBaseEntity* GetEntity(const std::string& name) override;
+    // The place leaves the strip; an item it still owns goes to the quest to delete at its next
+    // update.
     bool Remove(const std::string& name) override;
     // A new empty place for the entity unless one of its name (or its group's) exists: a
     // collector when the entity has a value "collector", else a plain place.
@@ -255,6 +292,8 @@ private:
     // By the entity's name, then by its value "collector".
     CEntityPlace* FindPlaceOf(CBaseEntity* entity) const;
     TPoint PlacePoint(const std::string& name) const;
+    // The place for an arriving item, whose first arrival plays its sound; null without one.
+    CEntityPlace* ArrivalPlace(CBaseEntity* entity);
 
     TPanel strip_;
     bool busy_ = false;

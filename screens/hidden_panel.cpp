@@ -91,16 +91,20 @@ void CHiddenPanel::AddTool(const std::string& name) {
     IView* found = nullptr;
     auto* entity = DynamicCast<CEntity>(quest->FindEntityOrVisual(name, found));
     if (entity == nullptr) return;
-    // The place owns the item it holds: an entity that a view still lists leaves that list,
-    // so that the view and the place never both delete it.
+    // An entity that a view still lists leaves that list for the place, which owns it from then
+    // on; any other (the inventory's tool) stays with its owner and is only shown here.
+    std::unique_ptr<CBaseEntity> owned;
     if (IView* view = entity->GetView()) {
-        if (std::unique_ptr<CBaseEntity> owned = view->RemoveEntity(entity)) {
-            owned.release();
-            entity->SetView(nullptr);
-        }
+        owned = view->RemoveEntity(entity);
+        if (owned != nullptr) entity->SetView(nullptr);
     }
     strip->Add(entity);
-    strip->PutBack(entity);
+    if (owned == nullptr) {
+        strip->PutBackShared(entity);
+        return;
+    }
+    // A tool the strip refuses is kept by the quest rather than lost.
+    quest->KeepEntity(strip->PutBack(std::move(owned)));
 }
 
 void CHiddenPanel::Collect(const std::string& name) {

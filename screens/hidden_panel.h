@@ -36,7 +36,8 @@ public:
     void SetHogList(CHogContent* list) { hogList_ = list; }
     CHogContent* GetHogList() const { return hogList_; }
     // Hands the named entity to the tool place, at once and without a flight; names that are no
-    // entity do nothing. An entity taken from a view leaves the view's list (the place owns it).
+    // entity do nothing. An entity taken from a view leaves the view's list (the place owns it);
+    // any other stays with its owner (the inventory's place) and is only shown.
     void AddTool(const std::string& name);
     // "collect_" + name to every task of the attached list.
     void Collect(const std::string& name);

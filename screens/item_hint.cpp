@@ -25,9 +25,7 @@ CItemHint::CItemHint(const std::string& text, int x, int y)
     animator_->SetAnimation("show");
 }
 
-CItemHint::~CItemHint() {
-    if (slot_ != nullptr && *slot_ == this) *slot_ = nullptr;
-}
+CItemHint::~CItemHint() = default;
 
 void CItemHint::Update(float dt) { animator_->Update(dt); }
 

@@ -7,15 +7,16 @@
 //
 // One name per virtual slot across the panel family:
 // - a content (ICollectPanel): GetDropTarget (where a picked item flies), Accepts, TakeOut (an
-//   item leaves its place for the hand), PutBack (an item enters its place), GetEntity (the item
-//   of a named place), Remove, Add, FindPlace (the entry of a name), GetOrigin (the scroll
-//   offset) and ScrollToEnd; each content keeps its own behaviour behind the shared name (the
-//   task list answers FindPlace with the first task that targets the name, also reachable as
-//   CStaticPanel::FindTask);
+//   item leaves its place for the hand, handed over by a place that owned it), PutBack (an item
+//   is handed to its place), PutBackShared (an item another holder owns is shown in its place),
+//   GetEntity (the item of a named place), Remove, Add, FindPlace (the entry of a name),
+//   GetOrigin (the scroll offset) and ScrollToEnd; each content keeps its own behaviour behind
+//   the shared name (the task list answers FindPlace with the first task that targets the name,
+//   also reachable as CStaticPanel::FindTask);
 // - an entry (IPanelTask): GetSize, Restore, IsTaken (a strip place: it holds no item),
 //   IsAnimating, Show, Hide, IsOpen, Collect and HasTarget (a strip place: its name matches);
 // - a mover (TPanel::IPlaceMover, TSimpleMover, TPlaceMover in screens/panel_mover.h): MoveBy
-//   (glide), ShiftBy (at once), Release (the place lets its item go and is deleted),
+//   (glide), ShiftBy (at once), Release (the place empties and is deleted),
 //   SetPositionNow, GetSize, GetFrom, GetTo, GetTarget (the place or strip it owns), Matches,
 //   IsTaken; the strip's own lookups are FindPlace (by name), PlaceAt (by point) and MoveAll
 //   (shift every place).
@@ -56,7 +57,7 @@ public:
         virtual TVec2 GetTo() const { return to_; }
         virtual TPoint GetPosition() const = 0;
         virtual void SetPosition(int x, int y) = 0;
-        // The place lets its item go and is deleted.
+        // The place empties and is deleted.
         virtual void Release() = 0;
         virtual bool Matches(const std::string&) const { return false; }
         virtual bool OnMouseDown(const TPoint&) { return true; }

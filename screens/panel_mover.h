@@ -161,7 +161,7 @@ class TPlaceMover : public TSimpleMover<T> {
     void Draw() override {
         if (T* place = this->GetTarget()) place->Draw();
     }
-    // The place lets its item go, then it is deleted.
+    // The place empties (an item it still owns is disposed of), then it is deleted.
     void Release() override {
         if (T* place = this->GetTarget()) place->ClearEntity();
         TSimpleMover<T>::Release();

@@ -18,6 +18,10 @@ bool CStaticPanel::Remove(const std::string& name) {
     return true;
 }
 
+std::unique_ptr<CBaseEntity> CStaticPanel::TakeOut(CBaseEntity*) { return nullptr; }
+
+std::unique_ptr<CBaseEntity> CStaticPanel::PutBack(std::unique_ptr<CBaseEntity> entity) { return entity; }
+
 IVisualTask* CStaticPanel::CreateTask(TXmlNode&) { return nullptr; }
 
 void CStaticPanel::Load(TXmlNode& element) {
@@ -42,7 +46,7 @@ void CStaticPanel::Load(TXmlNode& element) {
     std::vector<TSafePointer<CBaseEntity*>> returned;
     returned.swap(returned_);
     for (auto& entity : returned)
-        if (CBaseEntity* alive = entity.Get()) PutBack(alive);
+        if (CBaseEntity* alive = entity.Get()) PutBackShared(alive);
 }
 
 void CStaticPanel::AddReturnedEntity(CBaseEntity* entity) { returned_.emplace_back(entity); }

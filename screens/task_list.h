@@ -24,16 +24,18 @@ class CStaticPanel : public ICollectPanel {
     TPoint GetDropTarget(CBaseEntity*) override { return TPoint(0, 0); }
     // A shown task targets the entity's name.
     bool Accepts(CBaseEntity* entity) override;
-    bool TakeOut(CBaseEntity*) override { return true; }
-    bool PutBack(CBaseEntity*) override { return false; }
+    // A list holds no item: nothing to hand over, and every item is refused.
+    std::unique_ptr<CBaseEntity> TakeOut(CBaseEntity*) override;
+    std::unique_ptr<CBaseEntity> PutBack(std::unique_ptr<CBaseEntity> entity) override;
+    bool PutBackShared(CBaseEntity*) override { return false; }
     CBaseEntity* GetEntity(const std::string&) override { return nullptr; }
     // The first shown task of that name is hidden to be replaced, when a waiting task can take
     // its place; false when no shown task has the name.
     bool Remove(const std::string& name) override;
     bool Add(CBaseEntity*) override { return true; }
     // Replaces the list: each child element that makes a task becomes a shown task; the children
-    // of a "CASH" element become waiting tasks. Then every returned entity is offered to PutBack
-    // and the returned list is emptied.
+    // of a "CASH" element become waiting tasks. Then every returned entity is offered to
+    // PutBackShared and the returned list is emptied.
     void Load(TXmlNode& element) override;
     // One child per open shown task, named after its kind, in list order.
     void Save(TXmlNode& element) override;
@@ -64,8 +66,8 @@ class CStaticPanel : public ICollectPanel {
     // The top-left for a task of that size at the end of the row, centred vertically.
     TPoint NextPosition(const TVec2& size) const;
     void SetRefill(bool refill) { refill_ = refill; }
-    // An entity for the next Load to offer back to the list (PutBack), which then forgets it.
-    // Not owned.
+    // An entity for the next Load to offer back to the list (PutBackShared), which then forgets
+    // it. Not owned.
     void AddReturnedEntity(CBaseEntity* entity);
     const std::vector<TSafePointer<CBaseEntity*>>& GetReturnedEntities() const { return returned_; }
 

@@ -198,6 +198,52 @@ TEST_F(EntityCommandsTest, TheHandTakesAnItemFromItsPlaceAndPutsItBack) {
     EXPECT_EQ(Strip()->GetEntity("key"), key_);
 }
 
+// Ending the quest deletes every item once: one in its place, a collector's result in its place
+// and a collector's result in the hand.
+TEST_F(EntityCommandsTest, EndingTheQuestDeletesEachItemOnceWhereverItIs) {
+    for (const char* id : {"gem", "orb"}) {
+        CEntity* part = AddItem(id, 500, 500, 40, 20);
+        part->SetValue("collector", std::string(id) + "s");
+        part->SetValue("total_" + std::string(id) + "s", "1");
+    }
+    Script("AddItem('key') AddItem('gem') AddItem('orb')");
+    auto* gems = DynamicCast<CEntityCollector>(Strip()->FindPlace("gems"));
+    auto* orbs = DynamicCast<CEntityCollector>(Strip()->FindPlace("orbs"));
+    ASSERT_NE(gems, nullptr);
+    ASSERT_NE(orbs, nullptr);
+    ASSERT_NE(gems->GetResult(), nullptr);
+    EXPECT_EQ(gems->GetEntity(), gems->GetResult());
+    CBaseEntity* orb = orbs->GetResult();
+    ASSERT_NE(orb, nullptr);
+    std::vector<TSafePointer<CBaseEntity*>> items{key_, gems->GetResult(), orb, quest_->FindEntity("gem"),
+                                                  quest_->FindEntity("orb")};
+    quest_->TakeToHand(orb);
+    EXPECT_EQ(quest_->GetHandEntity(), orb);
+    EXPECT_TRUE(orbs->IsTaken());
+    EXPECT_EQ(quest_->GetHandName(), "orbs");
+    quest_.reset();
+    for (const auto& item : items) EXPECT_EQ(item.Get(), nullptr);
+}
+
+// Destroying the hand deletes an item the quest keeps; one that another holder owns (the
+// medallion of the soul catcher) only leaves the hand.
+TEST_F(EntityCommandsTest, DestroyingTheHandDeletesOnlyWhatTheQuestKeeps) {
+    Script("AddItem('key')");
+    quest_->TakeToHand(key_);
+    TSafePointer<CBaseEntity*> key(key_);
+    quest_->DestroyHand();
+    EXPECT_EQ(quest_->GetHandEntity(), nullptr);
+    EXPECT_EQ(key.Get(), nullptr);
+
+    auto medallion = std::make_unique<CEntity>("medallion", nullptr, nullptr);
+    TSafePointer<CBaseEntity*> alive(medallion.get());
+    quest_->SetHandEntity(medallion.get());
+    quest_->DestroyHand();
+    quest_->Update(0.0f);
+    EXPECT_EQ(quest_->GetHandEntity(), nullptr);
+    EXPECT_EQ(alive.Get(), medallion.get());
+}
+
 TEST_F(EntityCommandsTest, ACatchTakesASceneObjectIntoTheHandAndTheHeldItemDoesNotVanish) {
     Script("AddItem('key')");
     quest_->TakeToHand(key_);

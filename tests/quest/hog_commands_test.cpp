@@ -86,6 +86,42 @@ TEST_F(HogCommandsTest, EachCommandChangesWhatItIsForAndADryRunChangesNothing) {
     QuitQuest(quest);
 }
 
+// The key is a tool of both panels: one place owns it, the other only shows it, and it is
+// deleted once when the quest ends while it is in the hand, wherever the hand took it from.
+class HogToolTest : public HogCommandsTest {
+protected:
+    // The game ends with the key in the hand, taken from the current panel of the view: the
+    // tool place or the inventory.
+    void EndWithTheToolInTheHand(const std::string& view, bool fromTools) {
+        CQuest* quest = StartGame();
+        Frames(2);
+        ICollectPanel* tools = quest->GetHiddenPanel()->GetContent();
+        ICollectPanel* inventory = quest->GetInventoryPanel()->GetContent();
+        CBaseEntity* key = tools->GetEntity("key");
+        ASSERT_NE(key, nullptr);
+        ASSERT_EQ(inventory->GetEntity("key"), key);
+        auto* toolPlace = DynamicCast<CEntityPlace>(tools->FindPlace("key"));
+        auto* inventoryPlace = DynamicCast<CEntityPlace>(inventory->FindPlace("key"));
+        ASSERT_NE(toolPlace, nullptr);
+        ASSERT_NE(inventoryPlace, nullptr);
+        EXPECT_NE(toolPlace->OwnsEntity(key), inventoryPlace->OwnsEntity(key));
+        TSafePointer<CBaseEntity*> alive(key);
+        quest->SetCurrentView(quest->FindView(view));
+        ICollectPanel* current = quest->GetCurrentContent();
+        ASSERT_EQ(current, fromTools ? tools : inventory);
+        quest->TakeToHand(key);
+        EXPECT_EQ(quest->GetHandEntity(), key);
+        EXPECT_TRUE((current == tools ? toolPlace : inventoryPlace)->IsTaken());
+        EXPECT_EQ((current == tools ? inventory : tools)->GetEntity("key"), key);
+        QuitQuest(quest);
+        EXPECT_EQ(alive.Get(), nullptr);
+    }
+};
+
+TEST_F(HogToolTest, TakenFromTheToolPlace) { EndWithTheToolInTheHand("cellar", true); }
+
+TEST_F(HogToolTest, TakenFromTheInventory) { EndWithTheToolInTheHand("store", false); }
+
 TEST_F(HogCommandsTest, GetCurHogIsEmptyOutsideAHiddenObjectScene) {
     CQuest* quest = StartGame();
     Frames(2);

@@ -25,10 +25,11 @@ protected:
     }
     // A new entity put into a new place; the place owns it.
     CEntity* Carry(const std::string& id) {
-        auto* entity = new CEntity(id, nullptr, nullptr);
-        EXPECT_TRUE(content_.Add(entity));
-        EXPECT_TRUE(content_.PutBack(entity));
-        return entity;
+        auto entity = std::make_unique<CEntity>(id, nullptr, nullptr);
+        CEntity* carried = entity.get();
+        EXPECT_TRUE(content_.Add(carried));
+        EXPECT_EQ(content_.PutBack(std::move(entity)), nullptr);
+        return carried;
     }
 
     IPanel panel_{nullptr};
@@ -40,9 +41,15 @@ TEST_F(ActivePanelTest, AnEntityOfAKnownNameAddsNoPlaceAndUnknownOnesAreRefused)
     CEntity twin("key", nullptr, nullptr);
     content_.Add(&twin);
     EXPECT_EQ(content_.GetPlaceCount(), 1);
-    CEntity stranger("stranger", nullptr, nullptr);
-    EXPECT_FALSE(content_.PutBack(&stranger));
-    EXPECT_FALSE(content_.TakeOut(&stranger));
+    // A refused item comes back to the caller.
+    auto stranger = std::make_unique<CEntity>("stranger", nullptr, nullptr);
+    CEntity* offered = stranger.get();
+    std::unique_ptr<CBaseEntity> back = content_.PutBack(std::move(stranger));
+    EXPECT_EQ(back.get(), offered);
+    EXPECT_FALSE(content_.PutBackShared(offered));
+    EXPECT_EQ(content_.TakeOut(offered), nullptr);
+    // Only the place's own item leaves it.
+    EXPECT_EQ(content_.TakeOut(&twin), nullptr);
     EXPECT_EQ(content_.GetEntity("key"), key);
     EXPECT_EQ(content_.GetEntity("stranger"), nullptr);
 }
@@ -52,20 +59,47 @@ TEST_F(ActivePanelTest, TakingOutEmptiesThePlaceAndPuttingBackFillsIt) {
     auto* place = DynamicCast<CEntityPlace>(content_.FindPlace("key"));
     ASSERT_NE(place, nullptr);
     EXPECT_FALSE(place->IsAwaitingFirstArrival());
-    EXPECT_TRUE(content_.TakeOut(key));
+    std::unique_ptr<CBaseEntity> taken = content_.TakeOut(key);
+    EXPECT_EQ(taken.get(), key);
     EXPECT_TRUE(place->IsTaken());
-    EXPECT_FALSE(content_.TakeOut(key));  // an empty place has nothing to give
+    EXPECT_EQ(content_.TakeOut(key), nullptr);  // an empty place has nothing to give
     // No hand: the empty place answers no entity.
     EXPECT_EQ(content_.GetEntity("key"), nullptr);
-    EXPECT_TRUE(content_.PutBack(key));
+    EXPECT_EQ(content_.PutBack(std::move(taken)), nullptr);
     EXPECT_EQ(place->GetEntity(), key);
+    EXPECT_TRUE(place->OwnsEntity(key));
+}
+
+// A place that only shows an item another holder owns lets it go without deleting it, also when
+// the place leaves the strip, and forgets an item deleted under it.
+TEST_F(ActivePanelTest, ASharedItemStaysWithItsOwner) {
+    auto tool = std::make_unique<CEntity>("tool", nullptr, nullptr);
+    content_.Add(tool.get());
+    EXPECT_TRUE(content_.PutBackShared(tool.get()));
+    auto* place = DynamicCast<CEntityPlace>(content_.FindPlace("tool"));
+    ASSERT_NE(place, nullptr);
+    EXPECT_EQ(place->GetEntity(), tool.get());
+    EXPECT_FALSE(place->OwnsEntity(tool.get()));
+    EXPECT_EQ(content_.TakeOut(tool.get()), nullptr);
+    EXPECT_TRUE(place->IsTaken());
+    EXPECT_TRUE(content_.PutBackShared(tool.get()));
+    tool.reset();
+    EXPECT_EQ(place->GetEntity(), nullptr);
+
+    auto lamp = std::make_unique<CEntity>("lamp", nullptr, nullptr);
+    content_.Add(lamp.get());
+    content_.PutBackShared(lamp.get());
+    EXPECT_TRUE(content_.Remove("lamp"));
+    for (int frame = 0; frame < 30 && content_.GetPlaceCount() > 1; ++frame) content_.Update(0.1f);
+    EXPECT_EQ(content_.GetPlaceCount(), 1);
+    EXPECT_EQ(lamp->GetName(), "lamp");
 }
 
 TEST_F(ActivePanelTest, TheInventoryIsSavedInStripOrderSkippingEmptyPlaces) {
     Carry("key");
     CEntity* lamp = Carry("lamp");
     Carry("rope");
-    content_.TakeOut(lamp);
+    std::unique_ptr<CBaseEntity> held = content_.TakeOut(lamp);
     TXmlNode tree("PANEL");
     content_.Save(tree);
     tree.Finalize();
@@ -73,7 +107,7 @@ TEST_F(ActivePanelTest, TheInventoryIsSavedInStripOrderSkippingEmptyPlaces) {
     TXmlNode* child = nullptr;
     while (tree.NextChild(child)) ids.push_back(child->GetName() + ":" + child->GetAttribute("id"));
     EXPECT_EQ(ids, (std::vector<std::string>{"ENTITY:key", "ENTITY:rope"}));
-    content_.PutBack(lamp);
+    EXPECT_EQ(content_.PutBack(std::move(held)), nullptr);
 }
 
 TEST_F(ActivePanelTest, RemovingAPlaceClosesTheGapAndItLeavesOnTheNextUpdate) {
@@ -120,21 +154,22 @@ TEST_F(ActivePanelTest, AClickTakesAtMostOneItemPerFrame) {
 namespace {
 
 // A collector of group "key" that needs three parts.
-CEntity* Part(const std::string& id) {
-    auto* part = new CEntity(id, nullptr, nullptr);
+std::unique_ptr<CEntity> Part(const std::string& id) {
+    auto part = std::make_unique<CEntity>(id, nullptr, nullptr);
     part->SetValue("collector", "key");
     part->SetValue("total_key", "3");
     return part;
 }
 
 TEST_F(ActivePanelTest, ACollectorCountsItsPartsAndHoldsTheResultOnceComplete) {
-    CEntity* first = Part("key_part1");
+    std::unique_ptr<CEntity> firstPart = Part("key_part1");
+    CEntity* first = firstPart.get();
     content_.Add(first);
     // Later parts of the group, and every name that contains it, find the same place.
-    CEntity* second = Part("key_part2");
-    content_.Add(second);
-    CEntity* third = Part("monkey");
-    content_.Add(third);
+    std::unique_ptr<CEntity> second = Part("key_part2");
+    content_.Add(second.get());
+    std::unique_ptr<CEntity> third = Part("monkey");
+    content_.Add(third.get());
     EXPECT_EQ(content_.GetPlaceCount(), 1);
     auto* collector = DynamicCast<CEntityCollector>(content_.FindPlace("key"));
     ASSERT_NE(collector, nullptr);
@@ -142,14 +177,14 @@ TEST_F(ActivePanelTest, ACollectorCountsItsPartsAndHoldsTheResultOnceComplete) {
     EXPECT_EQ(content_.FindPlace("ke"), nullptr);
     EXPECT_EQ(collector->GetTotal(), 3);
 
-    EXPECT_TRUE(content_.PutBack(first));
+    EXPECT_EQ(content_.PutBack(std::move(firstPart)), nullptr);
     EXPECT_EQ(collector->GetCurrent(), 1);
     EXPECT_EQ(first->GetValue("collector"), "");
     // Incomplete, the place counts as empty: nothing to take into the hand.
     EXPECT_TRUE(collector->IsTaken());
-    EXPECT_FALSE(content_.TakeOut(first));
+    EXPECT_EQ(content_.TakeOut(first), nullptr);
     // A part flies to the collector's own place.
-    EXPECT_EQ(content_.GetDropTarget(second).x, collector->GetPosition().x);
+    EXPECT_EQ(content_.GetDropTarget(second.get()).x, collector->GetPosition().x);
 
     // Saved while incomplete: the result carries the count.
     Carry("lamp");
@@ -163,8 +198,8 @@ TEST_F(ActivePanelTest, ACollectorCountsItsPartsAndHoldsTheResultOnceComplete) {
                         child->GetAttribute("collector") + ":" + child->GetAttribute("total_key"));
     EXPECT_EQ(saved, (std::vector<std::string>{"key:1:key:3", "lamp:::"}));
 
-    content_.PutBack(second);
-    content_.PutBack(third);
+    EXPECT_EQ(content_.PutBack(std::move(second)), nullptr);
+    EXPECT_EQ(content_.PutBack(std::move(third)), nullptr);
     EXPECT_EQ(collector->GetCurrent(), 3);
     ASSERT_NE(collector->GetEntity(), nullptr);
     EXPECT_EQ(collector->GetEntity(), collector->GetResult());
@@ -173,17 +208,19 @@ TEST_F(ActivePanelTest, ACollectorCountsItsPartsAndHoldsTheResultOnceComplete) {
     EXPECT_EQ(content_.GetEntity("key"), collector->GetResult());
     // Complete, the result goes to the hand and comes back like a plain item.
     CBaseEntity* result = collector->GetEntity();
-    EXPECT_TRUE(content_.TakeOut(result));
+    std::unique_ptr<CBaseEntity> held = content_.TakeOut(result);
+    EXPECT_EQ(held.get(), result);
     EXPECT_TRUE(collector->IsTaken());
-    EXPECT_TRUE(content_.PutBack(result));
+    EXPECT_EQ(collector->GetResult(), nullptr);
+    EXPECT_EQ(content_.PutBack(std::move(held)), nullptr);
     EXPECT_EQ(collector->GetEntity(), result);
     EXPECT_EQ(collector->GetCurrent(), 3);
 }
 
 TEST_F(ActivePanelTest, ASavedIncompleteCollectorComesBackWithItsCount) {
-    CEntity* first = Part("key_part1");
-    content_.Add(first);
-    content_.PutBack(first);
+    std::unique_ptr<CEntity> first = Part("key_part1");
+    content_.Add(first.get());
+    EXPECT_EQ(content_.PutBack(std::move(first)), nullptr);
     TXmlNode tree("PANEL");
     content_.Save(tree);
     tree.Finalize();
@@ -194,11 +231,11 @@ TEST_F(ActivePanelTest, ASavedIncompleteCollectorComesBackWithItsCount) {
     IPanel panel(nullptr);
     CActivePanel restored(&panel);
     restored.SetRect(TRect(100, 600, 800, 680));
-    auto* entity = new CEntity("key", nullptr, nullptr);
+    auto entity = std::make_unique<CEntity>("key", nullptr, nullptr);
     for (const char* key : {"cur", "collector", "total_key", "collector_result"})
         entity->SetValue(key, child->GetAttribute(key));
-    restored.Add(entity);
-    EXPECT_TRUE(restored.PutBack(entity));
+    restored.Add(entity.get());
+    EXPECT_EQ(restored.PutBack(std::move(entity)), nullptr);
     auto* collector = DynamicCast<CEntityCollector>(restored.FindPlace("key"));
     ASSERT_NE(collector, nullptr);
     EXPECT_EQ(collector->GetCurrent(), 1);
@@ -224,7 +261,7 @@ TEST_F(ActivePanelTest, APlaceGrowsWhileTheMouseIsOnItAndShrinksWhenItLeaves) {
     for (int i = 0; i < 5; ++i) place->Update(0.1f);
     EXPECT_FLOAT_EQ(animator->GetFloat("scale.mult"), 1.0f);
     // An empty place does not grow.
-    content_.TakeOut(place->GetEntity());
+    std::unique_ptr<CBaseEntity> held = content_.TakeOut(place->GetEntity());
     content_.OnMouseMove(inside);
     EXPECT_EQ(animator->GetCurrentAnimationName(), "off");
     EXPECT_FALSE(place->IsHovering());
@@ -237,9 +274,9 @@ TEST(EntityPlaceHint, TheNameShowsAfterTheMouseRestsAndEndsWhenItLeaves) {
     panel.SetPosition(0, 0);
     CActivePanel content(&panel);
     content.SetRect(TRect(100, 600, 800, 680));
-    auto* key = new CEntity("key", nullptr, nullptr);
-    content.Add(key);
-    content.PutBack(key);
+    auto key = std::make_unique<CEntity>("key", nullptr, nullptr);
+    content.Add(key.get());
+    EXPECT_EQ(content.PutBack(std::move(key)), nullptr);
     auto* place = DynamicCast<CEntityPlace>(content.FindPlace("key"));
     ASSERT_NE(place, nullptr);
     const std::size_t before = quest.GetEffects().size();

@@ -191,13 +191,13 @@ TEST(PanelMoverTest, APlaceRemovedDuringItsGlideLeavesTheStripOnceItStops) {
     IPanel panel(nullptr);
     CActivePanel content(&panel);
     content.SetRect(TRect(100, 600, 800, 680));
-    // The key's place owns it; the lamp leaves the strip without being deleted by it.
-    auto* key = new CEntity("key", nullptr, nullptr);
+    // The key's place owns it; the lamp's only shows it and leaves the strip without deleting it.
+    auto key = std::make_unique<CEntity>("key", nullptr, nullptr);
     auto lampEntity = std::make_unique<CEntity>("lamp", nullptr, nullptr);
-    for (CEntity* entity : {key, lampEntity.get()}) {
-        content.Add(entity);
-        content.PutBack(entity);
-    }
+    content.Add(key.get());
+    EXPECT_EQ(content.PutBack(std::move(key)), nullptr);
+    content.Add(lampEntity.get());
+    content.PutBackShared(lampEntity.get());
     TPanel& strip = content.GetStrip();
     TPanel::IPlaceMover* lamp = strip.FindPlace("lamp", true);
     ASSERT_NE(lamp, nullptr);

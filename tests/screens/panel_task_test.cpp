@@ -141,9 +141,9 @@ TEST_F(TaskListTest, SavingWritesTheOpenShownTasksInTheirKindAndFindTaskUsesTheT
 class ReturningList : public CStaticPanel {
 public:
     using CStaticPanel::CStaticPanel;
-    bool PutBack(CBaseEntity* entity) override {
+    bool PutBackShared(CBaseEntity* entity) override {
         offered += entity->GetName() + ";";
-        return CStaticPanel::PutBack(entity);
+        return CStaticPanel::PutBackShared(entity);
     }
     std::string offered;
 };

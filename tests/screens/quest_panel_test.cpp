@@ -77,10 +77,11 @@ protected:
         auto* visual = new CVisual();
         visual->CreateEntitySprite();
         visual->SetTexture(GetAtlas("assets/dialogs/panel/")->FindItem("item"), "icon!" + id, "entity");
-        auto* entity = new CEntity(id, nullptr, visual);
-        panel_->GetStrip()->Add(entity);
-        panel_->GetStrip()->PutBack(entity);
-        return entity;
+        auto entity = std::make_unique<CEntity>(id, nullptr, visual);
+        CEntity* carried = entity.get();
+        panel_->GetStrip()->Add(carried);
+        EXPECT_EQ(panel_->GetStrip()->PutBack(std::move(entity)), nullptr);
+        return carried;
     }
     void Run(float seconds, float step = 0.05f) {
         for (float t = 0.0f; t < seconds; t += step) panel_->Update(step);
@@ -263,10 +264,10 @@ TEST_F(QuestInventoryTest, ASavedInventoryComesBackInItsOrderWithItsValues) {
     CQuest* quest = LoadQuest();
     CActivePanel* strip = quest->GetInventoryPanel()->GetStrip();
     for (const char* id : {"rope", "key", "lamp"}) {
-        auto* item = new CEntity(id, nullptr, nullptr);
+        auto item = std::make_unique<CEntity>(id, nullptr, nullptr);
         item->SetValue("panel_str", std::string(id) + "_caption");
-        strip->Add(item);
-        strip->PutBack(item);
+        strip->Add(item.get());
+        EXPECT_EQ(strip->PutBack(std::move(item)), nullptr);
     }
     // The held item goes back to its place before the save.
     quest->SaveState();
