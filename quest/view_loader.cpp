@@ -113,10 +113,10 @@ void CView::CreateBackground() {
     if (!back.empty() && front == nullptr)
         LogErrorOnce("The view " + QuoteLoggedName(GetName()) + " names the background picture " + QuoteLoggedName(back) +
                      ", which its atlas does not hold");
-    CSpriteAnimModel* model = nullptr;
+    std::unique_ptr<CSpriteAnimModel> model;
     if (type_ == "base") {
         TAtlasItem* second = atlas_ != nullptr ? atlas_->FindItem(back + "+") : nullptr;
-        auto* background = new CBackSpriteAnimModel(&layers_, "background", front, second);
+        auto background = std::make_unique<CBackSpriteAnimModel>(&layers_, "background", front, second);
         const TVec2 size(static_cast<float>((front != nullptr ? front->rect.Width() : 0) +
                                             (second != nullptr ? second->rect.Height() : 0)),
                          static_cast<float>(front != nullptr ? front->rect.Height() : 0));
@@ -125,9 +125,9 @@ void CView::CreateBackground() {
                                                       static_cast<float>(layer->rect.top))
                                               : TVec2();
         background->GetPos().SetValue(TVec2(corner.x + size.x / 2.0f, corner.y + size.y / 2.0f));
-        model = background;
+        model = std::move(background);
     } else {
-        model = new CSpriteAnimModel(&layers_, "background", true, false);
+        model = std::make_unique<CSpriteAnimModel>(&layers_, "background", true, false);
         if (front != nullptr) {
             model->SetTexture(front->texture);
             model->SetSourceRect(front->rect.left, front->rect.top, front->rect.right, front->rect.bottom);
@@ -137,8 +137,7 @@ void CView::CreateBackground() {
         model->GetPos().SetValue(TVec2(static_cast<float>(w / 2), static_cast<float>(h / 2)));
     }
     model->Update(0.0f);
-    layers_.AddModelFront(model);
-    backgroundModel_ = model;
+    backgroundModel_ = layers_.AddModelFront(std::move(model));
 }
 
 // ---- The children ----

@@ -30,8 +30,8 @@ TTextStyle StyleNamed(const std::string& name) {
 
 CTextVisual::CTextVisual(bool progress) {
     CreateAnimator();
-    CText* text = progress ? new CSpriteProgressText(animator_.get(), "entity") : new CText(animator_.get(), "entity");
-    animator_->AddModel(text);
+    if (progress) animator_->AddModel(std::make_unique<CSpriteProgressText>(animator_.get(), "entity"));
+    else animator_->AddModel(std::make_unique<CText>(animator_.get(), "entity"));
 }
 
 CText* GetEntityText(IVisual* visual) {
