@@ -204,13 +204,13 @@ void CMiniGame::MarkMalformed(const std::string& reason) {
     locked_ = true;
 }
 
-CVisual* CMiniGame::MakeLayerVisual(const std::string& item) {
-    auto* visual = new CVisual();
+std::unique_ptr<CVisual> CMiniGame::MakeLayerVisual(const std::string& item) {
+    auto visual = std::make_unique<CVisual>();
     visual->SetAtlas(GetAtlas());
     visual->CreateEntitySprite();
     if (!visual->HasTextures() && visual->GetHandle("entity") != nullptr) {
         RequireLayer(item, "the picture");
-        AttachEntityTo(item, visual, std::string());
+        AttachEntityTo(item, visual.get(), std::string());
     }
     return visual;
 }

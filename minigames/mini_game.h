@@ -147,7 +147,7 @@ protected:
     bool RequireEntity(const std::string& name, const std::string& what);
     // A plain visual of a piece showing the layout item of that name; a missing item marks the
     // view malformed. The caller owns it (it goes to the piece it is made for).
-    CVisual* MakeLayerVisual(const std::string& item);
+    std::unique_ptr<CVisual> MakeLayerVisual(const std::string& item);
 
 private:
     struct SSound {

@@ -234,10 +234,11 @@ CEntityCollector::CEntityCollector(CActivePanel* content, CBaseEntity* part)
     total_ = view != nullptr ? StringToInt(view->GetValue("total_" + name_)) : 0;
 
     // The finished item: an entity named after the group with the group's icon.
-    auto* visual = new CVisual();  // owned by the result entity
+    auto icon = std::make_unique<CVisual>();
+    CVisual* visual = icon.get();
     visual->CreateEntitySprite();
     SetIcon(visual);
-    auto* result = new CEntity(name_, nullptr, visual);  // owned by the collector (see the destructor)
+    auto* result = new CEntity(name_, nullptr, std::move(icon));  // owned by the collector (see the destructor)
     result->SetValue("collector_result", "true");
     result_ = result;
     if (part != nullptr) result_->SetValue("panel_str", part->GetValue("panel_str"));
