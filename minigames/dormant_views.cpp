@@ -95,16 +95,9 @@ bool CBrickGameView::LoadElement(TXmlNode& element) {
     if (!element.IsName("BRICK")) return false;
     const std::string id = element.GetAttribute("id");
     RequireLayer(id, "the brick picture");
-    auto makeVisual = [this, &id]() {
-        auto visual = std::make_unique<CVisual>();
-        visual->SetAtlas(GetAtlas());
-        visual->CreateEntitySprite();
-        if (!visual->HasTextures() && visual->GetHandle("entity") != nullptr) AttachEntityTo(id, visual.get(), std::string());
-        return visual;
-    };
-    std::unique_ptr<CVisual> owned = makeVisual();
+    std::unique_ptr<CVisual> owned = MakeLayerVisual(id, std::string());
     CVisual* visual = owned.get();
-    std::unique_ptr<CVisual> shadow = makeVisual();
+    std::unique_ptr<CVisual> shadow = MakeLayerVisual(id, std::string());
     shadow->SetLevel(kShadowLevel);
     shadow->SetFloat("entity.trans", 0.0f);
     auto brick = std::make_unique<CBrickGameEntity>(element, this, std::move(owned), std::move(shadow));

@@ -478,15 +478,6 @@ CBallGameView::~CBallGameView() {
     effects_.clear();
 }
 
-std::unique_ptr<CVisual> CBallGameView::MakeVisual(TXmlNode& element, bool& attached) {
-    auto visual = std::make_unique<CVisual>();
-    visual->SetAtlas(GetAtlas());
-    visual->CreateEntitySprite();
-    attached = !visual->HasTextures() && visual->GetHandle("entity") != nullptr;
-    if (attached) AttachEntityTo(PictureName(element), visual.get(), std::string());
-    return visual;
-}
-
 bool CBallGameView::LoadElement(TXmlNode& element) {
     const std::string id = element.GetAttribute("id");
     if (element.IsName("MATRIX")) {
@@ -499,15 +490,13 @@ bool CBallGameView::LoadElement(TXmlNode& element) {
     const bool button = element.IsName("BUTTON");
     const bool front = element.IsName("FRONT");
     if (!ball && !roll && !button && !front) return false;
-    RequireLayer(PictureName(element), "the picture of \"" + id + "\"");
-    bool attached = false;
-    std::unique_ptr<CVisual> visual = MakeVisual(element, attached);
+    std::unique_ptr<CVisual> visual = MakeLayerVisual(PictureName(element), "the picture of \"" + id + "\"");
     if (ball) {
         auto fire = std::make_unique<CVisual>();
         fire->SetAtlas(GetAtlas());
         fire->LoadAnimator("effects/fire.xml!start");
         const std::string fireItem = element.GetAttribute("fire");
-        if (attached && !fireItem.empty()) {
+        if (!fireItem.empty()) {
             RequireLayer(fireItem, "the flame picture \"" + fireItem + "\"");
             AttachEntityTo(fireItem, fire.get(), std::string());
         }
@@ -526,15 +515,7 @@ bool CBallGameView::LoadElement(TXmlNode& element) {
             MarkMalformed("its button \"" + id + "\" has the action \"" + action + "\" instead of left, right or reset");
         const std::string shadowItem = element.GetAttribute("shadow");
         std::unique_ptr<CVisual> shadow;
-        if (!shadowItem.empty()) {
-            shadow = std::make_unique<CVisual>();
-            shadow->SetAtlas(GetAtlas());
-            shadow->CreateEntitySprite();
-            if (attached) {
-                RequireLayer(shadowItem, "the shadow picture \"" + shadowItem + "\"");
-                AttachEntityTo(shadowItem, shadow.get(), std::string());
-            }
-        }
+        if (!shadowItem.empty()) shadow = MakeLayerVisual(shadowItem, "the shadow picture \"" + shadowItem + "\"");
         AddEntity(std::make_unique<CRollButton>(element, this, std::move(visual), std::move(shadow)));
     } else {
         visual->SetLevel(kFrontLevel);

@@ -296,9 +296,6 @@ protected:
     bool LoadElement(TXmlNode& element) override;
 
 private:
-    // A piece's picture of the common kind: the layout item of "defModel" (default "id").
-    std::unique_ptr<CVisual> MakeVisual(TXmlNode& element, bool& attached);
-
     bool finished_ = false;
     CBallBoard board_;
     TVec2 origin_;

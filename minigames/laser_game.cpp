@@ -200,15 +200,7 @@ CLaserGameView::~CLaserGameView() {
 }
 
 std::unique_ptr<CVisual> CLaserGameView::MakePieceVisual(TXmlNode& element) {
-    auto visual = std::make_unique<CVisual>();
-    visual->SetAtlas(GetAtlas());
-    visual->CreateEntitySprite();
-    if (!visual->HasTextures() && visual->GetHandle("entity") != nullptr) {
-        const std::string picture = PictureName(element);
-        RequireLayer(picture, "the picture of \"" + element.GetAttribute("id") + "\"");
-        AttachEntityTo(picture, visual.get(), std::string());
-    }
-    return visual;
+    return MakeLayerVisual(PictureName(element), "the picture of \"" + element.GetAttribute("id") + "\"");
 }
 
 bool CLaserGameView::LoadElement(TXmlNode& element) {

@@ -417,12 +417,8 @@ bool CMaskGameView::LoadElement(TXmlNode& element) {
         AddEntity(std::move(photo));
     } else if (element.IsName("SIMPLE")) {
         // A decoration: its picture is not a part of the game, so a missing one is no fault.
-        auto visual = std::make_unique<CVisual>();
-        visual->SetAtlas(GetAtlas());
-        visual->CreateEntitySprite();
-        if (!visual->HasTextures() && visual->GetHandle("entity") != nullptr)
-            AttachEntityTo(AttributeOr(element, "defModel", id), visual.get(), std::string());
-        auto piece = std::make_unique<CMiniGameDecoration>(element, this, std::move(visual));
+        auto piece = std::make_unique<CMiniGameDecoration>(element, this,
+                                                           MakeLayerVisual(AttributeOr(element, "defModel", id), std::string()));
         piece->SetValue("pick", "false");
         AddEntity(std::move(piece));
     } else if (element.IsName("CRYSTAL")) {

@@ -242,14 +242,9 @@ CPipeGameView::CPipeGameView(TXmlNode& definition, CQuest* quest, TAtlas* atlas)
         const int c = j % CPipeBoard::kSize;
         const int x = static_cast<int>(offset_.x + cellSize_.x * (static_cast<float>(c) + 0.5f));
         const int y = static_cast<int>(offset_.y + cellSize_.y * (static_cast<float>(r) + 0.5f));
-        auto empty = std::make_unique<CVisual>();
-        auto full = std::make_unique<CVisual>();
-        for (CVisual* visual : {empty.get(), full.get()}) {
-            visual->SetAtlas(GetAtlas());
-            visual->CreateEntitySprite();
-        }
-        AttachEntityTo(EmptyPicture(cell.kind), empty.get(), std::string());
-        AttachEntityTo(FullPicture(cell.kind), full.get(), std::string());
+        // The pictures were checked against the layout above.
+        std::unique_ptr<CVisual> empty = MakeLayerVisual(EmptyPicture(cell.kind), std::string());
+        std::unique_ptr<CVisual> full = MakeLayerVisual(FullPicture(cell.kind), std::string());
         for (CVisual* visual : {empty.get(), full.get()}) {
             visual->SetPos(x, y);
             visual->SetFloat("entity.angle", static_cast<float>(cell.step) * kQuarterTurn);

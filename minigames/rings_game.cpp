@@ -60,18 +60,6 @@ std::vector<int> CAquaBoard::Scramble() {
 
 namespace {
 
-// A piece's picture: one sprite model "entity" showing the view's layout item named by the
-// element's "defModel" (its "id" when empty).
-std::unique_ptr<CVisual> MakePieceVisual(CView& view, TXmlNode& element) {
-    auto visual = std::make_unique<CVisual>();
-    visual->SetAtlas(view.GetAtlas());
-    visual->CreateEntitySprite();
-    const std::string defModel = element.GetAttribute("defModel");
-    if (!visual->HasTextures() && visual->GetHandle("entity") != nullptr)
-        view.AttachEntityTo(defModel.empty() ? element.GetAttribute("id") : defModel, visual.get(), std::string());
-    return visual;
-}
-
 std::string PictureName(TXmlNode& element) {
     const std::string defModel = element.GetAttribute("defModel");
     return defModel.empty() ? element.GetAttribute("id") : defModel;
@@ -241,8 +229,8 @@ CAquaGameView::~CAquaGameView() = default;
 
 bool CAquaGameView::LoadElement(TXmlNode& element) {
     if (element.IsName("RULE")) {
-        RequireLayer(PictureName(element), "the picture of place \"" + element.GetAttribute("id") + "\"");
-        auto piece = std::make_unique<CAquaPiece>(element, this, MakePieceVisual(*this, element));
+        auto piece = std::make_unique<CAquaPiece>(
+            element, this, MakeLayerVisual(PictureName(element), "the picture of place \"" + element.GetAttribute("id") + "\""));
         auto rule = std::make_unique<SAquaRule>();
         rule->name = piece->GetName();
         rule->index = board_.AddPlace();
@@ -251,8 +239,8 @@ bool CAquaGameView::LoadElement(TXmlNode& element) {
         AddEntity(std::move(piece));
     } else if (element.IsName("CIRCLE")) {
         const std::string id = element.GetAttribute("id");
-        RequireLayer(PictureName(element), "the picture of ring \"" + id + "\"");
-        auto ring = std::make_unique<CAquaCircle>(element, this, MakePieceVisual(*this, element), static_cast<int>(rings_.size()));
+        auto ring = std::make_unique<CAquaCircle>(element, this, MakeLayerVisual(PictureName(element), "the picture of ring \"" + id + "\""),
+                                                  static_cast<int>(rings_.size()));
         std::array<int, CAquaBoard::kWheelCount> wheels{};
         int count = 0;
         TXmlNode* child = nullptr;

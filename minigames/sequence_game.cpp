@@ -230,15 +230,9 @@ bool CDragonGameView::LoadElement(TXmlNode& element) {
     const bool star = element.IsName("STAR");
     const bool eye = element.IsName("EYE");
     if (symbol || star || eye) {
-        auto visual = std::make_unique<CVisual>();
-        visual->SetAtlas(GetAtlas());
-        visual->CreateEntitySprite();
-        if (!visual->HasTextures() && visual->GetHandle("entity") != nullptr) {
-            std::string item = element.GetAttribute("defModel");
-            if (item.empty()) item = element.GetAttribute("id");
-            RequireLayer(item, "the picture");
-            AttachEntityTo(item, visual.get(), std::string());
-        }
+        std::string item = element.GetAttribute("defModel");
+        if (item.empty()) item = element.GetAttribute("id");
+        std::unique_ptr<CVisual> visual = MakeLayerVisual(item);
         if (eye) {
             auto eyes = std::make_unique<CDragonEyes>(element, this, std::move(visual));
             eyes_ = eyes.get();

@@ -157,18 +157,8 @@ bool CSpiderGameView::LoadElement(TXmlNode& element) {
     const std::string defModel = element.GetAttribute("defModel");
     const std::string firstItem = defModel.empty() ? id : defModel;
     const std::string secondItem = element.GetAttribute("close");
-    auto first = std::make_unique<CVisual>();
-    first->SetAtlas(GetAtlas());
-    first->CreateEntitySprite();
-    auto second = std::make_unique<CVisual>();
-    second->SetAtlas(GetAtlas());
-    second->CreateEntitySprite();
-    if (!first->HasTextures() && first->GetHandle("entity") != nullptr) {
-        RequireLayer(firstItem, "the first pose of \"" + id + "\"");
-        RequireLayer(secondItem, "the second pose of \"" + id + "\"");
-        AttachEntityTo(firstItem, first.get(), std::string());
-        AttachEntityTo(secondItem, second.get(), std::string());
-    }
+    std::unique_ptr<CVisual> first = MakeLayerVisual(firstItem, "the first pose of \"" + id + "\"");
+    std::unique_ptr<CVisual> second = MakeLayerVisual(secondItem, "the second pose of \"" + id + "\"");
     auto leg = std::make_unique<CSpiderLeg>(id, this, std::move(first), std::move(second));
     legs_[index] = leg.get();
     AddEntity(std::move(leg));

@@ -280,24 +280,13 @@ bool CWarriorGameView::LoadElement(TXmlNode& element) {
     const std::string id = element.GetAttribute("id");
     const std::string defModel = element.GetAttribute("defModel");
     const std::string angryModel = element.GetAttribute("angry");
-    auto makeVisual = [this]() {
-        auto visual = std::make_unique<CVisual>();
-        visual->SetAtlas(GetAtlas());
-        visual->CreateEntitySprite();
-        return visual;
-    };
-    std::unique_ptr<CVisual> main = makeVisual();
-    std::unique_ptr<CVisual> angry = makeVisual();
-    if (!main->HasTextures() && main->GetHandle("entity") != nullptr) {
-        // A picture the element names must be in the layout; an element without picture names
-        // takes the layout item of its id where there is one.
-        if (!defModel.empty()) RequireLayer(defModel, "the picture of warrior \"" + id + "\"");
-        AttachEntityTo(defModel.empty() ? id : defModel, main.get(), std::string());
-        if (!angryModel.empty()) {
-            RequireLayer(angryModel, "the angry picture of warrior \"" + id + "\"");
-            AttachEntityTo(angryModel, angry.get(), std::string());
-        }
-    }
+    // A picture the element names must be in the layout; an element without picture names
+    // takes the layout item of its id where there is one.
+    std::unique_ptr<CVisual> main = defModel.empty() ? MakeLayerVisual(id, std::string())
+                                                     : MakeLayerVisual(defModel, "the picture of warrior \"" + id + "\"");
+    std::unique_ptr<CVisual> angry = angryModel.empty()
+                                         ? MakeEntityVisual()
+                                         : MakeLayerVisual(angryModel, "the angry picture of warrior \"" + id + "\"");
     auto warrior = std::make_unique<CWarrior>(element, this, std::move(main), std::move(angry),
                                               fire ? CWarriorBoard::kFire : CWarriorBoard::kIce);
     warriors_.push_back(warrior.get());
