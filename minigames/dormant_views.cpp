@@ -27,7 +27,8 @@ TPoint PosOf(const CVisual* visual) { return visual != nullptr ? visual->GetPos(
 
 // ---- CBrickGameEntity --------------------------------------------------------------------------
 
-CBrickGameEntity::CBrickGameEntity(TXmlNode& element, IView* view, std::unique_ptr<CVisual> visual, std::unique_ptr<CVisual> shadow)
+CBrickGameEntity::CBrickGameEntity(TXmlNode& element, IView* view, std::unique_ptr<CVisual> visual,
+                                   std::unique_ptr<CVisual> shadow)
     : CEntity(element, view, std::move(visual)), shadow_(std::move(shadow)) {}
 
 CBrickGameEntity::~CBrickGameEntity() = default;
@@ -237,7 +238,8 @@ CFrogsView::CFrogsView(TXmlNode& definition, CQuest* quest, TAtlas* atlas) : CMi
 
 // ---- CStageContainer ---------------------------------------------------------------------------
 
-CStageContainer::CStageContainer(TXmlNode& element, IView* view, std::unique_ptr<IVisual> visual) : CEntity(element, view, std::move(visual)) {
+CStageContainer::CStageContainer(TXmlNode& element, IView* view, std::unique_ptr<IVisual> visual)
+    : CEntity(element, view, std::move(visual)) {
     stage_ = GetValue("stage");
     if (stage_.empty()) stage_ = "1";
 }

@@ -199,14 +199,16 @@ TVec2 Rotated(const TVec2& v, float angle) {
 // every piece, it is rebuilt from the view's definition, so the view's save does not write it.
 class CBallFront : public CEntity {
 public:
-    CBallFront(TXmlNode& element, IView* view, std::unique_ptr<IVisual> visual) : CEntity(element, view, std::move(visual)) { saved_ = false; }
+    CBallFront(TXmlNode& element, IView* view, std::unique_ptr<IVisual> visual)
+        : CEntity(element, view, std::move(visual)) { saved_ = false; }
 };
 
 }  // namespace
 
 // ---- CFireBall -------------------------------------------------------------------------------
 
-CFireBall::CFireBall(TXmlNode& element, CBallGameView* view, std::unique_ptr<CVisual> visual, std::unique_ptr<CVisual> fire, const TVec2& exitPoint)
+CFireBall::CFireBall(TXmlNode& element, CBallGameView* view, std::unique_ptr<CVisual> visual,
+                     std::unique_ptr<CVisual> fire, const TVec2& exitPoint)
     : CMiniGameEntity(element, view, std::move(visual)), fire_(std::move(fire)), exitPoint_(exitPoint) {
     // The board is rebuilt from the view's definition at every construction.
     saved_ = false;

@@ -103,7 +103,8 @@ class TSpriteLight;
 class CFireBall : public CMiniGameEntity {
     ENGINE_TYPE(CFireBall, CMiniGameEntity)
     // Owns both visuals (fire may be null); "pick" := "false".
-    CFireBall(TXmlNode& element, CBallGameView* view, std::unique_ptr<CVisual> visual, std::unique_ptr<CVisual> fire, const TVec2& exitPoint);
+    CFireBall(TXmlNode& element, CBallGameView* view, std::unique_ptr<CVisual> visual, std::unique_ptr<CVisual> fire,
+              const TVec2& exitPoint);
     ~CFireBall() override;
 
     // The ball, then the flame.

@@ -78,7 +78,8 @@ bool CLampBoard::HasStartAndEnd(const std::string& stage) const {
 
 // ---- CLamp -----------------------------------------------------------------------------------
 
-CLamp::CLamp(TXmlNode& element, CLampGameView* view, std::unique_ptr<CVisual> visual, std::unique_ptr<CVisual> onVisual, int index)
+CLamp::CLamp(TXmlNode& element, CLampGameView* view, std::unique_ptr<CVisual> visual,
+             std::unique_ptr<CVisual> onVisual, int index)
     : CMiniGameEntity(element, view, std::move(visual)), game_(view), onVisual_(std::move(onVisual)),
       light_(std::make_unique<TSpriteLight>(0.7f, 0.1f, 0.1f)), index_(index) {
     // The view writes the definition's own element back instead.

@@ -94,7 +94,8 @@ std::vector<std::pair<int, int>> CCrystalMemory::Shuffle() {
 
 // ---- CCrystal ----------------------------------------------------------------------------------
 
-CCrystal::CCrystal(const std::string& id, CCrystalGameView* view, std::unique_ptr<CVisual> visual, std::unique_ptr<CVisual> second)
+CCrystal::CCrystal(const std::string& id, CCrystalGameView* view, std::unique_ptr<CVisual> visual,
+                   std::unique_ptr<CVisual> second)
     : CMiniGameEntity(id, view, std::move(visual)), game_(view), second_(std::move(second)) {
     saved_ = false;  // rebuilt from the game's own elements
     const CVisual* first = GetCVisual();
@@ -140,7 +141,8 @@ void CCrystal::SetTarget(const CCrystal& other) {
 
 // ---- CCrystalBall ------------------------------------------------------------------------------
 
-CCrystalBall::CCrystalBall(const std::string& id, CCrystalGameView* view, std::unique_ptr<CVisual> visual, std::unique_ptr<CVisual> second)
+CCrystalBall::CCrystalBall(const std::string& id, CCrystalGameView* view, std::unique_ptr<CVisual> visual,
+                           std::unique_ptr<CVisual> second)
     : CCrystal(id, view, std::move(visual), std::move(second)), highlight_(std::make_unique<TSpriteLight>(0.15f, 0.1f, 0.1f)) {
     highlight_->SetCallBack(this);
     if (CSpriteAnimModel* sprite = EntitySprite(GetVisual())) sprite->SetLight(highlight_.get());
@@ -211,7 +213,8 @@ void CCrystalBall::StartMove(const CCrystalBall& other, bool arrivalSound) {
 
 // ---- CCrystalLever -----------------------------------------------------------------------------
 
-CCrystalLever::CCrystalLever(const std::string& id, CCrystalGameView* view, std::unique_ptr<CVisual> visual, std::unique_ptr<CVisual> second)
+CCrystalLever::CCrystalLever(const std::string& id, CCrystalGameView* view, std::unique_ptr<CVisual> visual,
+                             std::unique_ptr<CVisual> second)
     : CMiniGameEntity(id, view, std::move(visual)), game_(view), second_(std::move(second)) {
     saved_ = false;
     opacity_.AddKey(0.0f, 1.0f, 1.0f);

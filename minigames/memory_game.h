@@ -136,7 +136,8 @@ private:
 // check cycle on.
 class CCrystalLever : public CMiniGameEntity {
     ENGINE_TYPE(CCrystalLever, CMiniGameEntity)
-    CCrystalLever(const std::string& id, CCrystalGameView* view, std::unique_ptr<CVisual> visual, std::unique_ptr<CVisual> second);
+    CCrystalLever(const std::string& id, CCrystalGameView* view, std::unique_ptr<CVisual> visual,
+                  std::unique_ptr<CVisual> second);
     ~CCrystalLever() override;
 
     bool Click(const TPoint& point) override;

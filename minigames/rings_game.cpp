@@ -239,8 +239,8 @@ bool CAquaGameView::LoadElement(TXmlNode& element) {
         AddEntity(std::move(piece));
     } else if (element.IsName("CIRCLE")) {
         const std::string id = element.GetAttribute("id");
-        auto ring = std::make_unique<CAquaCircle>(element, this, MakeLayerVisual(PictureName(element), "the picture of ring \"" + id + "\""),
-                                                  static_cast<int>(rings_.size()));
+        std::unique_ptr<CVisual> visual = MakeLayerVisual(PictureName(element), "the picture of ring \"" + id + "\"");
+        auto ring = std::make_unique<CAquaCircle>(element, this, std::move(visual), static_cast<int>(rings_.size()));
         std::array<int, CAquaBoard::kWheelCount> wheels{};
         int count = 0;
         TXmlNode* child = nullptr;

@@ -80,7 +80,8 @@ struct SAquaRule {
 // writes the definition's own RULE element back instead).
 class CAquaPiece : public CEntity {
     ENGINE_TYPE(CAquaPiece, CEntity)
-    CAquaPiece(TXmlNode& element, IView* view, std::unique_ptr<IVisual> visual) : CEntity(element, view, std::move(visual)) { saved_ = false; }
+    CAquaPiece(TXmlNode& element, IView* view, std::unique_ptr<IVisual> visual)
+        : CEntity(element, view, std::move(visual)) { saved_ = false; }
 };
 
 // One piece's move along an arc to the next place of its ring (0.5 s); owned by the ring.

@@ -126,7 +126,8 @@ private:
 
 class CGlobePath : public CGlobeElement {
     ENGINE_TYPE(CGlobePath, CGlobeElement)
-    CGlobePath(const std::string& id, CGlobeGameView* view, std::unique_ptr<CVisual> visual) : CGlobeElement(id, view, std::move(visual)) {}
+    CGlobePath(const std::string& id, CGlobeGameView* view, std::unique_ptr<CVisual> visual)
+        : CGlobeElement(id, view, std::move(visual)) {}
 
     CGlobeNode* node1 = nullptr;
     CGlobeNode* node2 = nullptr;

@@ -104,7 +104,8 @@ CVisual* VisualOf(CBaseEntity* entity) {
 // definition's own SKULL element back instead, and the game is rebuilt and shuffled from it).
 class CSkullPiece : public CEntity {
     ENGINE_TYPE(CSkullPiece, CEntity)
-    CSkullPiece(TXmlNode& element, IView* view, std::unique_ptr<IVisual> visual) : CEntity(element, view, std::move(visual)) { saved_ = false; }
+    CSkullPiece(TXmlNode& element, IView* view, std::unique_ptr<IVisual> visual)
+        : CEntity(element, view, std::move(visual)) { saved_ = false; }
 };
 
 }  // namespace

@@ -54,7 +54,8 @@ bool CSpiderBoard::IsSolved() const {
 
 // ---- CSpiderLeg --------------------------------------------------------------------------------
 
-CSpiderLeg::CSpiderLeg(const std::string& id, CSpiderGameView* view, std::unique_ptr<CVisual> first, std::unique_ptr<CVisual> second)
+CSpiderLeg::CSpiderLeg(const std::string& id, CSpiderGameView* view, std::unique_ptr<CVisual> first,
+                       std::unique_ptr<CVisual> second)
     : CMiniGameEntity(id, view, std::move(first)), game_(view), second_(std::move(second)),
       firstLight_(std::make_unique<TSpriteLight>(0.4f, 0.1f, 0.1f)),
       secondLight_(std::make_unique<TSpriteLight>(0.4f, 0.1f, 0.1f)), light_(firstLight_.get()) {

@@ -136,7 +136,8 @@ int CWarriorCell::GetOccupantKind() const { return occupant_ != nullptr ? occupa
 
 // ---- CWarrior --------------------------------------------------------------------------------
 
-CWarrior::CWarrior(TXmlNode& element, CWarriorGameView* view, std::unique_ptr<IVisual> visual, std::unique_ptr<CVisual> angry, int kind)
+CWarrior::CWarrior(TXmlNode& element, CWarriorGameView* view, std::unique_ptr<IVisual> visual,
+                   std::unique_ptr<CVisual> angry, int kind)
     : CMiniGameEntity(element, view, std::move(visual)), game_(view), angry_(std::move(angry)),
       light_(std::make_unique<TSpriteLight>(0.4f, 0.1f, 0.1f)), kind_(kind) {
     // Rebuilt from the definition's FIRE or ICE element at every construction.

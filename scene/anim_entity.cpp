@@ -62,7 +62,8 @@ TSafePointer<TTexture*> KeepRenderedPicture(const TSafePointer<TTexture*>& buffe
 
 // ---- CAnimEntity ----
 
-CAnimEntity::CAnimEntity(const std::string& id, IView* view, std::unique_ptr<IVisual> visual) : CEntity(id, view, std::move(visual)) {
+CAnimEntity::CAnimEntity(const std::string& id, IView* view, std::unique_ptr<IVisual> visual)
+    : CEntity(id, view, std::move(visual)) {
     type_ = "ANIM";
     quest_ = view != nullptr ? view->GetQuest() : nullptr;
 }

@@ -5,7 +5,8 @@
 #include "quest/view.h"
 #include "ui/window_manager.h"
 
-CButtonEntity::CButtonEntity(TXmlNode& element, IView* view, std::unique_ptr<IVisual> visual) : CEntity(element, view, std::move(visual)) {
+CButtonEntity::CButtonEntity(TXmlNode& element, IView* view, std::unique_ptr<IVisual> visual)
+    : CEntity(element, view, std::move(visual)) {
     pressed_ = false;
     type_ = "BUTTONMAIN";
     CEntity::SetValue("pick", "false");

@@ -48,7 +48,8 @@ void SetTextCentered(CText& text) {
 
 // ---- CTextEntity ----
 
-CTextEntity::CTextEntity(TXmlNode& element, IView* view, std::unique_ptr<IVisual> visual) : CEntity(element, view, std::move(visual)) {
+CTextEntity::CTextEntity(TXmlNode& element, IView* view, std::unique_ptr<IVisual> visual)
+    : CEntity(element, view, std::move(visual)) {
     type_ = "TEXT";
     tracksMouse_ = false;
     CText* text = GetEntityText(GetVisual());

@@ -120,7 +120,8 @@ TRect BuildLayerModels(CAnimator* animator, const std::vector<TAtlasLayer>& laye
             layerScale->GetMult().Set(1.0f);
         }
         auto* layerPos = animator->AddModelFront(
-            std::unique_ptr<CCommonVectorTransformModel>(new (std::nothrow) CCommonVectorTransformModel(animator, name + "_pos")));
+            std::unique_ptr<CCommonVectorTransformModel>(new (std::nothrow) CCommonVectorTransformModel(animator,
+                                                         name + "_pos")));
         if (layerPos != nullptr) {
             layerPos->AddTarget(name + ".pos");
             if (CVectorHandle* shift = FindHandle<CVectorHandle>(animator, name + "_pos.shift")) shift->SetValue(offset);
