@@ -290,7 +290,7 @@ void CDynamicObject::AttachLight(TSpriteLight* light) {
             light->AddSprite(object->GetTexture(), object->GetVertexBuffer(), 0, object->GetVertexCount());
 }
 
-void CDynamicObject::SetController(ICallBack* controller) { controller_.reset(controller); }
+void CDynamicObject::SetController(std::unique_ptr<ICallBack> controller) { controller_ = std::move(controller); }
 
 void CDynamicObject::FadeOutSounds() {
     for (auto& [name, effect] : effects_)

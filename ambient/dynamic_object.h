@@ -77,8 +77,8 @@ class CDynamicObject : public CSpriteTransformModel {
     void HideObject(const std::string& name);
     // Once: later lights are ignored. Not owned.
     void AttachLight(TSpriteLight* light);
-    // Owned from now on; hears each mesh object (its address) right after that object is drawn.
-    void SetController(ICallBack* controller);
+    // Hears each mesh object (its address) right after that object is drawn.
+    void SetController(std::unique_ptr<ICallBack> controller);
     void FadeOutSounds();
 
     // ---- Geometry ----

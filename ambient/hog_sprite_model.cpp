@@ -12,7 +12,7 @@ CHogSpriteModel::CHogSpriteModel(CAnimator* animator, const std::string& id)
     : CSpriteAnimModel(animator, id, false, false) {
     AddChild(&state_);
     AddChild(&progress_);
-    SetSprite(new THogSprite());
+    SetSprite(std::make_unique<THogSprite>());
 }
 
 CHogSpriteModel::~CHogSpriteModel() = default;

@@ -14,13 +14,17 @@
 void CDynEffect_PartSystem::Init(const std::string& objectName, TXmlNode& element, CAnimator* animator,
                                  CDynamicObject* model) {
     if (animator == nullptr) return;
-    const bool made = particleSystem_ == nullptr;
-    if (made) particleSystem_ = new CParticleSystem(animator, "part");  // the animator owns it below
+    // A new system is loaded before the animator takes it.
+    std::unique_ptr<CParticleSystem> made;
+    if (particleSystem_ == nullptr) {
+        made = std::make_unique<CParticleSystem>(animator, "part");
+        particleSystem_ = made.get();
+    }
     particleSystem_->LoadXml(element);
     CDynMeshObject* object = model != nullptr ? model->FindObject(objectName) : nullptr;
     if (CParticleEmitter* emitter = particleSystem_->GetEmitter())
         emitter->SetSource(std::make_unique<CParticleGizmoDynPoint>("source", animator, object));
-    if (made) animator->AddModel(particleSystem_);
+    if (made) animator->AddModel(std::move(made));
 }
 
 void CDynEffect_PartSystem::Render() {

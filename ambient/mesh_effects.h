@@ -31,7 +31,7 @@ class CDynEffect_PartSystem : public CDynEffect {
 
     // Makes the system (id "part") for the animator when there is none yet, loads it from the
     // element, sets a "source" spawn gizmo on the mesh object named objectName and hands the
-    // system to the animator's model list, which owns it from then on.
+    // system to the animator's model list; the effect keeps using it.
     void Init(const std::string& objectName, TXmlNode& element, CAnimator* animator, CDynamicObject* model);
     void Render() override;
     void Update(float dt) override;

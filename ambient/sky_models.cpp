@@ -55,9 +55,9 @@ void CSkyCloudModel::Scatter() {
 
 CSkyLayerModel::CSkyLayerModel(CAnimator* animator, const std::string& id)
     : CSpriteAnimModel(animator, id, false, false) {
-    auto* sprite = new TTiledSprite();
+    auto sprite = std::make_unique<TTiledSprite>();
     sprite->SetLinearFilter(1);
-    SetSprite(sprite);
+    SetSprite(std::move(sprite));
 }
 
 TTiledSprite* CSkyLayerModel::GetTiledSprite() const { return static_cast<TTiledSprite*>(GetSprite()); }

@@ -262,21 +262,26 @@ int CAnimator::FindModelIndex(const std::string& name) const {
     return -1;
 }
 
-void CAnimator::AddModel(CHandle* model) {
-    if (model != nullptr) models_.emplace_back(model);
+CHandle* CAnimator::AddModel(std::unique_ptr<CHandle> model) {
+    CHandle* added = model.get();
+    if (model != nullptr) models_.push_back(std::move(model));
+    return added;
 }
 
-void CAnimator::AddModelFront(CHandle* model) {
-    if (model != nullptr) models_.emplace(models_.begin(), model);
+CHandle* CAnimator::AddModelFront(std::unique_ptr<CHandle> model) {
+    CHandle* added = model.get();
+    if (model != nullptr) models_.insert(models_.begin(), std::move(model));
+    return added;
 }
 
-void CAnimator::RemoveModel(const std::string& name, bool destroy) {
+void CAnimator::RemoveModel(const std::string& name) { TakeModel(name).reset(); }
+
+std::unique_ptr<CHandle> CAnimator::TakeModel(const std::string& name) {
     const int index = FindModelIndex(name);
-    if (index < 0) return;
+    if (index < 0) return nullptr;
     std::unique_ptr<CHandle> model = std::move(models_[index]);
     models_.erase(models_.begin() + index);
-    // A model kept by the caller is handed over: its lifetime is the caller's from here on.
-    if (!destroy) model.release();
+    return model;
 }
 
 void CAnimator::MoveModelToFront(const std::string& name) {

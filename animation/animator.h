@@ -125,12 +125,27 @@ public:
     std::string GetCurrentAnimationName() const;
     bool IsFunctionActive(const CAnimFunction* function) const;
 
-    // Owned from now on. AddModel draws it last (on top), AddModelFront first.
-    void AddModel(CHandle* model);
-    void AddModelFront(CHandle* model);
-    // Takes the first model of that name out of the list, and deletes it when asked; without
-    // destroy the caller, which asked to keep it, owns it from then on.
-    void RemoveModel(const std::string& name, bool destroy);
+    // AddModel draws the model last (on top), AddModelFront first; a null model is ignored.
+    // Both answer the model, now the animator's (null when none was given), in its own type.
+    CHandle* AddModel(std::unique_ptr<CHandle> model);
+    CHandle* AddModelFront(std::unique_ptr<CHandle> model);
+    template <typename T>
+    T* AddModel(std::unique_ptr<T> model) {
+        T* added = model.get();
+        AddModel(std::unique_ptr<CHandle>(std::move(model)));
+        return added;
+    }
+    template <typename T>
+    T* AddModelFront(std::unique_ptr<T> model) {
+        T* added = model.get();
+        AddModelFront(std::unique_ptr<CHandle>(std::move(model)));
+        return added;
+    }
+    // Deletes the first model of that name.
+    void RemoveModel(const std::string& name);
+    // Takes the first model of that name out of the list and hands it to the caller; null when
+    // there is none.
+    std::unique_ptr<CHandle> TakeModel(const std::string& name);
     void MoveModelToFront(const std::string& name);
     void MoveModelToBack(const std::string& name);
     // The first model of that name when it is a CAnimModel, else null.
@@ -150,8 +165,8 @@ public:
 
     // The model factory: a new, unloaded object for a type name of an animator file or a type
     // code of its binary form; null for anything it does not know. Nothing is added or loaded.
-    CHandle* CreateModel(const std::string& type, const std::string& id);
-    CHandle* CreateModelByCode(int code, const std::string& id);
+    std::unique_ptr<CHandle> CreateModel(const std::string& type, const std::string& id);
+    std::unique_ptr<CHandle> CreateModelByCode(int code, const std::string& id);
 
     // Entities attached by their owner; updated and drawn after the models, never deleted here.
     std::vector<IAttachedEntity*>& GetEntities() { return entities_; }

@@ -110,9 +110,8 @@ void CAnimator::Load(TXmlNode& element, bool append) {
     TXmlNode* child = nullptr;
     while (element.NextChild(child)) {
         if (child->IsName("MODEL") || child->IsName("CLIP")) {
-            CHandle* model = CreateModel(child->GetAttribute("type"), child->GetAttribute("id"));
+            CHandle* model = AddModel(CreateModel(child->GetAttribute("type"), child->GetAttribute("id")));
             if (model == nullptr) continue;
-            AddModel(model);
             model->LoadXml(*child);
         } else if (child->IsName("ANIMATION")) {
             const std::string name = child->GetAttribute("name");
@@ -134,9 +133,8 @@ void CAnimator::LoadBinary(SBinary& stream, bool append) {
             std::uint8_t code = 0;
             std::string name;
             if (!reader.Byte(code) || !reader.String(name)) return;
-            CHandle* model = CreateModelByCode(code, name);
+            CHandle* model = AddModel(CreateModelByCode(code, name));
             if (model == nullptr) return;
-            AddModel(model);
             model->LoadBinary(stream);
         } else if (record == kRecordAnimation) {
             std::string name;

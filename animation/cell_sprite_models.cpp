@@ -16,7 +16,7 @@ int CellCount(const std::string& text) { return text.empty() ? kDefaultCells : S
 
 CCellSpriteModel::CCellSpriteModel(CAnimator* animator, const std::string& id)
     : CSpriteAnimModel(animator, id, false, false) {
-    SetSprite(new TCellSprite());
+    SetSprite(std::make_unique<TCellSprite>());
 }
 
 CCellSpriteModel::~CCellSpriteModel() = default;

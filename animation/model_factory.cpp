@@ -1,6 +1,8 @@
 #include "animation/model_factory.h"
 
+#include <memory>
 #include <new>
+#include <utility>
 
 #include "ambient/cell_tree.h"
 #include "ambient/dynamic_object.h"
@@ -26,27 +28,33 @@
 
 namespace {
 
-using TModelMaker = CHandle* (*)(CAnimator* animator, const std::string& id);
+using TModelMaker = std::unique_ptr<CHandle> (*)(CAnimator* animator, const std::string& id);
+
+// A failed allocation gives a null model, as an unknown type does.
+template <typename T, typename... TArgs>
+std::unique_ptr<CHandle> MakeOwned(TArgs&&... args) {
+    return std::unique_ptr<CHandle>(new (std::nothrow) T(std::forward<TArgs>(args)...));
+}
 
 template <typename T>
-CHandle* Make(CAnimator* animator, const std::string& id) {
-    return new (std::nothrow) T(animator, id);
+std::unique_ptr<CHandle> Make(CAnimator* animator, const std::string& id) {
+    return MakeOwned<T>(animator, id);
 }
 
-CHandle* MakeSprite(CAnimator* animator, const std::string& id) {
-    return new (std::nothrow) CSpriteAnimModel(animator, id, true, false);
+std::unique_ptr<CHandle> MakeSprite(CAnimator* animator, const std::string& id) {
+    return MakeOwned<CSpriteAnimModel>(animator, id, true, false);
 }
 
-CHandle* MakeAloner(CAnimator* animator, const std::string& id) {
-    return new (std::nothrow) CSpriteAloner(animator, id, true);
+std::unique_ptr<CHandle> MakeAloner(CAnimator* animator, const std::string& id) {
+    return MakeOwned<CSpriteAloner>(animator, id, true);
 }
 
 // The vertical form is chosen later by the model's own attributes.
-CHandle* MakeProgress(CAnimator* animator, const std::string& id) {
-    return new (std::nothrow) CSpriteProgress(animator, id, false);
+std::unique_ptr<CHandle> MakeProgress(CAnimator* animator, const std::string& id) {
+    return MakeOwned<CSpriteProgress>(animator, id, false);
 }
 
-CHandle* MakeCamera(CAnimator*, const std::string& id) { return new (std::nothrow) CCamera(id); }
+std::unique_ptr<CHandle> MakeCamera(CAnimator*, const std::string& id) { return MakeOwned<CCamera>(id); }
 
 struct SModelType {
     const char* name;
@@ -95,14 +103,14 @@ const SModelType kModelTypes[] = {
 
 }  // namespace
 
-CHandle* CreateAnimModel(CAnimator* animator, const std::string& type, const std::string& id) {
+std::unique_ptr<CHandle> CreateAnimModel(CAnimator* animator, const std::string& type, const std::string& id) {
     for (const SModelType& entry : kModelTypes) {
         if (type == entry.name) return entry.make != nullptr ? entry.make(animator, id) : nullptr;
     }
     return nullptr;
 }
 
-CHandle* CreateAnimModelByCode(CAnimator* animator, int code, const std::string& id) {
+std::unique_ptr<CHandle> CreateAnimModelByCode(CAnimator* animator, int code, const std::string& id) {
     switch (code) {
         case 1: return MakeSprite(animator, id);
         case 2: return Make<CText>(animator, id);
@@ -111,10 +119,10 @@ CHandle* CreateAnimModelByCode(CAnimator* animator, int code, const std::string&
     }
 }
 
-CHandle* CAnimator::CreateModel(const std::string& type, const std::string& id) {
+std::unique_ptr<CHandle> CAnimator::CreateModel(const std::string& type, const std::string& id) {
     return CreateAnimModel(this, type, id);
 }
 
-CHandle* CAnimator::CreateModelByCode(int code, const std::string& id) {
+std::unique_ptr<CHandle> CAnimator::CreateModelByCode(int code, const std::string& id) {
     return CreateAnimModelByCode(this, code, id);
 }

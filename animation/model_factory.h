@@ -4,11 +4,12 @@
 // no object). Names compare exactly, letter case included.
 #pragma once
 
+#include <memory>
 #include <string>
 
 class CAnimator;
 class CHandle;
 
-CHandle* CreateAnimModel(CAnimator* animator, const std::string& type, const std::string& id);
+std::unique_ptr<CHandle> CreateAnimModel(CAnimator* animator, const std::string& type, const std::string& id);
 // 1 a sprite model, 2 a text model, 3 a mesh model.
-CHandle* CreateAnimModelByCode(CAnimator* animator, int code, const std::string& id);
+std::unique_ptr<CHandle> CreateAnimModelByCode(CAnimator* animator, int code, const std::string& id);

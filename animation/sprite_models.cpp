@@ -91,7 +91,7 @@ CSpriteAnimModel::CSpriteAnimModel(CAnimator* animator, const std::string& id, b
 
 CSpriteAnimModel::~CSpriteAnimModel() = default;
 
-void CSpriteAnimModel::SetSprite(TSprite* sprite) { sprite_.reset(sprite); }
+void CSpriteAnimModel::SetSprite(std::unique_ptr<TSprite> sprite) { sprite_ = std::move(sprite); }
 
 void CSpriteAnimModel::LoadBinary(SBinary& stream) {
     SRecordReader reader(stream);
@@ -267,14 +267,14 @@ void CLineSprite::Update(float dt) {
 
 CBackSpriteAnimModel::CBackSpriteAnimModel(CAnimator* animator, const std::string& id)
     : CSpriteAnimModel(animator, id, false, false) {
-    SetSprite(new TBackSprite());
+    SetSprite(std::make_unique<TBackSprite>());
     pos_.SetValue(TVec2(640.0f, 384.0f));
 }
 
 CBackSpriteAnimModel::CBackSpriteAnimModel(CAnimator* animator, const std::string& id, const TAtlasItem* front,
                                            const TAtlasItem* back)
     : CSpriteAnimModel(animator, id, false, false) {
-    SetSprite(new TBackSprite(front, back));
+    SetSprite(std::make_unique<TBackSprite>(front, back));
     pos_.SetValue(TVec2(640.0f, 384.0f));
 }
 

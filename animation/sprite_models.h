@@ -106,8 +106,8 @@ class CSpriteAnimModel : public CSpriteTransformModel {
     TSprite* GetSprite() const { return sprite_.get(); }
 
 protected:
-    // Takes ownership of the sprite of a model built without its own.
-    void SetSprite(TSprite* sprite);
+    // The sprite of a model built without its own.
+    void SetSprite(std::unique_ptr<TSprite> sprite);
 
 private:
     TSpriteLight* light_ = nullptr;

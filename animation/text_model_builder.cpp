@@ -14,11 +14,12 @@ std::string SixDecimals(double value) {
     return text;
 }
 
-CText* BuildTextModel(CAnimator* animator, const std::string& id, const std::string& text,
-                      const std::string& font, float w, float h, float size, TColor color,
-                      const std::string& alignX, const std::string& alignY, float linePadding,
-                      bool autoTexture) {
-    CText* model = new (std::nothrow) CText(animator, id);
+std::unique_ptr<CText> BuildTextModel(CAnimator* animator, const std::string& id, const std::string& text,
+                                      const std::string& font, float w, float h, float size, TColor color,
+                                      const std::string& alignX, const std::string& alignY, float linePadding,
+                                      bool autoTexture) {
+    // A failed allocation gives a null model.
+    std::unique_ptr<CText> model(new (std::nothrow) CText(animator, id));
     if (model == nullptr) return nullptr;
     TXmlNode element("MODEL");
     element.SetAttribute("w", SixDecimals(w));
@@ -40,14 +41,14 @@ CText* BuildTextModel(CAnimator* animator, const std::string& id, const std::str
 
 }  // namespace
 
-CText* CreateTextModel(CAnimator* animator, const std::string& id, const std::string& text,
-                       const std::string& font, float w, float h, float size, TColor color,
-                       const std::string& alignX, const std::string& alignY, float linePadding) {
+std::unique_ptr<CText> CreateTextModel(CAnimator* animator, const std::string& id, const std::string& text,
+                                       const std::string& font, float w, float h, float size, TColor color,
+                                       const std::string& alignX, const std::string& alignY, float linePadding) {
     return BuildTextModel(animator, id, text, font, w, h, size, color, alignX, alignY, linePadding, false);
 }
 
-CText* CreateTextModelEx(CAnimator* animator, const std::string& id, const std::string& text,
-                         const std::string& font, float w, float h, float size, TColor color,
-                         const std::string& alignX, const std::string& alignY, float linePadding) {
+std::unique_ptr<CText> CreateTextModelEx(CAnimator* animator, const std::string& id, const std::string& text,
+                                         const std::string& font, float w, float h, float size, TColor color,
+                                         const std::string& alignX, const std::string& alignY, float linePadding) {
     return BuildTextModel(animator, id, text, font, w, h, size, color, alignX, alignY, linePadding, true);
 }

@@ -65,8 +65,8 @@ float CKnifeBoard::Scramble(float angle) {
 
 // ---- Pieces ----------------------------------------------------------------------------------
 
-CKnifeCircle::CKnifeCircle(const std::string& id, CKnifeGameView* view, CVisual* visual, int order)
-    : CMiniGameEntity(id, view, visual), game_(view), order_(order) {
+CKnifeCircle::CKnifeCircle(const std::string& id, CKnifeGameView* view, std::unique_ptr<CVisual> visual, int order)
+    : CMiniGameEntity(id, view, std::move(visual)), game_(view), order_(order) {
     // The view writes the definition's own element back instead.
     saved_ = false;
     SetValue("pick", "false");
@@ -87,11 +87,11 @@ void CKnifeCircle::Rotate(float delta) { SetAngle(CKnifeBoard::Turn(angle_, delt
 
 void CKnifeCircle::Snap() { SetAngle(0.0f); }
 
-CChannelPart::CChannelPart(const std::string& id, CKnifeGameView* view, CVisual* visual)
-    : CMiniGameEntity(id, view, visual) {
+CChannelPart::CChannelPart(const std::string& id, CKnifeGameView* view, std::unique_ptr<CVisual> visual)
+    : CMiniGameEntity(id, view, std::move(visual)) {
     saved_ = false;
     SetValue("pick", "false");
-    if (visual != nullptr) visual->SetFloat("entity.trans", 0.0f);
+    if (CVisual* visual = GetCVisual()) visual->SetFloat("entity.trans", 0.0f);
 }
 
 void CChannelPart::FadeIn(float seconds) {
@@ -118,8 +118,8 @@ void CChannelPart::Update(float seconds) {
     if (CVisual* visual = GetCVisual()) visual->SetFloat("entity.trans", opacity_);
 }
 
-CChannel::CChannel(const std::string& id, CKnifeGameView* view, CVisual* visual)
-    : CMiniGameEntity(id, view, visual), game_(view) {
+CChannel::CChannel(const std::string& id, CKnifeGameView* view, std::unique_ptr<CVisual> visual)
+    : CMiniGameEntity(id, view, std::move(visual)), game_(view) {
     saved_ = false;
     SetValue("pick", "false");
 }

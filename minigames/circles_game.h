@@ -53,7 +53,7 @@ class CVisual;
 // A circle: its order along the channels and its angle, shown as the picture's "entity.angle".
 class CKnifeCircle : public CMiniGameEntity {
     ENGINE_TYPE(CKnifeCircle, CMiniGameEntity)
-    CKnifeCircle(const std::string& id, CKnifeGameView* view, CVisual* visual, int order);
+    CKnifeCircle(const std::string& id, CKnifeGameView* view, std::unique_ptr<CVisual> visual, int order);
 
     // A hit grabs the circle for dragging (the view decides whether it may).
     bool Click(const TPoint& point) override;
@@ -76,7 +76,7 @@ private:
 // over 0.1 s.
 class CChannelPart : public CMiniGameEntity {
     ENGINE_TYPE(CChannelPart, CMiniGameEntity)
-    CChannelPart(const std::string& id, CKnifeGameView* view, CVisual* visual);
+    CChannelPart(const std::string& id, CKnifeGameView* view, std::unique_ptr<CVisual> visual);
 
     void FadeIn(float seconds);
     void FadeOut(float seconds);
@@ -96,7 +96,7 @@ private:
 // A channel: its picture and its four parts in order along it.
 class CChannel : public CMiniGameEntity {
     ENGINE_TYPE(CChannel, CMiniGameEntity)
-    CChannel(const std::string& id, CKnifeGameView* view, CVisual* visual);
+    CChannel(const std::string& id, CKnifeGameView* view, std::unique_ptr<CVisual> visual);
 
     void AddPart(CChannelPart* part) { parts_.push_back(part); }
     // Part i, counted from 1; null outside the parts.

@@ -27,8 +27,9 @@ TPoint PosOf(const CVisual* visual) { return visual != nullptr ? visual->GetPos(
 
 // ---- CBrickGameEntity --------------------------------------------------------------------------
 
-CBrickGameEntity::CBrickGameEntity(TXmlNode& element, IView* view, CVisual* visual, CVisual* shadow)
-    : CEntity(element, view, visual), shadow_(shadow) {}
+CBrickGameEntity::CBrickGameEntity(TXmlNode& element, IView* view, std::unique_ptr<CVisual> visual,
+                                   std::unique_ptr<CVisual> shadow)
+    : CEntity(element, view, std::move(visual)), shadow_(std::move(shadow)) {}
 
 CBrickGameEntity::~CBrickGameEntity() = default;
 
@@ -95,18 +96,12 @@ bool CBrickGameView::LoadElement(TXmlNode& element) {
     if (!element.IsName("BRICK")) return false;
     const std::string id = element.GetAttribute("id");
     RequireLayer(id, "the brick picture");
-    auto makeVisual = [this, &id]() {
-        auto* visual = new CVisual();
-        visual->SetAtlas(GetAtlas());
-        visual->CreateEntitySprite();
-        if (!visual->HasTextures() && visual->GetHandle("entity") != nullptr) AttachEntityTo(id, visual, std::string());
-        return visual;
-    };
-    CVisual* visual = makeVisual();
-    CVisual* shadow = makeVisual();
+    std::unique_ptr<CVisual> owned = MakeLayerVisual(id, std::string());
+    CVisual* visual = owned.get();
+    std::unique_ptr<CVisual> shadow = MakeLayerVisual(id, std::string());
     shadow->SetLevel(kShadowLevel);
     shadow->SetFloat("entity.trans", 0.0f);
-    auto brick = std::make_unique<CBrickGameEntity>(element, this, visual, shadow);
+    auto brick = std::make_unique<CBrickGameEntity>(element, this, std::move(owned), std::move(shadow));
     visual->SetLevel(kBrickLevel);
     // "level" names a layer whose value becomes the picture's draw level, "sub_level" its
     // sub-level.
@@ -243,7 +238,8 @@ CFrogsView::CFrogsView(TXmlNode& definition, CQuest* quest, TAtlas* atlas) : CMi
 
 // ---- CStageContainer ---------------------------------------------------------------------------
 
-CStageContainer::CStageContainer(TXmlNode& element, IView* view, IVisual* visual) : CEntity(element, view, visual) {
+CStageContainer::CStageContainer(TXmlNode& element, IView* view, std::unique_ptr<IVisual> visual)
+    : CEntity(element, view, std::move(visual)) {
     stage_ = GetValue("stage");
     if (stage_.empty()) stage_ = "1";
 }

@@ -27,7 +27,7 @@ class CVisual;
 class CBrickGameEntity : public CEntity {
     ENGINE_TYPE(CBrickGameEntity, CEntity)
     // The entity of the element; the shadow owned.
-    CBrickGameEntity(TXmlNode& element, IView* view, CVisual* visual, CVisual* shadow);
+    CBrickGameEntity(TXmlNode& element, IView* view, std::unique_ptr<CVisual> visual, std::unique_ptr<CVisual> shadow);
     ~CBrickGameEntity() override;
 
     // The brick's click test: the precise test of its picture. Nothing else happens.
@@ -133,7 +133,7 @@ public:
 class CStageContainer : public CEntity {
     ENGINE_TYPE(CStageContainer, CEntity)
     // The element's entity; the stage from its value "stage" (empty: "1").
-    CStageContainer(TXmlNode& element, IView* view, IVisual* visual);
+    CStageContainer(TXmlNode& element, IView* view, std::unique_ptr<IVisual> visual);
 
     // The current stage.
     std::string ClickStage() const { return stage_; }

@@ -199,15 +199,17 @@ TVec2 Rotated(const TVec2& v, float angle) {
 // every piece, it is rebuilt from the view's definition, so the view's save does not write it.
 class CBallFront : public CEntity {
 public:
-    CBallFront(TXmlNode& element, IView* view, IVisual* visual) : CEntity(element, view, visual) { saved_ = false; }
+    CBallFront(TXmlNode& element, IView* view, std::unique_ptr<IVisual> visual)
+        : CEntity(element, view, std::move(visual)) { saved_ = false; }
 };
 
 }  // namespace
 
 // ---- CFireBall -------------------------------------------------------------------------------
 
-CFireBall::CFireBall(TXmlNode& element, CBallGameView* view, CVisual* visual, CVisual* fire, const TVec2& exitPoint)
-    : CMiniGameEntity(element, view, visual), fire_(fire), exitPoint_(exitPoint) {
+CFireBall::CFireBall(TXmlNode& element, CBallGameView* view, std::unique_ptr<CVisual> visual,
+                     std::unique_ptr<CVisual> fire, const TVec2& exitPoint)
+    : CMiniGameEntity(element, view, std::move(visual)), fire_(std::move(fire)), exitPoint_(exitPoint) {
     // The board is rebuilt from the view's definition at every construction.
     saved_ = false;
     SetValue("pick", "false");
@@ -293,8 +295,8 @@ void CFireBall::Update(float seconds) {
 
 // ---- CRollBack -------------------------------------------------------------------------------
 
-CRollBack::CRollBack(TXmlNode& element, CBallGameView* view, CVisual* visual, const TVec2& baseOrigin)
-    : CMiniGameEntity(element, view, visual), baseOrigin_(baseOrigin) {
+CRollBack::CRollBack(TXmlNode& element, CBallGameView* view, std::unique_ptr<CVisual> visual, const TVec2& baseOrigin)
+    : CMiniGameEntity(element, view, std::move(visual)), baseOrigin_(baseOrigin) {
     saved_ = false;
     SetValue("pick", "false");
 }
@@ -316,12 +318,12 @@ void CRollBack::Turn(bool clockwise, TVec2& origin) {
 
 // ---- CRollButton -----------------------------------------------------------------------------
 
-CRollButton::CRollButton(TXmlNode& element, CBallGameView* view, CVisual* visual, CVisual* shadow)
-    : CMiniGameEntity(element, view, visual), game_(view), action_(element.GetAttribute("action")),
-      highlight_(std::make_unique<TSpriteLight>(action_ == "reset" ? 1.0f : 0.5f, 0.1f, 0.1f)), shadow_(shadow) {
+CRollButton::CRollButton(TXmlNode& element, CBallGameView* view, std::unique_ptr<CVisual> visual, std::unique_ptr<CVisual> shadow)
+    : CMiniGameEntity(element, view, std::move(visual)), game_(view), action_(element.GetAttribute("action")),
+      highlight_(std::make_unique<TSpriteLight>(action_ == "reset" ? 1.0f : 0.5f, 0.1f, 0.1f)), shadow_(std::move(shadow)) {
     saved_ = false;
     SetValue("pick", "false");
-    if (visual != nullptr)
+    if (CVisual* visual = GetCVisual())
         if (auto* model = DynamicCast<CSpriteAnimModel>(visual->GetHandle("entity"))) model->SetLight(highlight_.get());
 }
 
@@ -478,15 +480,6 @@ CBallGameView::~CBallGameView() {
     effects_.clear();
 }
 
-CVisual* CBallGameView::MakeVisual(TXmlNode& element, bool& attached) {
-    auto* visual = new CVisual();
-    visual->SetAtlas(GetAtlas());
-    visual->CreateEntitySprite();
-    attached = !visual->HasTextures() && visual->GetHandle("entity") != nullptr;
-    if (attached) AttachEntityTo(PictureName(element), visual, std::string());
-    return visual;
-}
-
 bool CBallGameView::LoadElement(TXmlNode& element) {
     const std::string id = element.GetAttribute("id");
     if (element.IsName("MATRIX")) {
@@ -499,24 +492,22 @@ bool CBallGameView::LoadElement(TXmlNode& element) {
     const bool button = element.IsName("BUTTON");
     const bool front = element.IsName("FRONT");
     if (!ball && !roll && !button && !front) return false;
-    RequireLayer(PictureName(element), "the picture of \"" + id + "\"");
-    bool attached = false;
-    CVisual* visual = MakeVisual(element, attached);
+    std::unique_ptr<CVisual> visual = MakeLayerVisual(PictureName(element), "the picture of \"" + id + "\"");
     if (ball) {
-        auto* fire = new CVisual();
+        auto fire = std::make_unique<CVisual>();
         fire->SetAtlas(GetAtlas());
         fire->LoadAnimator("effects/fire.xml!start");
         const std::string fireItem = element.GetAttribute("fire");
-        if (attached && !fireItem.empty()) {
+        if (!fireItem.empty()) {
             RequireLayer(fireItem, "the flame picture \"" + fireItem + "\"");
-            AttachEntityTo(fireItem, fire, std::string());
+            AttachEntityTo(fireItem, fire.get(), std::string());
         }
-        auto piece = std::make_unique<CFireBall>(element, this, visual, fire, ballOut_);
+        auto piece = std::make_unique<CFireBall>(element, this, std::move(visual), std::move(fire), ballOut_);
         if (ball_ != nullptr) MarkMalformed("it has more than one BALL element");
         else ball_ = piece.get();
         AddEntity(std::move(piece));
     } else if (roll) {
-        auto piece = std::make_unique<CRollBack>(element, this, visual, origin_);
+        auto piece = std::make_unique<CRollBack>(element, this, std::move(visual), origin_);
         if (labyrinth_ != nullptr) MarkMalformed("it has more than one ROLL element");
         else labyrinth_ = piece.get();
         AddEntity(std::move(piece));
@@ -525,20 +516,12 @@ bool CBallGameView::LoadElement(TXmlNode& element) {
         if (action != "left" && action != "right" && action != "reset")
             MarkMalformed("its button \"" + id + "\" has the action \"" + action + "\" instead of left, right or reset");
         const std::string shadowItem = element.GetAttribute("shadow");
-        CVisual* shadow = nullptr;
-        if (!shadowItem.empty()) {
-            shadow = new CVisual();
-            shadow->SetAtlas(GetAtlas());
-            shadow->CreateEntitySprite();
-            if (attached) {
-                RequireLayer(shadowItem, "the shadow picture \"" + shadowItem + "\"");
-                AttachEntityTo(shadowItem, shadow, std::string());
-            }
-        }
-        AddEntity(std::make_unique<CRollButton>(element, this, visual, shadow));
+        std::unique_ptr<CVisual> shadow;
+        if (!shadowItem.empty()) shadow = MakeLayerVisual(shadowItem, "the shadow picture \"" + shadowItem + "\"");
+        AddEntity(std::make_unique<CRollButton>(element, this, std::move(visual), std::move(shadow)));
     } else {
         visual->SetLevel(kFrontLevel);
-        AddEntity(std::make_unique<CBallFront>(element, this, visual));
+        AddEntity(std::make_unique<CBallFront>(element, this, std::move(visual)));
     }
     return true;
 }

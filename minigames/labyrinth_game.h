@@ -103,7 +103,8 @@ class TSpriteLight;
 class CFireBall : public CMiniGameEntity {
     ENGINE_TYPE(CFireBall, CMiniGameEntity)
     // Owns both visuals (fire may be null); "pick" := "false".
-    CFireBall(TXmlNode& element, CBallGameView* view, CVisual* visual, CVisual* fire, const TVec2& exitPoint);
+    CFireBall(TXmlNode& element, CBallGameView* view, std::unique_ptr<CVisual> visual, std::unique_ptr<CVisual> fire,
+              const TVec2& exitPoint);
     ~CFireBall() override;
 
     // The ball, then the flame.
@@ -138,7 +139,7 @@ private:
 // The labyrinth's picture, turned by quarter turns.
 class CRollBack : public CMiniGameEntity {
     ENGINE_TYPE(CRollBack, CMiniGameEntity)
-    CRollBack(TXmlNode& element, CBallGameView* view, CVisual* visual, const TVec2& baseOrigin);
+    CRollBack(TXmlNode& element, CBallGameView* view, std::unique_ptr<CVisual> visual, const TVec2& baseOrigin);
 
     // A quarter turn of the angle (0, 90, 180, 270 degrees) and of the picture; origin := the
     // board origin at the new angle (0 (0, 0), 90 (3, 3), 180 (0, 6), 270 (-3, 3) from the base).
@@ -155,7 +156,7 @@ private:
 class CRollButton : public CMiniGameEntity {
     ENGINE_TYPE(CRollButton, CMiniGameEntity)
     // Owns both visuals (shadow may be null); "pick" := "false".
-    CRollButton(TXmlNode& element, CBallGameView* view, CVisual* visual, CVisual* shadow);
+    CRollButton(TXmlNode& element, CBallGameView* view, std::unique_ptr<CVisual> visual, std::unique_ptr<CVisual> shadow);
     ~CRollButton() override;
 
     // On the picture's opaque part of a game in play: pressed, the view's button action, the
@@ -296,9 +297,6 @@ protected:
     bool LoadElement(TXmlNode& element) override;
 
 private:
-    // A piece's picture of the common kind: the layout item of "defModel" (default "id").
-    CVisual* MakeVisual(TXmlNode& element, bool& attached);
-
     bool finished_ = false;
     CBallBoard board_;
     TVec2 origin_;

@@ -78,8 +78,9 @@ bool CLampBoard::HasStartAndEnd(const std::string& stage) const {
 
 // ---- CLamp -----------------------------------------------------------------------------------
 
-CLamp::CLamp(TXmlNode& element, CLampGameView* view, CVisual* visual, CVisual* onVisual, int index)
-    : CMiniGameEntity(element, view, visual), game_(view), onVisual_(onVisual),
+CLamp::CLamp(TXmlNode& element, CLampGameView* view, std::unique_ptr<CVisual> visual,
+             std::unique_ptr<CVisual> onVisual, int index)
+    : CMiniGameEntity(element, view, std::move(visual)), game_(view), onVisual_(std::move(onVisual)),
       light_(std::make_unique<TSpriteLight>(0.7f, 0.1f, 0.1f)), index_(index) {
     // The view writes the definition's own element back instead.
     saved_ = false;
@@ -176,14 +177,15 @@ bool CLampGameView::LoadElement(TXmlNode& element) {
     const bool lamp = element.IsName("LAMP");
     if (!lamp && !element.IsName("SIMPLE")) return false;
     const std::string id = element.GetAttribute("id");
-    CVisual* visual = MakeLayerVisual(AttributeOr(element, "defModel", id));
+    std::unique_ptr<CVisual> owned = MakeLayerVisual(AttributeOr(element, "defModel", id));
+    CVisual* visual = owned.get();
     if (!lamp) {
-        AddEntity(std::make_unique<CMiniGameDecoration>(id, this, visual));
+        AddEntity(std::make_unique<CMiniGameDecoration>(id, this, std::move(owned)));
         return true;
     }
     // The lit picture has no default: a lamp without one is malformed.
-    CVisual* onVisual = MakeLayerVisual(element.GetAttribute("on"));
-    auto piece = std::make_unique<CLamp>(element, this, visual, onVisual, board_.GetLampCount());
+    auto piece = std::make_unique<CLamp>(element, this, std::move(owned), MakeLayerVisual(element.GetAttribute("on")),
+                                         board_.GetLampCount());
     CLampBoard::SLamp rules;
     rules.pos = visual->GetPosition();
     rules.width = visual->GetSize().x;

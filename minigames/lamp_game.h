@@ -79,7 +79,7 @@ class CLamp : public CMiniGameEntity {
     ENGINE_TYPE(CLamp, CMiniGameEntity)
     // Owns the lit picture; "pick" := "false". index: the lamp's place on the board, which also
     // makes its sound tag.
-    CLamp(TXmlNode& element, CLampGameView* view, CVisual* visual, CVisual* onVisual, int index);
+    CLamp(TXmlNode& element, CLampGameView* view, std::unique_ptr<CVisual> visual, std::unique_ptr<CVisual> onVisual, int index);
     ~CLamp() override;
 
     // A precise hit on a lamp of the view's stage, while the game can be played, is a press.

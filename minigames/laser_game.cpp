@@ -47,12 +47,12 @@ std::string PictureName(const TXmlNode& element) {
 
 // ---- CLaserEmit ------------------------------------------------------------------------------
 
-CLaserEmit::CLaserEmit(TXmlNode& element, CLaserGameView* view, IVisual* visual)
-    : CMiniGameEntity(element, view, visual), game_(view), dir_(DirOf(element.GetAttribute("dir"))),
+CLaserEmit::CLaserEmit(TXmlNode& element, CLaserGameView* view, std::unique_ptr<IVisual> visual)
+    : CMiniGameEntity(element, view, std::move(visual)), game_(view), dir_(DirOf(element.GetAttribute("dir"))),
       cell_(CellOf(element)), offset_(OffsetOf(element)), light_(std::make_unique<TSpriteLight>(0.8f, 0.1f, 0.1f)) {
     // The view writes the definition's own element back instead.
     saved_ = false;
-    if (CSpriteAnimModel* sprite = EntitySprite(visual)) sprite->SetLight(light_.get());
+    if (CSpriteAnimModel* sprite = EntitySprite(GetVisual())) sprite->SetLight(light_.get());
     HideFired();
 }
 
@@ -100,8 +100,8 @@ void CLaserEmit::Update(float seconds) {
 
 // ---- CLaserMirror ----------------------------------------------------------------------------
 
-CLaserMirror::CLaserMirror(TXmlNode& element, CLaserGameView* view, IVisual* visual)
-    : CMiniGameEntity(element, view, visual), game_(view), glow_(std::make_unique<CVisual>()) {
+CLaserMirror::CLaserMirror(TXmlNode& element, CLaserGameView* view, std::unique_ptr<IVisual> visual)
+    : CMiniGameEntity(element, view, std::move(visual)), game_(view), glow_(std::make_unique<CVisual>()) {
     saved_ = false;
     glow_->SetAtlas(view != nullptr ? view->GetAtlas() : nullptr);
     glow_->CreateEntitySprite();
@@ -156,8 +156,8 @@ void CLaserMirror::DrawGlow() {
 
 // ---- CLaserCollector -------------------------------------------------------------------------
 
-CLaserCollector::CLaserCollector(TXmlNode& element, CLaserGameView* view, IVisual* visual)
-    : CMiniGameEntity(element, view, visual), cell_(CellOf(element)), offset_(OffsetOf(element)) {
+CLaserCollector::CLaserCollector(TXmlNode& element, CLaserGameView* view, std::unique_ptr<IVisual> visual)
+    : CMiniGameEntity(element, view, std::move(visual)), cell_(CellOf(element)), offset_(OffsetOf(element)) {
     saved_ = false;
     ClearHit();
 }
@@ -199,16 +199,8 @@ CLaserGameView::~CLaserGameView() {
     beams_.clear();
 }
 
-CVisual* CLaserGameView::MakePieceVisual(TXmlNode& element) {
-    auto* visual = new CVisual();
-    visual->SetAtlas(GetAtlas());
-    visual->CreateEntitySprite();
-    if (!visual->HasTextures() && visual->GetHandle("entity") != nullptr) {
-        const std::string picture = PictureName(element);
-        RequireLayer(picture, "the picture of \"" + element.GetAttribute("id") + "\"");
-        AttachEntityTo(picture, visual, std::string());
-    }
-    return visual;
+std::unique_ptr<CVisual> CLaserGameView::MakePieceVisual(TXmlNode& element) {
+    return MakeLayerVisual(PictureName(element), "the picture of \"" + element.GetAttribute("id") + "\"");
 }
 
 bool CLaserGameView::LoadElement(TXmlNode& element) {

@@ -29,7 +29,7 @@ class TSpriteLight;
 // first point. Its draw flag is its fired state: only the hover glow shows until it fires.
 class CLaserEmit : public CMiniGameEntity {
     ENGINE_TYPE(CLaserEmit, CMiniGameEntity)
-    CLaserEmit(TXmlNode& element, CLaserGameView* view, IVisual* visual);
+    CLaserEmit(TXmlNode& element, CLaserGameView* view, std::unique_ptr<IVisual> visual);
     ~CLaserEmit() override;
 
     // Centred on the picture's rectangle, sized by the values "width" and "height" (the
@@ -63,7 +63,7 @@ private:
 class CLaserMirror : public CMiniGameEntity {
     ENGINE_TYPE(CLaserMirror, CMiniGameEntity)
     // The glow is the view's layout item "08_toystore_miniigra_peremichca_light".
-    CLaserMirror(TXmlNode& element, CLaserGameView* view, IVisual* visual);
+    CLaserMirror(TXmlNode& element, CLaserGameView* view, std::unique_ptr<IVisual> visual);
     ~CLaserMirror() override;
 
     // Flips the mirror when the point is in its picture's bounds.
@@ -94,7 +94,7 @@ private:
 // A collector on a cell just outside the board, visible only while a beam ends on it.
 class CLaserCollector : public CMiniGameEntity {
     ENGINE_TYPE(CLaserCollector, CMiniGameEntity)
-    CLaserCollector(TXmlNode& element, CLaserGameView* view, IVisual* visual);
+    CLaserCollector(TXmlNode& element, CLaserGameView* view, std::unique_ptr<IVisual> visual);
 
     void SetHit();
     void ClearHit();
@@ -163,7 +163,7 @@ protected:
 
 private:
     // A piece's picture: a fresh "entity" sprite with the layout item "defModel" (else "id").
-    CVisual* MakePieceVisual(TXmlNode& element);
+    std::unique_ptr<CVisual> MakePieceVisual(TXmlNode& element);
 
     TVec2 off_;
     TVec2 cell_;

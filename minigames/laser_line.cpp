@@ -34,14 +34,14 @@ void CLaserLine::AddSegment(CLaserMirror* mirror, const TVec2& start, const TVec
     TAtlas* atlas = view_ != nullptr ? view_->GetAtlas() : nullptr;
     animator.SetAtlas(atlas);
     const std::string name = "line" + std::to_string(counter_++);
-    auto* line = new CLineSprite(&animator, name);
+    auto line = std::make_unique<CLineSprite>(&animator, name);
     if (const TAtlasItem* item = atlas != nullptr ? atlas->FindItem(kLinePicture) : nullptr) {
         line->SetTexture(item->texture);
         line->SetSourceRect(item->rect.left, item->rect.top, item->rect.right, item->rect.bottom);
     }
     line->GetP1().SetValue(start);
     line->GetP2().SetValue(start);
-    animator.AddModel(line);
+    animator.AddModel(std::move(line));
 
     // "move" carries the line's end from the start to the end at the beam's speed, and plays
     // while it does.

@@ -110,8 +110,8 @@ CMaskBoard::ESelect CMaskBoard::Select(int slot, TMove& move) {
 
 // ---- CMaskBase ---------------------------------------------------------------------------------
 
-CMaskBase::CMaskBase(TXmlNode& element, CMaskGameView* view, CVisual* visual, const TVec2& position)
-    : CMiniGameEntity(element, view, visual), game_(view), position_(position) {
+CMaskBase::CMaskBase(TXmlNode& element, CMaskGameView* view, std::unique_ptr<CVisual> visual, const TVec2& position)
+    : CMiniGameEntity(element, view, std::move(visual)), game_(view), position_(position) {
     // The view writes the definition's own element back instead.
     saved_ = false;
     number_ = static_cast<int>(StringToFloat(GetValue("number")));
@@ -216,11 +216,11 @@ void CMaskBase::Hide() {
 
 // ---- CMaskAvatar -------------------------------------------------------------------------------
 
-CMaskAvatar::CMaskAvatar(TXmlNode& element, CMaskGameView* view, CVisual* visual)
-    : CMiniGameEntity(element, view, visual), game_(view), light_(std::make_unique<TSpriteLight>(0.25f, 0.1f, 0.1f)) {
+CMaskAvatar::CMaskAvatar(TXmlNode& element, CMaskGameView* view, std::unique_ptr<CVisual> visual)
+    : CMiniGameEntity(element, view, std::move(visual)), game_(view), light_(std::make_unique<TSpriteLight>(0.25f, 0.1f, 0.1f)) {
     saved_ = false;
     SetValue("pick", "false");
-    if (CSpriteAnimModel* model = EntitySprite(visual)) model->SetLight(light_.get());
+    if (CSpriteAnimModel* model = EntitySprite(GetVisual())) model->SetLight(light_.get());
 }
 
 CMaskAvatar::~CMaskAvatar() {
@@ -372,7 +372,7 @@ TVec2 CMaskGameView::PositionOf(const std::string& id, const std::string& number
     return GetAtlas()->FindLayer(item)->GetCenter();
 }
 
-CVisual* CMaskGameView::MakeVisual(TXmlNode& element) {
+std::unique_ptr<CVisual> CMaskGameView::MakeVisual(TXmlNode& element) {
     return MakeLayerVisual(AttributeOr(element, "defModel", element.GetAttribute("id")));
 }
 
@@ -417,12 +417,8 @@ bool CMaskGameView::LoadElement(TXmlNode& element) {
         AddEntity(std::move(photo));
     } else if (element.IsName("SIMPLE")) {
         // A decoration: its picture is not a part of the game, so a missing one is no fault.
-        auto* visual = new CVisual();
-        visual->SetAtlas(GetAtlas());
-        visual->CreateEntitySprite();
-        if (!visual->HasTextures() && visual->GetHandle("entity") != nullptr)
-            AttachEntityTo(AttributeOr(element, "defModel", id), visual, std::string());
-        auto piece = std::make_unique<CMiniGameDecoration>(element, this, visual);
+        auto piece = std::make_unique<CMiniGameDecoration>(element, this,
+                                                           MakeLayerVisual(AttributeOr(element, "defModel", id), std::string()));
         piece->SetValue("pick", "false");
         AddEntity(std::move(piece));
     } else if (element.IsName("CRYSTAL")) {

@@ -84,7 +84,7 @@ class TSpriteLight;
 class CMaskBase : public CMiniGameEntity {
     ENGINE_TYPE(CMaskBase, CMiniGameEntity)
     // position: the centre of the piece's position item; the ray angle follows from it.
-    CMaskBase(TXmlNode& element, CMaskGameView* view, CVisual* visual, const TVec2& position);
+    CMaskBase(TXmlNode& element, CMaskGameView* view, std::unique_ptr<CVisual> visual, const TVec2& position);
 
     // While shown, on the picture or its mirror image about the picture's position: selects
     // this holder; true when the game is initialised.
@@ -148,7 +148,7 @@ class CMaskActive : public CMaskBase {
 // fully hidden; it glows under the mouse while the game can be played.
 class CMaskAvatar : public CMiniGameEntity {
     ENGINE_TYPE(CMaskAvatar, CMiniGameEntity)
-    CMaskAvatar(TXmlNode& element, CMaskGameView* view, CVisual* visual);
+    CMaskAvatar(TXmlNode& element, CMaskGameView* view, std::unique_ptr<CVisual> visual);
     ~CMaskAvatar() override;
 
     bool Click(const TPoint& point) override;
@@ -244,7 +244,7 @@ private:
     // The centre of a piece's position item (the rule of the piece's number and id).
     TVec2 PositionOf(const std::string& id, const std::string& number, bool buffers);
     // The piece's picture: the layout item named by "defModel", else by the id.
-    CVisual* MakeVisual(TXmlNode& element);
+    std::unique_ptr<CVisual> MakeVisual(TXmlNode& element);
 
     bool solved_ = false;
     TVec2 rayCentre_;

@@ -94,10 +94,12 @@ std::vector<std::pair<int, int>> CCrystalMemory::Shuffle() {
 
 // ---- CCrystal ----------------------------------------------------------------------------------
 
-CCrystal::CCrystal(const std::string& id, CCrystalGameView* view, CVisual* visual, CVisual* second)
-    : CMiniGameEntity(id, view, visual), game_(view), second_(second) {
+CCrystal::CCrystal(const std::string& id, CCrystalGameView* view, std::unique_ptr<CVisual> visual,
+                   std::unique_ptr<CVisual> second)
+    : CMiniGameEntity(id, view, std::move(visual)), game_(view), second_(std::move(second)) {
     saved_ = false;  // rebuilt from the game's own elements
-    offset_ = (second_ != nullptr ? second_->GetPosition() : TVec2()) - (visual != nullptr ? visual->GetPosition() : TVec2());
+    const CVisual* first = GetCVisual();
+    offset_ = (second_ != nullptr ? second_->GetPosition() : TVec2()) - (first != nullptr ? first->GetPosition() : TVec2());
     SetValue("pick", "false");
 }
 
@@ -139,10 +141,11 @@ void CCrystal::SetTarget(const CCrystal& other) {
 
 // ---- CCrystalBall ------------------------------------------------------------------------------
 
-CCrystalBall::CCrystalBall(const std::string& id, CCrystalGameView* view, CVisual* visual, CVisual* second)
-    : CCrystal(id, view, visual, second), highlight_(std::make_unique<TSpriteLight>(0.15f, 0.1f, 0.1f)) {
+CCrystalBall::CCrystalBall(const std::string& id, CCrystalGameView* view, std::unique_ptr<CVisual> visual,
+                           std::unique_ptr<CVisual> second)
+    : CCrystal(id, view, std::move(visual), std::move(second)), highlight_(std::make_unique<TSpriteLight>(0.15f, 0.1f, 0.1f)) {
     highlight_->SetCallBack(this);
-    if (CSpriteAnimModel* sprite = EntitySprite(visual)) sprite->SetLight(highlight_.get());
+    if (CSpriteAnimModel* sprite = EntitySprite(GetVisual())) sprite->SetLight(highlight_.get());
 }
 
 CCrystalBall::~CCrystalBall() {
@@ -210,8 +213,9 @@ void CCrystalBall::StartMove(const CCrystalBall& other, bool arrivalSound) {
 
 // ---- CCrystalLever -----------------------------------------------------------------------------
 
-CCrystalLever::CCrystalLever(const std::string& id, CCrystalGameView* view, CVisual* visual, CVisual* second)
-    : CMiniGameEntity(id, view, visual), game_(view), second_(second) {
+CCrystalLever::CCrystalLever(const std::string& id, CCrystalGameView* view, std::unique_ptr<CVisual> visual,
+                             std::unique_ptr<CVisual> second)
+    : CMiniGameEntity(id, view, std::move(visual)), game_(view), second_(std::move(second)) {
     saved_ = false;
     opacity_.AddKey(0.0f, 1.0f, 1.0f);
     opacity_.AddKey(0.2f, 0.0f, 0.0f);
@@ -253,8 +257,8 @@ void CCrystalLever::Update(float seconds) {
 
 // ---- CCrystalFront -----------------------------------------------------------------------------
 
-CCrystalFront::CCrystalFront(const std::string& id, CCrystalGameView* view, CVisual* visual)
-    : CMiniGameEntity(id, view, visual), game_(view) {
+CCrystalFront::CCrystalFront(const std::string& id, CCrystalGameView* view, std::unique_ptr<CVisual> visual)
+    : CMiniGameEntity(id, view, std::move(visual)), game_(view) {
     saved_ = false;
     SetValue("pick", "false");
 }
@@ -320,18 +324,18 @@ bool CCrystalGameView::LoadElement(TXmlNode& element) {
     const std::string id = element.GetAttribute("id");
     if (element.IsName("CRYSTAL")) {
         const std::string defModel = element.GetAttribute("defModel");
-        CVisual* first = MakeLayerVisual(defModel.empty() ? id : defModel);
-        CVisual* second = MakeLayerVisual(defModel + "_light");
-        auto crystal = std::make_unique<CCrystalBall>(id, this, first, second);
+        std::unique_ptr<CVisual> first = MakeLayerVisual(defModel.empty() ? id : defModel);
+        std::unique_ptr<CVisual> second = MakeLayerVisual(defModel + "_light");
+        auto crystal = std::make_unique<CCrystalBall>(id, this, std::move(first), std::move(second));
         crystal->SetColor(WholeAttribute(element, "color"));
         crystals_.push_back(crystal.get());
         if (crystals_.size() <= CCrystalMemory::kPlaces)
             rules_.SetCrystalColor(static_cast<int>(crystals_.size()) - 1, crystal->GetColor());
         AddEntity(std::move(crystal));
     } else if (element.IsName("TRIANGLE")) {
-        CVisual* first = MakeLayerVisual(AttributeOr(element, "place", id));
-        CVisual* second = MakeLayerVisual(element.GetAttribute("model"));
-        auto triangle = std::make_unique<CCrystal>(id, this, first, second);
+        std::unique_ptr<CVisual> first = MakeLayerVisual(AttributeOr(element, "place", id));
+        std::unique_ptr<CVisual> second = MakeLayerVisual(element.GetAttribute("model"));
+        auto triangle = std::make_unique<CCrystal>(id, this, std::move(first), std::move(second));
         triangle->SetColor(WholeAttribute(element, "color"));
         triangles_.push_back(triangle.get());
         if (triangles_.size() <= CCrystalMemory::kPlaces)
@@ -340,9 +344,9 @@ bool CCrystalGameView::LoadElement(TXmlNode& element) {
     } else if (element.IsName("FRONT")) {
         AddEntity(std::make_unique<CCrystalFront>(id, this, MakeLayerVisual(AttributeOr(element, "defModel", id))));
     } else if (element.IsName("LEVER")) {
-        CVisual* first = MakeLayerVisual(AttributeOr(element, "def", id));
-        CVisual* second = MakeLayerVisual(element.GetAttribute("fire"));
-        auto lever = std::make_unique<CCrystalLever>(id, this, first, second);
+        std::unique_ptr<CVisual> first = MakeLayerVisual(AttributeOr(element, "def", id));
+        std::unique_ptr<CVisual> second = MakeLayerVisual(element.GetAttribute("fire"));
+        auto lever = std::make_unique<CCrystalLever>(id, this, std::move(first), std::move(second));
         lever_ = lever.get();
         AddEntity(std::move(lever));
     } else {

@@ -76,7 +76,7 @@ class TSpriteLight;
 class CCrystal : public CMiniGameEntity {
     ENGINE_TYPE(CCrystal, CMiniGameEntity)
     // Owns both visuals; "pick" := "false".
-    CCrystal(const std::string& id, CCrystalGameView* view, CVisual* visual, CVisual* second);
+    CCrystal(const std::string& id, CCrystalGameView* view, std::unique_ptr<CVisual> visual, std::unique_ptr<CVisual> second);
     ~CCrystal() override;
 
     // A click on the piece is taken, so clicks on the pattern go no further.
@@ -108,7 +108,7 @@ protected:
 // in phase 1 and shows its "_light" picture while selected.
 class CCrystalBall : public CCrystal, public ICallBack {
     ENGINE_TYPE(CCrystalBall, CCrystal)
-    CCrystalBall(const std::string& id, CCrystalGameView* view, CVisual* visual, CVisual* second);
+    CCrystalBall(const std::string& id, CCrystalGameView* view, std::unique_ptr<CVisual> visual, std::unique_ptr<CVisual> second);
     ~CCrystalBall() override;
 
     bool Click(const TPoint& point) override;
@@ -136,7 +136,8 @@ private:
 // check cycle on.
 class CCrystalLever : public CMiniGameEntity {
     ENGINE_TYPE(CCrystalLever, CMiniGameEntity)
-    CCrystalLever(const std::string& id, CCrystalGameView* view, CVisual* visual, CVisual* second);
+    CCrystalLever(const std::string& id, CCrystalGameView* view, std::unique_ptr<CVisual> visual,
+                  std::unique_ptr<CVisual> second);
     ~CCrystalLever() override;
 
     bool Click(const TPoint& point) override;
@@ -155,7 +156,7 @@ private:
 // The panel's cover picture, moved with the panel.
 class CCrystalFront : public CMiniGameEntity {
     ENGINE_TYPE(CCrystalFront, CMiniGameEntity)
-    CCrystalFront(const std::string& id, CCrystalGameView* view, CVisual* visual);
+    CCrystalFront(const std::string& id, CCrystalGameView* view, std::unique_ptr<CVisual> visual);
     void Draw() override;
 
 private:

@@ -204,14 +204,17 @@ void CMiniGame::MarkMalformed(const std::string& reason) {
     locked_ = true;
 }
 
-CVisual* CMiniGame::MakeLayerVisual(const std::string& item) {
-    auto* visual = new CVisual();
+std::unique_ptr<CVisual> CMiniGame::MakeEntityVisual() {
+    auto visual = std::make_unique<CVisual>();
     visual->SetAtlas(GetAtlas());
     visual->CreateEntitySprite();
-    if (!visual->HasTextures() && visual->GetHandle("entity") != nullptr) {
-        RequireLayer(item, "the picture");
-        AttachEntityTo(item, visual, std::string());
-    }
+    return visual;
+}
+
+std::unique_ptr<CVisual> CMiniGame::MakeLayerVisual(const std::string& item, const std::string& what) {
+    std::unique_ptr<CVisual> visual = MakeEntityVisual();
+    if (!what.empty()) RequireLayer(item, what);
+    AttachEntityTo(item, visual.get(), std::string());
     return visual;
 }
 

@@ -145,9 +145,13 @@ protected:
     // layout, an entity of the view. True when the part is there.
     bool RequireLayer(const std::string& name, const std::string& what);
     bool RequireEntity(const std::string& name, const std::string& what);
-    // A plain visual of a piece showing the layout item of that name; a missing item marks the
-    // view malformed. The caller owns it (it goes to the piece it is made for).
-    CVisual* MakeLayerVisual(const std::string& item);
+    // A plain visual of a piece: the view's atlas and one sprite model "entity" of its own,
+    // showing nothing yet.
+    std::unique_ptr<CVisual> MakeEntityVisual();
+    // The same showing the layout item of that name (its picture, level, centre and size). With
+    // a description, an item missing from the layout marks the view malformed under it; with an
+    // empty one, a missing item only leaves the picture empty.
+    std::unique_ptr<CVisual> MakeLayerVisual(const std::string& item, const std::string& what = "the picture");
 
 private:
     struct SSound {

@@ -108,8 +108,8 @@ std::string FullPicture(char kind) { return std::string(EmptyPicture(kind)) + "_
 
 }  // namespace
 
-CPipe::CPipe(TXmlNode& element, CPipeGameView* view, IVisual* empty, CVisual* full, int index)
-    : CMiniGameEntity(element, view, empty), game_(view), full_visual_(full), index_(index) {
+CPipe::CPipe(TXmlNode& element, CPipeGameView* view, std::unique_ptr<IVisual> empty, std::unique_ptr<CVisual> full, int index)
+    : CMiniGameEntity(element, view, std::move(empty)), game_(view), full_visual_(std::move(full)), index_(index) {
     // The board is rebuilt from the view's "cells" at every construction: no piece is saved.
     saved_ = false;
     SetValue("pick", "false");
@@ -242,21 +242,16 @@ CPipeGameView::CPipeGameView(TXmlNode& definition, CQuest* quest, TAtlas* atlas)
         const int c = j % CPipeBoard::kSize;
         const int x = static_cast<int>(offset_.x + cellSize_.x * (static_cast<float>(c) + 0.5f));
         const int y = static_cast<int>(offset_.y + cellSize_.y * (static_cast<float>(r) + 0.5f));
-        auto* empty = new CVisual();
-        auto* full = new CVisual();
-        for (CVisual* visual : {empty, full}) {
-            visual->SetAtlas(GetAtlas());
-            visual->CreateEntitySprite();
-        }
-        AttachEntityTo(EmptyPicture(cell.kind), empty, std::string());
-        AttachEntityTo(FullPicture(cell.kind), full, std::string());
-        for (CVisual* visual : {empty, full}) {
+        // The pictures were checked against the layout above.
+        std::unique_ptr<CVisual> empty = MakeLayerVisual(EmptyPicture(cell.kind), std::string());
+        std::unique_ptr<CVisual> full = MakeLayerVisual(FullPicture(cell.kind), std::string());
+        for (CVisual* visual : {empty.get(), full.get()}) {
             visual->SetPos(x, y);
             visual->SetFloat("entity.angle", static_cast<float>(cell.step) * kQuarterTurn);
         }
         TXmlNode element("PIPE");
         element.SetAttribute("id", "pipe" + std::to_string(j));
-        auto pipe = std::make_unique<CPipe>(element, this, empty, full, j);
+        auto pipe = std::make_unique<CPipe>(element, this, std::move(empty), std::move(full), j);
         if (cell.kind == 's') pipe->SetValue("draw", IsInitialized() ? "true" : "false");
         pipes_[j] = pipe.get();
         AddEntity(std::move(pipe));

@@ -96,7 +96,7 @@ private:
 // the board's cell of its index.
 class CPipe : public CMiniGameEntity {
     ENGINE_TYPE(CPipe, CMiniGameEntity)
-    CPipe(TXmlNode& element, CPipeGameView* view, IVisual* empty, CVisual* full, int index);
+    CPipe(TXmlNode& element, CPipeGameView* view, std::unique_ptr<IVisual> empty, std::unique_ptr<CVisual> full, int index);
     ~CPipe() override;
 
     // A hit on the empty picture's bounds while the game is initialised and neither locked nor

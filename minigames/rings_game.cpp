@@ -60,18 +60,6 @@ std::vector<int> CAquaBoard::Scramble() {
 
 namespace {
 
-// A piece's picture: one sprite model "entity" showing the view's layout item named by the
-// element's "defModel" (its "id" when empty).
-CVisual* MakePieceVisual(CView& view, TXmlNode& element) {
-    auto* visual = new CVisual();
-    visual->SetAtlas(view.GetAtlas());
-    visual->CreateEntitySprite();
-    const std::string defModel = element.GetAttribute("defModel");
-    if (!visual->HasTextures() && visual->GetHandle("entity") != nullptr)
-        view.AttachEntityTo(defModel.empty() ? element.GetAttribute("id") : defModel, visual, std::string());
-    return visual;
-}
-
 std::string PictureName(TXmlNode& element) {
     const std::string defModel = element.GetAttribute("defModel");
     return defModel.empty() ? element.GetAttribute("id") : defModel;
@@ -145,8 +133,8 @@ void CAquaMoveEffect::OnFinish() {
 
 // ---- CAquaCircle -----------------------------------------------------------------------------
 
-CAquaCircle::CAquaCircle(TXmlNode& element, CAquaGameView* view, IVisual* visual, int ring)
-    : CMiniGameEntity(element, view, visual), game_(view), ring_(ring),
+CAquaCircle::CAquaCircle(TXmlNode& element, CAquaGameView* view, std::unique_ptr<IVisual> visual, int ring)
+    : CMiniGameEntity(element, view, std::move(visual)), game_(view), ring_(ring),
       highlight_(std::make_unique<TSpriteLight>(0.7f, 0.1f, 0.1f)) {
     // The view writes the definition's own CIRCLE element back instead.
     saved_ = false;
@@ -241,9 +229,8 @@ CAquaGameView::~CAquaGameView() = default;
 
 bool CAquaGameView::LoadElement(TXmlNode& element) {
     if (element.IsName("RULE")) {
-        RequireLayer(PictureName(element), "the picture of place \"" + element.GetAttribute("id") + "\"");
-        CVisual* visual = MakePieceVisual(*this, element);
-        auto piece = std::make_unique<CAquaPiece>(element, this, visual);
+        auto piece = std::make_unique<CAquaPiece>(
+            element, this, MakeLayerVisual(PictureName(element), "the picture of place \"" + element.GetAttribute("id") + "\""));
         auto rule = std::make_unique<SAquaRule>();
         rule->name = piece->GetName();
         rule->index = board_.AddPlace();
@@ -252,9 +239,8 @@ bool CAquaGameView::LoadElement(TXmlNode& element) {
         AddEntity(std::move(piece));
     } else if (element.IsName("CIRCLE")) {
         const std::string id = element.GetAttribute("id");
-        RequireLayer(PictureName(element), "the picture of ring \"" + id + "\"");
-        CVisual* visual = MakePieceVisual(*this, element);
-        auto ring = std::make_unique<CAquaCircle>(element, this, visual, static_cast<int>(rings_.size()));
+        std::unique_ptr<CVisual> visual = MakeLayerVisual(PictureName(element), "the picture of ring \"" + id + "\"");
+        auto ring = std::make_unique<CAquaCircle>(element, this, std::move(visual), static_cast<int>(rings_.size()));
         std::array<int, CAquaBoard::kWheelCount> wheels{};
         int count = 0;
         TXmlNode* child = nullptr;

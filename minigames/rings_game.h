@@ -80,7 +80,8 @@ struct SAquaRule {
 // writes the definition's own RULE element back instead).
 class CAquaPiece : public CEntity {
     ENGINE_TYPE(CAquaPiece, CEntity)
-    CAquaPiece(TXmlNode& element, IView* view, IVisual* visual) : CEntity(element, view, visual) { saved_ = false; }
+    CAquaPiece(TXmlNode& element, IView* view, std::unique_ptr<IVisual> visual)
+        : CEntity(element, view, std::move(visual)) { saved_ = false; }
 };
 
 // One piece's move along an arc to the next place of its ring (0.5 s); owned by the ring.
@@ -107,7 +108,7 @@ private:
 // three moves of a running turn.
 class CAquaCircle : public CMiniGameEntity, public ICallBack {
     ENGINE_TYPE(CAquaCircle, CMiniGameEntity)
-    CAquaCircle(TXmlNode& element, CAquaGameView* view, IVisual* visual, int ring);
+    CAquaCircle(TXmlNode& element, CAquaGameView* view, std::unique_ptr<IVisual> visual, int ring);
     ~CAquaCircle() override;
 
     // Turns the ring when the point is in the picture's bounds, the ring is hovered and the

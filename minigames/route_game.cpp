@@ -147,13 +147,13 @@ std::vector<CShipRoute::SRoutePoint> CShipRoute::MakeRoute(const TVec2& from, co
 
 // ---- CGlobeElement -----------------------------------------------------------------------------
 
-CGlobeElement::CGlobeElement(const std::string& id, CGlobeGameView* view, CVisual* visual)
-    : CMiniGameEntity(id, view, visual), game_(view), light_(std::make_unique<TSpriteLight>(0.5f, 0.1f, 0.1f)) {
+CGlobeElement::CGlobeElement(const std::string& id, CGlobeGameView* view, std::unique_ptr<CVisual> visual)
+    : CMiniGameEntity(id, view, std::move(visual)), game_(view), light_(std::make_unique<TSpriteLight>(0.5f, 0.1f, 0.1f)) {
     saved_ = false;  // rebuilt from the game's own elements
     light_->SetSpeed(0.125f);
     // The overlay shows only while the element is lit.
     light_->SetEnabled(false);
-    if (CSpriteAnimModel* sprite = EntitySprite(visual)) sprite->SetLight(light_.get());
+    if (CSpriteAnimModel* sprite = EntitySprite(GetVisual())) sprite->SetLight(light_.get());
     light_->SetPulse(true);
     SetValue("pick", "false");
 }
@@ -195,8 +195,8 @@ void CGlobeElement::SetLit(bool on) {
 
 // ---- CGlobeNode --------------------------------------------------------------------------------
 
-CGlobeNode::CGlobeNode(const std::string& nodeId, CGlobeGameView* view, CVisual* visual)
-    : CGlobeElement(CGlobeGameView::kNodePrefix + nodeId, view, visual), nodeId_(nodeId) {}
+CGlobeNode::CGlobeNode(const std::string& nodeId, CGlobeGameView* view, std::unique_ptr<CVisual> visual)
+    : CGlobeElement(CGlobeGameView::kNodePrefix + nodeId, view, std::move(visual)), nodeId_(nodeId) {}
 
 bool CGlobeNode::Click(const TPoint& point) {
     if (!HitTest(point)) return false;
@@ -259,8 +259,9 @@ CGlobeNode* CGlobeGameView::NodePiece(const std::string& id) {
     // The start and the end node show the picture of node "1".
     const bool start = id == kStartNode;
     const bool end = id == kEndNode;
-    CVisual* visual = MakeLayerVisual(std::string(kNodePrefix) + (start || end ? "1" : id));
-    auto node = std::make_unique<CGlobeNode>(id, this, visual);
+    std::unique_ptr<CVisual> owned = MakeLayerVisual(std::string(kNodePrefix) + (start || end ? "1" : id));
+    CVisual* visual = owned.get();
+    auto node = std::make_unique<CGlobeNode>(id, this, std::move(owned));
     node->Update(0.0f);
     if (start || end) {
         const TVec2 shift = start ? TVec2(-125.0f, 100.0f) : TVec2(452.0f, 85.0f);

@@ -89,7 +89,7 @@ class TSpriteLight;
 // A node or a path of the chart: it fades in and out with the ship, and pulses while lit.
 class CGlobeElement : public CMiniGameEntity {
     ENGINE_TYPE(CGlobeElement, CMiniGameEntity)
-    CGlobeElement(const std::string& id, CGlobeGameView* view, CVisual* visual);
+    CGlobeElement(const std::string& id, CGlobeGameView* view, std::unique_ptr<CVisual> visual);
     ~CGlobeElement() override;
 
     void Update(float seconds) override;
@@ -115,7 +115,7 @@ private:
 
 class CGlobeNode : public CGlobeElement {
     ENGINE_TYPE(CGlobeNode, CGlobeElement)
-    CGlobeNode(const std::string& nodeId, CGlobeGameView* view, CVisual* visual);
+    CGlobeNode(const std::string& nodeId, CGlobeGameView* view, std::unique_ptr<CVisual> visual);
     bool Click(const TPoint& point) override;
     const std::string& GetNodeId() const { return nodeId_; }
     TVec2 GetPosition() const;
@@ -126,7 +126,8 @@ private:
 
 class CGlobePath : public CGlobeElement {
     ENGINE_TYPE(CGlobePath, CGlobeElement)
-    CGlobePath(const std::string& id, CGlobeGameView* view, CVisual* visual) : CGlobeElement(id, view, visual) {}
+    CGlobePath(const std::string& id, CGlobeGameView* view, std::unique_ptr<CVisual> visual)
+        : CGlobeElement(id, view, std::move(visual)) {}
 
     CGlobeNode* node1 = nullptr;
     CGlobeNode* node2 = nullptr;

@@ -62,13 +62,13 @@ bool CSymbolSequences::Advance() {
 
 // ---- CSymbol -----------------------------------------------------------------------------------
 
-CSymbol::CSymbol(TXmlNode& element, CDragonGameView* view, CVisual* visual, bool isStar)
-    : CMiniGameEntity(element, view, visual), game_(view), isStar_(isStar) {
+CSymbol::CSymbol(TXmlNode& element, CDragonGameView* view, std::unique_ptr<CVisual> visual, bool isStar)
+    : CMiniGameEntity(element, view, std::move(visual)), game_(view), isStar_(isStar) {
     saved_ = false;  // rebuilt from the game's own elements
     light_ = std::make_unique<TSpriteLight>(0.25f, 0.1f, 0.1f);
     // Symbols pulse out of step with each other; stars all alike.
     light_->SetSpeed(isStar ? 0.08f : 0.025f + RandomFloat(0.0f, 2.5f) / 100.0f);
-    if (CSpriteAnimModel* sprite = EntitySprite(visual)) sprite->SetLight(light_.get());
+    if (CSpriteAnimModel* sprite = EntitySprite(GetVisual())) sprite->SetLight(light_.get());
     CSymbol::Update(0.0f);
 }
 
@@ -110,15 +110,16 @@ void CSymbol::SetLit(bool on) {
 
 // ---- CDragonEyes -------------------------------------------------------------------------------
 
-CDragonEyes::CDragonEyes(TXmlNode& element, CDragonGameView* view, CVisual* visual)
-    : CMiniGameEntity(element, view, visual), game_(view) {
+CDragonEyes::CDragonEyes(TXmlNode& element, CDragonGameView* view, std::unique_ptr<CVisual> visual)
+    : CMiniGameEntity(element, view, std::move(visual)), game_(view) {
     saved_ = false;
-    if (visual != nullptr) visual->SetFloat("entity.trans", 0.0f);
+    CVisual* picture = GetCVisual();
+    if (picture != nullptr) picture->SetFloat("entity.trans", 0.0f);
     if (TResourceManager::Get() != nullptr) animator_.SetAssetMap(GetAssetMap());
     animator_.SetAtlas(view != nullptr ? view->GetAtlas() : nullptr);
     animator_.LoadFromFile(kEyesFile, true);
     if (auto* position = DynamicCast<CVectorHandle>(animator_.GetHandle("pos.h")))
-        position->SetValue(visual != nullptr ? visual->GetVector("entity.pos") : TVec2());
+        position->SetValue(picture != nullptr ? picture->GetVector("entity.pos") : TVec2());
 }
 
 CDragonEyes::~CDragonEyes() = default;
@@ -229,22 +230,16 @@ bool CDragonGameView::LoadElement(TXmlNode& element) {
     const bool star = element.IsName("STAR");
     const bool eye = element.IsName("EYE");
     if (symbol || star || eye) {
-        auto* visual = new CVisual();
-        visual->SetAtlas(GetAtlas());
-        visual->CreateEntitySprite();
-        if (!visual->HasTextures() && visual->GetHandle("entity") != nullptr) {
-            std::string item = element.GetAttribute("defModel");
-            if (item.empty()) item = element.GetAttribute("id");
-            RequireLayer(item, "the picture");
-            AttachEntityTo(item, visual, std::string());
-        }
+        std::string item = element.GetAttribute("defModel");
+        if (item.empty()) item = element.GetAttribute("id");
+        std::unique_ptr<CVisual> visual = MakeLayerVisual(item);
         if (eye) {
-            auto eyes = std::make_unique<CDragonEyes>(element, this, visual);
+            auto eyes = std::make_unique<CDragonEyes>(element, this, std::move(visual));
             eyes_ = eyes.get();
             AddEntity(std::move(eyes));
             return true;
         }
-        auto piece = std::make_unique<CSymbol>(element, this, visual, star);
+        auto piece = std::make_unique<CSymbol>(element, this, std::move(visual), star);
         if (symbol) symbols_.push_back(piece.get());
         AddEntity(std::move(piece));
         return true;

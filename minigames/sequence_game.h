@@ -53,7 +53,7 @@ class TSpriteLight;
 // A symbol of the board, or the star of a sequence: it fades in and out, and pulses while lit.
 class CSymbol : public CMiniGameEntity {
     ENGINE_TYPE(CSymbol, CMiniGameEntity)
-    CSymbol(TXmlNode& element, CDragonGameView* view, CVisual* visual, bool isStar);
+    CSymbol(TXmlNode& element, CDragonGameView* view, std::unique_ptr<CVisual> visual, bool isStar);
     ~CSymbol() override;
 
     bool Click(const TPoint& point) override;
@@ -80,7 +80,7 @@ private:
 // The eyes of a failure: they fade in, play "froze" from "froze.xml", stop and fade out over 3 s.
 class CDragonEyes : public CMiniGameEntity {
     ENGINE_TYPE(CDragonEyes, CMiniGameEntity)
-    CDragonEyes(TXmlNode& element, CDragonGameView* view, CVisual* visual);
+    CDragonEyes(TXmlNode& element, CDragonGameView* view, std::unique_ptr<CVisual> visual);
     ~CDragonEyes() override;
 
     void Draw() override;

@@ -104,13 +104,14 @@ CVisual* VisualOf(CBaseEntity* entity) {
 // definition's own SKULL element back instead, and the game is rebuilt and shuffled from it).
 class CSkullPiece : public CEntity {
     ENGINE_TYPE(CSkullPiece, CEntity)
-    CSkullPiece(TXmlNode& element, IView* view, IVisual* visual) : CEntity(element, view, visual) { saved_ = false; }
+    CSkullPiece(TXmlNode& element, IView* view, std::unique_ptr<IVisual> visual)
+        : CEntity(element, view, std::move(visual)) { saved_ = false; }
 };
 
 }  // namespace
 
-CSkullButton::CSkullButton(TXmlNode& element, CSkullGameView* view, IVisual* visual)
-    : CMiniGameEntity(element, view, visual), game_(view) {
+CSkullButton::CSkullButton(TXmlNode& element, CSkullGameView* view, std::unique_ptr<IVisual> visual)
+    : CMiniGameEntity(element, view, std::move(visual)), game_(view) {
     // Rebuilt from the definition's BUTTON element at every construction.
     saved_ = false;
     if (CVisual* picture = GetCVisual()) picture->SetFloat("entity.trans", 0.0f);
@@ -272,11 +273,11 @@ bool CSkullGameView::LoadElement(TXmlNode& element) {
     const bool button = element.IsName("BUTTON");
     if (!skull && !(button && !IsComplete())) return false;
     const std::string id = element.GetAttribute("id");
-    CVisual* visual = MakeLayerVisual(PictureName(element));
+    std::unique_ptr<CVisual> visual = MakeLayerVisual(PictureName(element));
     if (skull) {
-        AddEntity(std::make_unique<CSkullPiece>(element, this, visual));
+        AddEntity(std::make_unique<CSkullPiece>(element, this, std::move(visual)));
     } else {
-        auto piece = std::make_unique<CSkullButton>(element, this, visual);
+        auto piece = std::make_unique<CSkullButton>(element, this, std::move(visual));
         CSkullBoard::SLine line;
         switch (CSkullBoard::ReadLine(element.GetAttribute("i"), element.GetAttribute("j"), id, line)) {
         case CSkullBoard::ELineRead::Line: piece->SetLine(line); break;

@@ -80,7 +80,7 @@ class CSkullGameView;
 // (the hover sound when it is full, once per hover) and fades when the mouse leaves.
 class CSkullButton : public CMiniGameEntity {
     ENGINE_TYPE(CSkullButton, CMiniGameEntity)
-    CSkullButton(TXmlNode& element, CSkullGameView* view, IVisual* visual);
+    CSkullButton(TXmlNode& element, CSkullGameView* view, std::unique_ptr<IVisual> visual);
 
     // Shifts the button's line (animated) when the button is enabled and its picture is hit.
     bool Click(const TPoint& point) override;

@@ -31,7 +31,7 @@ void CSky::Build() {
     // The backdrop picture, stretched over the area and drawn before everything of the file.
     TAtlasItem* front = atlas != nullptr ? atlas->FindItem("sky") : nullptr;
     TAtlasItem* second = atlas != nullptr ? atlas->FindItem("sky+") : nullptr;
-    auto* back = new CBackSpriteAnimModel(animator_.get(), "sky", front, second);
+    auto back = std::make_unique<CBackSpriteAnimModel>(animator_.get(), "sky", front, second);
     const float width = static_cast<float>((front != nullptr ? front->rect.Width() : 0) + (second != nullptr ? second->rect.Width() : 0));
     const float height = static_cast<float>(front != nullptr ? front->rect.Height() : 0);
     const TRect& rect = area_.rect;
@@ -39,7 +39,7 @@ void CSky::Build() {
     if (width > 0.0f && height > 0.0f)
         back->GetScale().SetValue(TVec2(rect.Width() / width, rect.Height() / height));
     back->Update(0.0f);
-    animator_->AddModelFront(back);
+    animator_->AddModelFront(std::move(back));
     for (const auto& model : animator_->GetModels())
         if (auto* cloud = DynamicCast<CSkyCloudModel>(model.get())) cloud->Scatter();
     SetValue("pick", "false");

@@ -54,8 +54,9 @@ bool CSpiderBoard::IsSolved() const {
 
 // ---- CSpiderLeg --------------------------------------------------------------------------------
 
-CSpiderLeg::CSpiderLeg(const std::string& id, CSpiderGameView* view, CVisual* first, CVisual* second)
-    : CMiniGameEntity(id, view, first), game_(view), second_(second),
+CSpiderLeg::CSpiderLeg(const std::string& id, CSpiderGameView* view, std::unique_ptr<CVisual> first,
+                       std::unique_ptr<CVisual> second)
+    : CMiniGameEntity(id, view, std::move(first)), game_(view), second_(std::move(second)),
       firstLight_(std::make_unique<TSpriteLight>(0.4f, 0.1f, 0.1f)),
       secondLight_(std::make_unique<TSpriteLight>(0.4f, 0.1f, 0.1f)), light_(firstLight_.get()) {
     // The view writes its own LEG elements back instead.
@@ -66,8 +67,8 @@ CSpiderLeg::CSpiderLeg(const std::string& id, CSpiderGameView* view, CVisual* fi
     toFirst_.AddKey(0.0f, 0.0f, 1.0f);
     toFirst_.AddKey(kSwitchTime, 1.0f, 0.0f);
     SetOpacity(second_.get(), 0.0f);
-    if (CSpriteAnimModel* sprite = EntitySprite(first)) sprite->SetLight(firstLight_.get());
-    if (CSpriteAnimModel* sprite = EntitySprite(second)) sprite->SetLight(secondLight_.get());
+    if (CSpriteAnimModel* sprite = EntitySprite(GetVisual())) sprite->SetLight(firstLight_.get());
+    if (CSpriteAnimModel* sprite = EntitySprite(second_.get())) sprite->SetLight(secondLight_.get());
 }
 
 CSpiderLeg::~CSpiderLeg() {
@@ -157,19 +158,9 @@ bool CSpiderGameView::LoadElement(TXmlNode& element) {
     const std::string defModel = element.GetAttribute("defModel");
     const std::string firstItem = defModel.empty() ? id : defModel;
     const std::string secondItem = element.GetAttribute("close");
-    auto* first = new CVisual();
-    first->SetAtlas(GetAtlas());
-    first->CreateEntitySprite();
-    auto* second = new CVisual();
-    second->SetAtlas(GetAtlas());
-    second->CreateEntitySprite();
-    if (!first->HasTextures() && first->GetHandle("entity") != nullptr) {
-        RequireLayer(firstItem, "the first pose of \"" + id + "\"");
-        RequireLayer(secondItem, "the second pose of \"" + id + "\"");
-        AttachEntityTo(firstItem, first, std::string());
-        AttachEntityTo(secondItem, second, std::string());
-    }
-    auto leg = std::make_unique<CSpiderLeg>(id, this, first, second);
+    std::unique_ptr<CVisual> first = MakeLayerVisual(firstItem, "the first pose of \"" + id + "\"");
+    std::unique_ptr<CVisual> second = MakeLayerVisual(secondItem, "the second pose of \"" + id + "\"");
+    auto leg = std::make_unique<CSpiderLeg>(id, this, std::move(first), std::move(second));
     legs_[index] = leg.get();
     AddEntity(std::move(leg));
     return true;

@@ -46,7 +46,7 @@ class TSpriteLight;
 class CSpiderLeg : public CMiniGameEntity {
     ENGINE_TYPE(CSpiderLeg, CMiniGameEntity)
     // Owns both visuals; "pick" := "false"; the first pose shows.
-    CSpiderLeg(const std::string& id, CSpiderGameView* view, CVisual* first, CVisual* second);
+    CSpiderLeg(const std::string& id, CSpiderGameView* view, std::unique_ptr<CVisual> first, std::unique_ptr<CVisual> second);
     ~CSpiderLeg() override;
 
     // A hit on the first-pose picture (in either pose) asks the view to switch the leg's row;

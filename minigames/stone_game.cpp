@@ -200,8 +200,8 @@ void CStone::SetFlip(bool flipX, bool flipY) {
 
 // ---- CStonePlace -------------------------------------------------------------------------------
 
-CStonePlace::CStonePlace(const std::string& id, CStoneGameView* view, CVisual* visual, int index)
-    : CMiniGameEntity(id, view, visual), game_(view), index_(index) {
+CStonePlace::CStonePlace(const std::string& id, CStoneGameView* view, std::unique_ptr<CVisual> visual, int index)
+    : CMiniGameEntity(id, view, std::move(visual)), game_(view), index_(index) {
     saved_ = false;
     SetValue("draw", "false");
     SetValue("pick", "false");
@@ -232,8 +232,8 @@ TVec2 CStonePlace::GetPosition() const {
 
 // ---- CStoneHelper and CStoneButton ---------------------------------------------------------------
 
-CStoneHelper::CStoneHelper(TXmlNode& element, CStoneGameView* view, CVisual* visual, float maximum)
-    : CMiniGameEntity(element, view, visual), game_(view), maximum_(maximum) {
+CStoneHelper::CStoneHelper(TXmlNode& element, CStoneGameView* view, std::unique_ptr<CVisual> visual, float maximum)
+    : CMiniGameEntity(element, view, std::move(visual)), game_(view), maximum_(maximum) {
     saved_ = false;
     SetValue("pick", "false");
     SetValue("click_mode", "full");
@@ -271,8 +271,8 @@ void CStoneHelper::Hide() {
     showing_ = false;
 }
 
-CStoneButton::CStoneButton(TXmlNode& element, CStoneGameView* view, CVisual* visual)
-    : CStoneHelper(element, view, visual, kButtonGlow),
+CStoneButton::CStoneButton(TXmlNode& element, CStoneGameView* view, std::unique_ptr<CVisual> visual)
+    : CStoneHelper(element, view, std::move(visual), kButtonGlow),
       first_(element.GetAttribute("stone1")),
       second_(element.GetAttribute("stone2")) {
     button_ = true;
@@ -387,7 +387,7 @@ bool CStoneGameView::LoadElement(TXmlNode& element) {
         auto stone = std::make_unique<CStone>(element, this, index);
         for (int k = 1; k <= CStoneBoard::kPictures; ++k) {
             const std::string item = PictureName(number, k);
-            std::unique_ptr<CVisual> picture(MakeLayerVisual(item));
+            std::unique_ptr<CVisual> picture = MakeLayerVisual(item);
             if (k == CStoneBoard::kRestPicture) {
                 auto place = std::make_unique<CStonePlace>(number, this, MakeLayerVisual(item), index);
                 places_.push_back(place.get());
@@ -398,11 +398,12 @@ bool CStoneGameView::LoadElement(TXmlNode& element) {
         stones_.push_back(stone.get());
         AddEntity(std::move(stone));
     } else if (element.IsName("BUTTON") || element.IsName("SIGN")) {
-        CVisual* visual = MakeLayerVisual(AttributeOr(element, "defModel", id));
+        std::unique_ptr<CVisual> owned = MakeLayerVisual(AttributeOr(element, "defModel", id));
+        CVisual* visual = owned.get();
         if (element.IsName("BUTTON")) {
-            AddEntity(std::make_unique<CStoneButton>(element, this, visual));
+            AddEntity(std::make_unique<CStoneButton>(element, this, std::move(owned)));
         } else {
-            AddEntity(std::make_unique<CStoneHelper>(element, this, visual, kSignGlow));
+            AddEntity(std::make_unique<CStoneHelper>(element, this, std::move(owned), kSignGlow));
             if (CSpriteAnimModel* model = EntitySprite(visual))
                 if (TSprite* sprite = model->GetSprite()) sprite->SetBlendMode(1);
         }

@@ -134,7 +134,7 @@ private:
 // A place: an invisible copy of its stone's rest picture that takes the clicks on the stone.
 class CStonePlace : public CMiniGameEntity {
     ENGINE_TYPE(CStonePlace, CMiniGameEntity)
-    CStonePlace(const std::string& id, CStoneGameView* view, CVisual* visual, int index);
+    CStonePlace(const std::string& id, CStoneGameView* view, std::unique_ptr<CVisual> visual, int index);
 
     // On the picture's opaque texels while the game can be played: the stone on the place turns
     // (a right place's sign goes out first).
@@ -153,7 +153,7 @@ private:
 // buttons (up to 1.0). The glow rises and falls at 4 per second.
 class CStoneHelper : public CMiniGameEntity {
     ENGINE_TYPE(CStoneHelper, CMiniGameEntity)
-    CStoneHelper(TXmlNode& element, CStoneGameView* view, CVisual* visual, float maximum);
+    CStoneHelper(TXmlNode& element, CStoneGameView* view, std::unique_ptr<CVisual> visual, float maximum);
 
     void Update(float seconds) override;
     void Show();
@@ -177,7 +177,7 @@ private:
 // A swap button between two places.
 class CStoneButton : public CStoneHelper {
     ENGINE_TYPE(CStoneButton, CStoneHelper)
-    CStoneButton(TXmlNode& element, CStoneGameView* view, CVisual* visual);
+    CStoneButton(TXmlNode& element, CStoneGameView* view, std::unique_ptr<CVisual> visual);
 
     // In the picture's bounds, with the game in play and the glow above 0.2: the swap.
     bool Click(const TPoint& point) override;

@@ -136,15 +136,16 @@ int CWarriorCell::GetOccupantKind() const { return occupant_ != nullptr ? occupa
 
 // ---- CWarrior --------------------------------------------------------------------------------
 
-CWarrior::CWarrior(TXmlNode& element, CWarriorGameView* view, IVisual* visual, CVisual* angry, int kind)
-    : CMiniGameEntity(element, view, visual), game_(view), angry_(angry),
+CWarrior::CWarrior(TXmlNode& element, CWarriorGameView* view, std::unique_ptr<IVisual> visual,
+                   std::unique_ptr<CVisual> angry, int kind)
+    : CMiniGameEntity(element, view, std::move(visual)), game_(view), angry_(std::move(angry)),
       light_(std::make_unique<TSpriteLight>(0.4f, 0.1f, 0.1f)), kind_(kind) {
     // Rebuilt from the definition's FIRE or ICE element at every construction.
     saved_ = false;
     const CVisual* main = GetCVisual();
     angryOffset_ = (angry_ != nullptr ? angry_->GetPosition() : TVec2()) - (main != nullptr ? main->GetPosition() : TVec2());
     if (angry_ != nullptr) angry_->SetFloat("entity.trans", 0.0f);
-    if (CSpriteAnimModel* sprite = EntitySprite(visual)) sprite->SetLight(light_.get());
+    if (CSpriteAnimModel* sprite = EntitySprite(GetVisual())) sprite->SetLight(light_.get());
     angryCurve_.AddKey(0.0f, 0.0f, 1.0f);
     angryCurve_.AddKey(0.2f, 1.0f, 0.5f);
     angryCurve_.AddKey(0.8f, 1.0f, 0.0f);
@@ -280,25 +281,15 @@ bool CWarriorGameView::LoadElement(TXmlNode& element) {
     const std::string id = element.GetAttribute("id");
     const std::string defModel = element.GetAttribute("defModel");
     const std::string angryModel = element.GetAttribute("angry");
-    auto makeVisual = [this]() {
-        auto* visual = new CVisual();
-        visual->SetAtlas(GetAtlas());
-        visual->CreateEntitySprite();
-        return visual;
-    };
-    CVisual* main = makeVisual();
-    CVisual* angry = makeVisual();
-    if (!main->HasTextures() && main->GetHandle("entity") != nullptr) {
-        // A picture the element names must be in the layout; an element without picture names
-        // takes the layout item of its id where there is one.
-        if (!defModel.empty()) RequireLayer(defModel, "the picture of warrior \"" + id + "\"");
-        AttachEntityTo(defModel.empty() ? id : defModel, main, std::string());
-        if (!angryModel.empty()) {
-            RequireLayer(angryModel, "the angry picture of warrior \"" + id + "\"");
-            AttachEntityTo(angryModel, angry, std::string());
-        }
-    }
-    auto warrior = std::make_unique<CWarrior>(element, this, main, angry, fire ? CWarriorBoard::kFire : CWarriorBoard::kIce);
+    // A picture the element names must be in the layout; an element without picture names
+    // takes the layout item of its id where there is one.
+    std::unique_ptr<CVisual> main = defModel.empty() ? MakeLayerVisual(id, std::string())
+                                                     : MakeLayerVisual(defModel, "the picture of warrior \"" + id + "\"");
+    std::unique_ptr<CVisual> angry = angryModel.empty()
+                                         ? MakeEntityVisual()
+                                         : MakeLayerVisual(angryModel, "the angry picture of warrior \"" + id + "\"");
+    auto warrior = std::make_unique<CWarrior>(element, this, std::move(main), std::move(angry),
+                                              fire ? CWarriorBoard::kFire : CWarriorBoard::kIce);
     warriors_.push_back(warrior.get());
     AddEntity(std::move(warrior));
     return true;

@@ -128,7 +128,8 @@ private:
 class CWarrior : public CMiniGameEntity {
     ENGINE_TYPE(CWarrior, CMiniGameEntity)
     // Owns both visuals.
-    CWarrior(TXmlNode& element, CWarriorGameView* view, IVisual* visual, CVisual* angry, int kind);
+    CWarrior(TXmlNode& element, CWarriorGameView* view, std::unique_ptr<IVisual> visual,
+             std::unique_ptr<CVisual> angry, int kind);
     ~CWarrior() override;
 
     // Clicks and hover go to the squares.

@@ -66,7 +66,7 @@ void CQuest::HogReplace(const std::string& entity) {
     auto visual = std::make_unique<CVisual>();
     visual->CreateEntitySprite();
     if (const IVisual* old = source->GetVisual()) visual->SetLevel(old->GetLevel());
-    auto item = std::make_unique<CHogItem>(element, view, visual.release());
+    auto item = std::make_unique<CHogItem>(element, view, std::move(visual));
     item->SetScript(nullptr, nullptr);
 
     TSafePointer<CBaseEntity*> old(source);

@@ -184,7 +184,7 @@ void CQuest::AttachController(const std::string& entity) {
     CAnimator* animator = visual != nullptr ? visual->GetAnimator() : nullptr;
     auto* mesh = animator != nullptr ? DynamicCast<CDynamicObject>(animator->GetHandle("anim")) : nullptr;
     if (mesh == nullptr) return;
-    mesh->SetController(new CController(this));  // owned by the mesh model from here on
+    mesh->SetController(std::make_unique<CController>(this));
 }
 
 // ---- Visuals and pictures ----

@@ -241,12 +241,9 @@ void CView::Update(float seconds) {
         // Removing by name takes the first model of a name: the background, first in the list,
         // is moved out of the way of a layer model that shares its name.
         std::unique_ptr<CHandle> background;
-        if (backgroundModel_ != nullptr) {
-            layers_.RemoveModel(backgroundModel_->GetName(), false);
-            background.reset(backgroundModel_);
-        }
+        if (backgroundModel_ != nullptr) background = layers_.TakeModel(backgroundModel_->GetName());
         layers_.Clear();
-        if (background != nullptr) layers_.AddModel(background.release());
+        layers_.AddModel(std::move(background));
     }
 }
 

@@ -35,8 +35,8 @@ const char kEffectsFolder[] = "assets/images/effects/";
 // element's type, so that it still saves back under its own name.
 class CPlainKindEntity : public CEntity {
 public:
-    CPlainKindEntity(const std::string& kind, TXmlNode& element, IView* view, IVisual* visual)
-        : CEntity(element, view, visual) {
+    CPlainKindEntity(const std::string& kind, TXmlNode& element, IView* view, std::unique_ptr<IVisual> visual)
+        : CEntity(element, view, std::move(visual)) {
         type_ = kind;
     }
 };
@@ -53,19 +53,19 @@ void RegisterEntityKind(const std::string& elementName, TEntityKindFactory facto
 }
 
 std::unique_ptr<CEntity> CreateEntityOfKind(const std::string& elementName, TXmlNode& element, IView* view,
-                                            IVisual* visual) {
+                                            std::unique_ptr<IVisual> visual) {
     const auto found = Factories().find(elementName);
-    if (found != Factories().end() && found->second != nullptr) return found->second(element, view, visual);
-    if (elementName == "ENTITY") return std::make_unique<CEntity>(element, view, visual);
-    if (elementName == "HOG") return std::make_unique<CHogItem>(element, view, visual);
-    if (elementName == "TEXT") return std::make_unique<CTextEntity>(element, view, visual);
-    if (elementName == "SCROLLTEXT") return std::make_unique<CScrollTextEntity>(element, view, visual);
-    if (elementName == "BLOCKER") return std::make_unique<CBlocker>(element, view, visual);
-    if (elementName == "BUTTONMAIN") return std::make_unique<CButtonEntity>(element, view, visual);
-    if (elementName == "ENLIGHT") return std::make_unique<CLightEntity>(element, view, visual);
-    if (elementName == "PLANT") return std::make_unique<CPlantEntity>(element, view, visual);
-    if (elementName == "CLIP") return std::make_unique<CClipEntity>(element, view, visual);
-    return std::make_unique<CPlainKindEntity>(elementName, element, view, visual);
+    if (found != Factories().end() && found->second != nullptr) return found->second(element, view, std::move(visual));
+    if (elementName == "ENTITY") return std::make_unique<CEntity>(element, view, std::move(visual));
+    if (elementName == "HOG") return std::make_unique<CHogItem>(element, view, std::move(visual));
+    if (elementName == "TEXT") return std::make_unique<CTextEntity>(element, view, std::move(visual));
+    if (elementName == "SCROLLTEXT") return std::make_unique<CScrollTextEntity>(element, view, std::move(visual));
+    if (elementName == "BLOCKER") return std::make_unique<CBlocker>(element, view, std::move(visual));
+    if (elementName == "BUTTONMAIN") return std::make_unique<CButtonEntity>(element, view, std::move(visual));
+    if (elementName == "ENLIGHT") return std::make_unique<CLightEntity>(element, view, std::move(visual));
+    if (elementName == "PLANT") return std::make_unique<CPlantEntity>(element, view, std::move(visual));
+    if (elementName == "CLIP") return std::make_unique<CClipEntity>(element, view, std::move(visual));
+    return std::make_unique<CPlainKindEntity>(elementName, element, view, std::move(visual));
 }
 
 // ---- The constructor ----
@@ -113,10 +113,10 @@ void CView::CreateBackground() {
     if (!back.empty() && front == nullptr)
         LogErrorOnce("The view " + QuoteLoggedName(GetName()) + " names the background picture " + QuoteLoggedName(back) +
                      ", which its atlas does not hold");
-    CSpriteAnimModel* model = nullptr;
+    std::unique_ptr<CSpriteAnimModel> model;
     if (type_ == "base") {
         TAtlasItem* second = atlas_ != nullptr ? atlas_->FindItem(back + "+") : nullptr;
-        auto* background = new CBackSpriteAnimModel(&layers_, "background", front, second);
+        auto background = std::make_unique<CBackSpriteAnimModel>(&layers_, "background", front, second);
         const TVec2 size(static_cast<float>((front != nullptr ? front->rect.Width() : 0) +
                                             (second != nullptr ? second->rect.Height() : 0)),
                          static_cast<float>(front != nullptr ? front->rect.Height() : 0));
@@ -125,9 +125,9 @@ void CView::CreateBackground() {
                                                       static_cast<float>(layer->rect.top))
                                               : TVec2();
         background->GetPos().SetValue(TVec2(corner.x + size.x / 2.0f, corner.y + size.y / 2.0f));
-        model = background;
+        model = std::move(background);
     } else {
-        model = new CSpriteAnimModel(&layers_, "background", true, false);
+        model = std::make_unique<CSpriteAnimModel>(&layers_, "background", true, false);
         if (front != nullptr) {
             model->SetTexture(front->texture);
             model->SetSourceRect(front->rect.left, front->rect.top, front->rect.right, front->rect.bottom);
@@ -137,8 +137,7 @@ void CView::CreateBackground() {
         model->GetPos().SetValue(TVec2(static_cast<float>(w / 2), static_cast<float>(h / 2)));
     }
     model->Update(0.0f);
-    layers_.AddModelFront(model);
-    backgroundModel_ = model;
+    backgroundModel_ = layers_.AddModelFront(std::move(model));
 }
 
 // ---- The children ----
@@ -226,28 +225,29 @@ void CView::Load(TXmlNode& element) {
     if (!element.HasRecord()) return;
 
     if (tag == "ANIM") {
-        CVisual* visual = nullptr;
+        std::unique_ptr<CVisual> visual;
         std::uint32_t size = 0;
         TResourceManager* resources = TResourceManager::Get();
         const std::string mesh = element.GetAttribute("script");
         if (resources != nullptr && !mesh.empty() && resources->GetDyn(mesh, size) != nullptr) {
-            visual = new CMaxVisual();
+            visual = std::make_unique<CMaxVisual>();
             visual->SetAtlas(atlas_);
             visual->LoadModelElement(element);
         } else {
-            visual = new CVisual();
+            visual = std::make_unique<CVisual>();
             visual->SetAtlas(atlas_);
             visual->LoadAnimator(std::string(kEffectsFolder) +
                                  (element.GetAttribute("instant") == "true" ? "cross_fade_instant.xml" : "cross_fade.xml"));
         }
-        std::unique_ptr<CEntity> entity = std::make_unique<CComplexAnimEntity>(element, this, visual);
+        CVisual* placed = visual.get();
+        std::unique_ptr<CEntity> entity = std::make_unique<CComplexAnimEntity>(element, this, std::move(visual));
         TXmlNode* child = nullptr;
         while (element.NextChild(child)) {
             if (!child->IsName("SCRIPT")) continue;
             auto [text, script] = MakeEntityScript(child->GetContent(), id);
             entity->SetScript(std::move(text), std::move(script));
         }
-        ApplyLevel(element, visual);
+        ApplyLevel(element, placed);
         entities_.push_back(std::move(entity));
         return;
     }
@@ -270,23 +270,25 @@ void CView::Load(TXmlNode& element) {
             script.first.reset();
             script = MakeEntityScript(child->GetContent(), id);
         }
-        auto* visual = new CVisual();
-        std::unique_ptr<CEntity> entity = CreateEntityOfKind(tag, element, this, visual);
+        auto visual = std::make_unique<CVisual>();
+        CVisual* placed = visual.get();
+        std::unique_ptr<CEntity> entity = CreateEntityOfKind(tag, element, this, std::move(visual));
         entity->SetScript(std::move(script.first), std::move(script.second));
-        ApplyLevel(element, visual);
+        ApplyLevel(element, placed);
         entities_.push_back(std::move(entity));
         return;
     }
     if (tag == "TEXT" || tag == "SCROLLTEXT") {
         const std::string layerName = element.GetAttribute("defModel").empty() ? id : element.GetAttribute("defModel");
         const TAtlasLayer* layer = atlas_ != nullptr ? atlas_->FindLayer(layerName) : nullptr;
-        auto* visual = new CTextVisual(element.GetAttribute("progress") == "true");
+        auto visual = std::make_unique<CTextVisual>(element.GetAttribute("progress") == "true");
+        CVisual* placed = visual.get();
         if (layer != nullptr) {
             visual->SetLevel(layer->index);
             visual->SetVector("entity.pos", layer->GetCenter());
             visual->SetVector("size", TVec2(static_cast<float>(layer->rect.Width()), static_cast<float>(layer->rect.Height())));
         }
-        std::unique_ptr<CEntity> entity = CreateEntityOfKind(tag, element, this, visual);
+        std::unique_ptr<CEntity> entity = CreateEntityOfKind(tag, element, this, std::move(visual));
         if (tag == "TEXT") {
             entity->SetValue("pick", "false");
         } else {
@@ -297,7 +299,7 @@ void CView::Load(TXmlNode& element) {
                 entity->SetScript(std::move(text), std::move(script));
             }
         }
-        ApplyLevel(element, visual);
+        ApplyLevel(element, placed);
         entities_.push_back(std::move(entity));
     }
 }
@@ -339,7 +341,7 @@ void CView::LoadEntityElement(TXmlNode& element, const std::string& id) {
     if (tag == "WEIGHER" || tag == "GIR" || tag == "CHASHA") return;
 
     CVisual* placed = visual.get();
-    std::unique_ptr<CEntity> entity = CreateEntityOfKind(tag, element, this, visual.release());
+    std::unique_ptr<CEntity> entity = CreateEntityOfKind(tag, element, this, std::move(visual));
     if (tag == "ENTITY" && entity->GetValue("effect") == "hide")
         placed->LoadAnimator(std::string(kEffectsFolder) + "hide.xml");
     entity->SetScript(std::move(scriptText), std::move(script));

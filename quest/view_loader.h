@@ -16,10 +16,10 @@ class IView;
 class IVisual;
 class TXmlNode;
 
-using TEntityKindFactory = std::unique_ptr<CEntity> (*)(TXmlNode& element, IView* view, IVisual* visual);
+using TEntityKindFactory = std::unique_ptr<CEntity> (*)(TXmlNode& element, IView* view, std::unique_ptr<IVisual> visual);
 
 // The kind's factory replaces the plain entity for that element name from now on.
 void RegisterEntityKind(const std::string& elementName, TEntityKindFactory factory);
-// The entity of the element (the visual is owned by it from then on, may be null).
+// The entity of the element, holding the visual (which may be null).
 std::unique_ptr<CEntity> CreateEntityOfKind(const std::string& elementName, TXmlNode& element, IView* view,
-                                            IVisual* visual);
+                                            std::unique_ptr<IVisual> visual);

@@ -62,7 +62,8 @@ TSafePointer<TTexture*> KeepRenderedPicture(const TSafePointer<TTexture*>& buffe
 
 // ---- CAnimEntity ----
 
-CAnimEntity::CAnimEntity(const std::string& id, IView* view, IVisual* visual) : CEntity(id, view, visual) {
+CAnimEntity::CAnimEntity(const std::string& id, IView* view, std::unique_ptr<IVisual> visual)
+    : CEntity(id, view, std::move(visual)) {
     type_ = "ANIM";
     quest_ = view != nullptr ? view->GetQuest() : nullptr;
 }
@@ -366,8 +367,8 @@ void CAnimEntity::Save(TXmlNode& element) {
 
 // ---- CComplexAnimEntity ----
 
-CComplexAnimEntity::CComplexAnimEntity(TXmlNode& element, IView* view, IVisual* visual)
-    : CAnimEntity(element.GetAttribute("id"), view, visual) {
+CComplexAnimEntity::CComplexAnimEntity(TXmlNode& element, IView* view, std::unique_ptr<IVisual> visual)
+    : CAnimEntity(element.GetAttribute("id"), view, std::move(visual)) {
     meshMode_ = GetAnimVisual() != nullptr;
     std::string name, value;
     element.ResetAttributes();

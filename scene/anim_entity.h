@@ -48,7 +48,7 @@ TSafePointer<TTexture*> KeepRenderedPicture(const TSafePointer<TTexture*>& buffe
 class CAnimEntity : public CEntity {
     ENGINE_TYPE(CAnimEntity, CEntity)
     // An entity of the id with no values yet, type "ANIM", the quest of the view.
-    CAnimEntity(const std::string& id, IView* view, IVisual* visual);
+    CAnimEntity(const std::string& id, IView* view, std::unique_ptr<IVisual> visual);
     // Deletes the held items; a raised playing-animation count of the view is lowered.
     ~CAnimEntity() override;
 
@@ -140,7 +140,7 @@ class CComplexAnimEntity : public CAnimEntity {
 
     // The view loader's constructor: values from the attributes, then the ENTRY items and the
     // STATE records, the first picture or mesh animation, and the light.
-    CComplexAnimEntity(TXmlNode& element, IView* view, IVisual* visual);
+    CComplexAnimEntity(TXmlNode& element, IView* view, std::unique_ptr<IVisual> visual);
     ~CComplexAnimEntity() override;
 
     // As the entity's script call, but the value "applied" refuses the first argument, Apply is

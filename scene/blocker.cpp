@@ -1,6 +1,6 @@
 #include "scene/blocker.h"
 
-CBlocker::CBlocker(TXmlNode& element, IView* view, IVisual* visual) : CEntity(element, view, visual) {
+CBlocker::CBlocker(TXmlNode& element, IView* view, std::unique_ptr<IVisual> visual) : CEntity(element, view, std::move(visual)) {
     type_ = "BLOCKER";
     CEntity::SetValue("pick", "false");
 }

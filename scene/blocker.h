@@ -8,6 +8,6 @@
 class CBlocker : public CEntity {
     ENGINE_TYPE(CBlocker, CEntity)
     // The element's values; type "BLOCKER"; "pick" := "false".
-    CBlocker(TXmlNode& element, IView* view, IVisual* visual);
+    CBlocker(TXmlNode& element, IView* view, std::unique_ptr<IVisual> visual);
     ~CBlocker() override;
 };

@@ -5,12 +5,13 @@
 #include "quest/view.h"
 #include "ui/window_manager.h"
 
-CButtonEntity::CButtonEntity(TXmlNode& element, IView* view, IVisual* visual) : CEntity(element, view, visual) {
+CButtonEntity::CButtonEntity(TXmlNode& element, IView* view, std::unique_ptr<IVisual> visual)
+    : CEntity(element, view, std::move(visual)) {
     pressed_ = false;
     type_ = "BUTTONMAIN";
     CEntity::SetValue("pick", "false");
     button_ = std::make_unique<CBaseButton<CButtonEntity>>(this, FindAtlas(kButtonsFolder), "do", GetValue("tex"), false);
-    CAnimator* animator = visual != nullptr ? visual->GetAnimator() : nullptr;
+    CAnimator* animator = GetVisual() != nullptr ? GetVisual()->GetAnimator() : nullptr;
     if (auto* sprite = animator != nullptr ? DynamicCast<CSpriteAnimModel>(animator->GetModel("entity")) : nullptr)
         button_->SetSprite(sprite);
     button_->SetHandler(&CButtonEntity::HandleClick);

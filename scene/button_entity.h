@@ -14,7 +14,7 @@ class CButtonEntity : public CEntity {
     ENGINE_TYPE(CButtonEntity, CEntity)
     static constexpr const char* kButtonsFolder = "assets/buttons/";
 
-    CButtonEntity(TXmlNode& element, IView* view, IVisual* visual);
+    CButtonEntity(TXmlNode& element, IView* view, std::unique_ptr<IVisual> visual);
     // The button goes before the visual whose sprite it shows.
     ~CButtonEntity() override;
 

@@ -4,8 +4,8 @@
 #include "foundation/xml_node.h"
 #include "quest/view.h"
 
-CClipEntity::CClipEntity(TXmlNode& element, IView* view, IVisual* visual)
-    : CEntity(element, view, visual), clip_(std::make_unique<TClip>()) {
+CClipEntity::CClipEntity(TXmlNode& element, IView* view, std::unique_ptr<IVisual> visual)
+    : CEntity(element, view, std::move(visual)), clip_(std::make_unique<TClip>()) {
     playing_ = false;
     continue_ = false;
     type_ = "CLIP";

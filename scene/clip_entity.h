@@ -17,7 +17,7 @@ class CClipEntity : public CEntity, public ICallBack {
     // terminator of "terminator", the clip's own loop for "looped" = "true"; one update by 0;
     // a looping clip starts playing; a clip that had ended before its view was saved keeps
     // updating when "continue" is "true".
-    CClipEntity(TXmlNode& element, IView* view, IVisual* visual);
+    CClipEntity(TXmlNode& element, IView* view, std::unique_ptr<IVisual> visual);
     ~CClipEntity() override;
 
     // Nothing while playing; else playing, "oncomplete_done" := "false", and the view's

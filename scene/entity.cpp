@@ -18,7 +18,7 @@ std::string MakeEntityScriptText(const std::string& text, const std::string& id,
     return "myId=" + QuoteLuaString(id) + ";myView=" + QuoteLuaString(viewName) + ";" + text;
 }
 
-CEntity::CEntity(TXmlNode& element, IView* view, IVisual* visual) : visual_(visual), view_(view) {
+CEntity::CEntity(TXmlNode& element, IView* view, std::unique_ptr<IVisual> visual) : visual_(std::move(visual)), view_(view) {
     id_ = element.GetAttribute("id");
     type_ = "ENTITY";
     draw_ = true;
@@ -42,7 +42,7 @@ CEntity::CEntity(TXmlNode& element, IView* view, IVisual* visual) : visual_(visu
     if (picture != nullptr) picture->SetPos(static_cast<int>(x + corner.x), static_cast<int>(y + corner.y));
 }
 
-CEntity::CEntity(const std::string& id, IView* view, IVisual* visual) : visual_(visual), view_(view) {
+CEntity::CEntity(const std::string& id, IView* view, std::unique_ptr<IVisual> visual) : visual_(std::move(visual)), view_(view) {
     id_ = id;
     type_ = "ENTITY";
 }

@@ -8,8 +8,7 @@
 #include <string>
 
 #include "scene/base_entity.h"
-
-class CVisual;
+#include "scene/visual.h"
 
 // The Lua text of an entity's script as its entity runs it: the text unchanged when it already
 // assigns myId, else with the prefix myId='<id>';myView='<view>'; in front. The names are
@@ -22,10 +21,10 @@ class CEntity : public CBaseEntity {
     // The view loader's constructor: id from the element's "id", type "ENTITY", every other
     // attribute set as a value in document order (with the side effects of CEntity::SetValue),
     // then the "cent_x"/"cent_y" pivot applied so that the picture stays in place. The
-    // element's children are the loader's. Takes ownership of the visual (may be null).
-    CEntity(TXmlNode& element, IView* view, IVisual* visual);
+    // element's children are the loader's. The visual may be null.
+    CEntity(TXmlNode& element, IView* view, std::unique_ptr<IVisual> visual);
     // An entity no definition describes: id, type "ENTITY", no values.
-    CEntity(const std::string& id, IView* view, IVisual* visual);
+    CEntity(const std::string& id, IView* view, std::unique_ptr<IVisual> visual);
     // The visual, then the script, then its text; then the base.
     ~CEntity() override;
 

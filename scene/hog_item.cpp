@@ -27,9 +27,9 @@ bool IsChildView(IView* view) { return view != nullptr && view->GetValue("type")
 
 }  // namespace
 
-CHogItem::CHogItem(TXmlNode& element, IView* view, IVisual* visual) : CEntity(element, view, visual) {
+CHogItem::CHogItem(TXmlNode& element, IView* view, std::unique_ptr<IVisual> visual) : CEntity(element, view, std::move(visual)) {
     type_ = "HOG";
-    if (GetValue("effect") == "hide" && visual != nullptr) visual->LoadAnimator(kHogEffectFile);
+    if (GetValue("effect") == "hide" && GetVisual() != nullptr) GetVisual()->LoadAnimator(kHogEffectFile);
     if (view != nullptr && view->GetValue("click_mode") == "full") CEntity::SetValue("click_mode", "full");
 }
 

@@ -19,7 +19,7 @@ class CHogItem : public CEntity {
     // The entity of a HOG element, not found and inactive; with "effect" = "hide" the visual
     // plays the effects folder's "hog.xml", and a view whose "click_mode" is "full" gives the
     // item the same value.
-    CHogItem(TXmlNode& element, IView* view, IVisual* visual);
+    CHogItem(TXmlNode& element, IView* view, std::unique_ptr<IVisual> visual);
 
     // Only while active: the entity's click. An item that waits for a tool ("tool" set, "pick"
     // = "false") takes no click with an empty hand and hands a held item to its Apply.

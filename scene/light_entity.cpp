@@ -4,7 +4,8 @@
 #include "scene/hint_effects.h"
 #include "scene/visual.h"
 
-CLightEntity::CLightEntity(TXmlNode& element, IView* view, IVisual* visual) : CEntity(element, view, visual) {
+CLightEntity::CLightEntity(TXmlNode& element, IView* view, std::unique_ptr<IVisual> visual)
+    : CEntity(element, view, std::move(visual)) {
     type_ = "ENLIGHT";
     light_ = std::make_unique<TSpriteLight>(kMaxLevel, kRiseTime, kFallTime);
     AttachFader();

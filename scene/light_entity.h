@@ -17,7 +17,7 @@ class CLightEntity : public CEntity {
 
     // The element's values (an attribute "active" does not activate the light), then the light
     // attached to the visual's sprite model "entity".
-    CLightEntity(TXmlNode& element, IView* view, IVisual* visual);
+    CLightEntity(TXmlNode& element, IView* view, std::unique_ptr<IVisual> visual);
     // The light goes first: the sprite model that draws it goes with the visual afterwards.
     ~CLightEntity() override;
 

@@ -9,9 +9,10 @@ class CMiniGameEntity : public CEntity {
 public:
     // Exactly the entity's element constructor; the type stays "ENTITY", and a piece answers
     // type questions as an entity (mini-games tell their pieces apart by the piece classes).
-    CMiniGameEntity(TXmlNode& element, IView* view, IVisual* visual) : CEntity(element, view, visual) {}
+    CMiniGameEntity(TXmlNode& element, IView* view, std::unique_ptr<IVisual> visual)
+        : CEntity(element, view, std::move(visual)) {}
     // A piece no element describes: the entity's id constructor (no values).
-    CMiniGameEntity(const std::string& id, IView* view, IVisual* visual) : CEntity(id, view, visual) {}
+    CMiniGameEntity(const std::string& id, IView* view, std::unique_ptr<IVisual> visual) : CEntity(id, view, std::move(visual)) {}
     ~CMiniGameEntity() override;
 
     // "id", one attribute per value in key order, and a SCRIPT child with the whole script
@@ -24,10 +25,12 @@ public:
 class CMiniGameDecoration : public CMiniGameEntity {
     ENGINE_TYPE(CMiniGameDecoration, CMiniGameEntity)
 public:
-    CMiniGameDecoration(TXmlNode& element, IView* view, IVisual* visual) : CMiniGameEntity(element, view, visual) {
+    CMiniGameDecoration(TXmlNode& element, IView* view, std::unique_ptr<IVisual> visual)
+        : CMiniGameEntity(element, view, std::move(visual)) {
         saved_ = false;
     }
-    CMiniGameDecoration(const std::string& id, IView* view, IVisual* visual) : CMiniGameEntity(id, view, visual) {
+    CMiniGameDecoration(const std::string& id, IView* view, std::unique_ptr<IVisual> visual)
+        : CMiniGameEntity(id, view, std::move(visual)) {
         saved_ = false;
     }
 };

@@ -4,7 +4,8 @@
 #include "quest/view.h"
 #include "scene/visual.h"
 
-CPlantEntity::CPlantEntity(TXmlNode& element, IView* view, IVisual* visual) : CEntity(element, view, visual) {
+CPlantEntity::CPlantEntity(TXmlNode& element, IView* view, std::unique_ptr<IVisual> visual)
+    : CEntity(element, view, std::move(visual)) {
     type_ = "PLANT";
     tracksMouse_ = true;
     touched_ = false;

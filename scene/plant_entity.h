@@ -12,7 +12,7 @@ class CPlantEntity : public CEntity {
     ENGINE_TYPE(CPlantEntity, CEntity)
     static constexpr float kTouchFactor = 5.0f;
 
-    CPlantEntity(TXmlNode& element, IView* view, IVisual* visual);
+    CPlantEntity(TXmlNode& element, IView* view, std::unique_ptr<IVisual> visual);
 
     // A reacting plant tests the current mouse position, mapped into its view, against its
     // picture: a touch while calm (factor exactly 1) and not already hovered starts the boost.

@@ -30,8 +30,8 @@ TTextStyle StyleNamed(const std::string& name) {
 
 CTextVisual::CTextVisual(bool progress) {
     CreateAnimator();
-    CText* text = progress ? new CSpriteProgressText(animator_.get(), "entity") : new CText(animator_.get(), "entity");
-    animator_->AddModel(text);
+    if (progress) animator_->AddModel(std::make_unique<CSpriteProgressText>(animator_.get(), "entity"));
+    else animator_->AddModel(std::make_unique<CText>(animator_.get(), "entity"));
 }
 
 CText* GetEntityText(IVisual* visual) {
@@ -48,10 +48,11 @@ void SetTextCentered(CText& text) {
 
 // ---- CTextEntity ----
 
-CTextEntity::CTextEntity(TXmlNode& element, IView* view, IVisual* visual) : CEntity(element, view, visual) {
+CTextEntity::CTextEntity(TXmlNode& element, IView* view, std::unique_ptr<IVisual> visual)
+    : CEntity(element, view, std::move(visual)) {
     type_ = "TEXT";
     tracksMouse_ = false;
-    CText* text = GetEntityText(visual);
+    CText* text = GetEntityText(GetVisual());
     if (text == nullptr) return;
     text->SetStyle(StyleNamed(element.GetAttribute("style")));
     if (const CVisual* picture = GetCVisual()) {
@@ -97,8 +98,8 @@ private:
     CScrollTextEntity* owner_;
 };
 
-CScrollTextEntity::CScrollTextEntity(TXmlNode& element, IView* view, IVisual* visual)
-    : CEntity(element, view, visual) {
+CScrollTextEntity::CScrollTextEntity(TXmlNode& element, IView* view, std::unique_ptr<IVisual> visual)
+    : CEntity(element, view, std::move(visual)) {
     type_ = "SCROLLTEXT";
     tracksMouse_ = false;
     CVisual* picture = GetCVisual();
@@ -106,7 +107,7 @@ CScrollTextEntity::CScrollTextEntity(TXmlNode& element, IView* view, IVisual* vi
 
     TTextStyle style = StyleNamed(element.GetAttribute("style"));
     style.alignY = 0;
-    CText* text = GetEntityText(visual);
+    CText* text = GetEntityText(GetVisual());
     if (text != nullptr) text->SetStyle(style);
 
     const TVec2 size = picture != nullptr ? picture->GetSize() : TVec2();

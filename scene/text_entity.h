@@ -33,7 +33,7 @@ class CTextEntity : public CEntity {
     ENGINE_TYPE(CTextEntity, CEntity)
     // The element's values, then the style of "style" (else "default"), the box of the visual's
     // "size" and the text, all given to the visual's text model "entity".
-    CTextEntity(TXmlNode& element, IView* view, IVisual* visual);
+    CTextEntity(TXmlNode& element, IView* view, std::unique_ptr<IVisual> visual);
 
     // The value "text"; a non-empty text is also shown, centred, as it stands.
     void SetText(const std::string& text);
@@ -48,7 +48,7 @@ class CScrollTextEntity : public CEntity {
     // The element's values, the scroll animator, the style of "style" aligned to the top, the
     // window with its clipper in the view, a text box ten windows tall whose top lies at the
     // window's top; then the phrase of "frase" when there is one.
-    CScrollTextEntity(TXmlNode& element, IView* view, IVisual* visual);
+    CScrollTextEntity(TXmlNode& element, IView* view, std::unique_ptr<IVisual> visual);
     // The clipper leaves the view and is destroyed.
     ~CScrollTextEntity() override;
 

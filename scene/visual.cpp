@@ -241,7 +241,7 @@ void CVisual::ApplyAttributes() {
 
 void CVisual::CreateEntitySprite() {
     CreateAnimator();
-    animator_->AddModel(new CSpriteAnimModel(animator_.get(), "entity", true, false));
+    animator_->AddModel(std::make_unique<CSpriteAnimModel>(animator_.get(), "entity", true, false));
 }
 
 void CVisual::BuildModelElement(TXmlNode& element, TXmlNode& built) {
@@ -262,8 +262,7 @@ void CVisual::BuildModelElement(TXmlNode& element, TXmlNode& built) {
 
 void CVisual::LoadModelElement(TXmlNode& element) {
     if (animator_ == nullptr) CreateAnimator();
-    auto* model = new CDynamicObject(animator_.get(), "anim");
-    animator_->AddModel(model);
+    auto* model = animator_->AddModel(std::make_unique<CDynamicObject>(animator_.get(), "anim"));
     TXmlNode built;
     BuildModelElement(element, built);
     model->LoadXml(built);

@@ -87,8 +87,7 @@ CEntityPlace::CEntityPlace(CActivePanel* content, CBaseEntity* entity) : IPanelT
 
     animator_ = std::make_unique<CAnimator>();
     animator_->SetAssetMap(TResourceManager::Get() != nullptr ? GetAssetMap() : nullptr);
-    auto* sprite = new CSpriteAnimModel(animator_.get(), "item", true, false);  // owned by the animator
-    animator_->AddModel(sprite);
+    auto* sprite = animator_->AddModel(std::make_unique<CSpriteAnimModel>(animator_.get(), "item", true, false));
     if (auto* visual = entity != nullptr ? DynamicCast<CVisual>(entity->GetVisual()) : nullptr) {
         if (TTextureRef* texture = visual->GetEntityTexture()) {
             sprite->SetTexture(texture->GetTexture());
@@ -98,10 +97,9 @@ CEntityPlace::CEntityPlace(CActivePanel* content, CBaseEntity* entity) : IPanelT
     }
     // "scale" writes its value times its multiplier into the picture's scale; the hover
     // animations drive the multiplier.
-    auto* scale = new CCommonFloatMultipleModel(animator_.get(), "scale");  // owned by the animator
+    auto* scale = animator_->AddModelFront(std::make_unique<CCommonFloatMultipleModel>(animator_.get(), "scale"));
     scale->GetH().Set(scale_);
     scale->GetMult().Set(1.0f);
-    animator_->AddModelFront(scale);
     scale->AddTarget("item.scale");
     AddHoverAnimation(*animator_, "on", 1.0f, 1.3f, 0.3f);
     AddHoverAnimation(*animator_, "off", 1.3f, 1.0f, 0.2f);
@@ -244,10 +242,11 @@ CEntityCollector::CEntityCollector(CActivePanel* content, CBaseEntity* part)
     total_ = view != nullptr ? StringToInt(view->GetValue("total_" + name_)) : 0;
 
     // The finished item: an entity named after the group with the group's icon.
-    auto* visual = new CVisual();  // owned by the result entity
+    auto icon = std::make_unique<CVisual>();
+    CVisual* visual = icon.get();
     visual->CreateEntitySprite();
     SetIcon(visual);
-    result_ = std::make_unique<CEntity>(name_, nullptr, visual);
+    result_ = std::make_unique<CEntity>(name_, nullptr, std::move(icon));
     result_->SetValue("collector_result", "true");
     if (part != nullptr) result_->SetValue("panel_str", part->GetValue("panel_str"));
     if (total_ == 0 && part != nullptr) total_ = StringToInt(part->GetValue("total_" + name_));

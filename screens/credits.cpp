@@ -48,14 +48,12 @@ CCredits::CCredits(TDialogFader* owner) : TFadedDialog(owner, "assets/dialogs/cr
 void CCredits::AddLine(const std::string& text, bool heading) {
     CAnimator& layers = text_->GetLayers();
     const std::string name = "text_" + std::to_string(lines_);
-    CText* model = heading ? CreateTextModel(&layers, name, text, "Constantia", 250.0f, 30.0f, 22.0f,
-                                             TColor(0, 32, 188, 255), "center", "center", 0.0f)
-                           : CreateTextModel(&layers, name, text, "Constantia", 300.0f, 30.0f, 26.0f,
-                                             TColor(0, 0, 0, 255), "center", "center", 0.0f);
-    if (model != nullptr) layers.AddModel(model);
-    auto* shift = new CCommonVectorShiftModel(&layers, name + "_pos");
+    layers.AddModel(heading ? CreateTextModel(&layers, name, text, "Constantia", 250.0f, 30.0f, 22.0f,
+                                              TColor(0, 32, 188, 255), "center", "center", 0.0f)
+                            : CreateTextModel(&layers, name, text, "Constantia", 300.0f, 30.0f, 26.0f,
+                                              TColor(0, 0, 0, 255), "center", "center", 0.0f));
+    auto* shift = layers.AddModel(std::make_unique<CCommonVectorShiftModel>(&layers, name + "_pos"));
     shift->GetShift().SetValue(TVec2(0.0f, static_cast<float>(25 * lines_ - 240)));
-    layers.AddModel(shift);
     shift->AddTarget(name + ".pos");
     if (auto* pos = DynamicCast<CCommonHandle<CVectorHandle>>(layers.GetModel("pos"))) pos->AddTarget(name + "_pos.h");
     ++lines_;

@@ -140,7 +140,7 @@ void CGetItem::Fly() {
     // The icon leaves the popup.
     SetFloat(layers, "item.trans", 0.0f);
 
-    auto entity = std::make_unique<CEntity>(item, nullptr, visual.release());
+    auto entity = std::make_unique<CEntity>(item, nullptr, std::move(visual));
     CBaseEntity* source = itemEntity_.Get();
     if (source != nullptr) source->CopyValuesTo(*entity);
     if (!collectorName_.empty()) entity->SetValue("collector", collectorName_);

@@ -37,9 +37,8 @@ class TSimpleMover : public TPanel::IPlaceMover {
     // At rest at the target's position.
     explicit TSimpleMover(std::unique_ptr<T> target) : target_(std::move(target)) {
         const TVec2 start = TargetPosition();
-        pos_ = new CVectorAnimModel(&animator_, "pos");  // owned by the animator
+        pos_ = animator_.AddModel(std::make_unique<CVectorAnimModel>(&animator_, "pos"));
         pos_->SetValue(start);
-        animator_.AddModel(pos_);
         CAnimator::CAnim* go = animator_.AddAnimation("go");
         glide_ = static_cast<CAnimFunction2D*>(go->AddFunction("2d", "moving"));  // owned by "go"
         glide_->SetHandlePath("pos");

@@ -176,14 +176,14 @@ void CQuestHud::RestoreMedal() {
 void CQuestHud::CreateHintButton() {
     auto* layout = DynamicCast<CSpriteAnimModel>(GetModel("hint"));
     if (layout != nullptr) layout->GetTrans().Set(0.0f);
-    hintButton_ = new CHintButton(this, "hintbutton");
-    hintButton_->Init(layout);
-    AddModel(hintButton_);
+    auto hintButton = std::make_unique<CHintButton>(this, "hintbutton");
+    hintButton->Init(layout);
+    hintButton_ = AddModel(std::move(hintButton));
     // The layout's rig went on moving the removed model: it moves the button instead.
     if (auto* rig = DynamicCast<CCommonHandle<CVectorHandle>>(GetModel("hint_pos"))) rig->AddTarget("hintbutton.pos");
-    if (layout != nullptr) RemoveModel("hint", true);
+    if (layout != nullptr) RemoveModel("hint");
     MoveModelToBack("_$hint");
-    RemoveModel("skip", true);
+    RemoveModel("skip");
 }
 
 void CQuestHud::SetFloat(const std::string& path, float value) {

@@ -80,7 +80,7 @@ void CSoulCatcher::OnCallBack(std::intptr_t) {
 }
 
 void CSoulCatcher::BuildHandEntity() {
-    auto* visual = new CVisual();  // owned by the entity below
+    auto visual = std::make_unique<CVisual>();
     visual->CreateEntitySprite();
     TAtlas* icons = quest_ != nullptr ? quest_->FindAtlas(kIconsFolder) : nullptr;
     std::string icon = (entityName_ + "_ico").substr(0, kIconNameLength);
@@ -91,7 +91,7 @@ void CSoulCatcher::BuildHandEntity() {
     }
     visual->SetTexture(icons != nullptr ? icons->FindItem(icon) : nullptr, "icon!" + entityName_, "entity");
     visual->SetLevel(layer != nullptr ? layer->index : 0);
-    handEntity_ = std::make_unique<CEntity>(entityName_, nullptr, visual);
+    handEntity_ = std::make_unique<CEntity>(entityName_, nullptr, std::move(visual));
 }
 
 void CSoulCatcher::TakeToHand() {

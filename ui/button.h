@@ -285,10 +285,8 @@ class CButton : public CSoundButton<T> {
             const std::string& defaultSound)
         : CSoundButton<T>(owner, atlas, name, picture, keepHover, defaultSound) {
         animator_.SetAssetMap(atlas != nullptr ? atlas->GetAssetMap() : nullptr);
-        auto* sprite = new CSpriteAnimModel(&animator_, "button", true, false);
-        animator_.AddModel(sprite);
-        pos_ = new CCommonVectorShiftModel(&animator_, "pos");
-        animator_.AddModelFront(pos_);
+        auto* sprite = animator_.AddModel(std::make_unique<CSpriteAnimModel>(&animator_, "button", true, false));
+        pos_ = animator_.AddModelFront(std::make_unique<CCommonVectorShiftModel>(&animator_, "pos"));
         pos_->AddTarget("button.pos");
         animator_.Update(0.0f);
         this->SetSprite(sprite);
@@ -311,11 +309,10 @@ class CButton : public CSoundButton<T> {
             CSpriteAnimModel* sprite = this->GetSprite();
             const int width = static_cast<int>(std::trunc(static_cast<float>(sprite->GetWidth()) * scale));
             const int height = static_cast<int>(std::trunc(static_cast<float>(sprite->GetHeight()) * scale));
-            model = CreateTextModelEx(&animator_, "text", text, font,
-                                      std::trunc(static_cast<float>(width) * 0.9f),
-                                      std::trunc(static_cast<float>(height) * 0.8f), size, color, "center", "center",
-                                      0.0f);
-            animator_.AddModel(model);
+            model = animator_.AddModel(CreateTextModelEx(&animator_, "text", text, font,
+                                                         std::trunc(static_cast<float>(width) * 0.9f),
+                                                         std::trunc(static_cast<float>(height) * 0.8f), size, color,
+                                                         "center", "center", 0.0f));
         } else {
             SetModelText(model, text);
         }

@@ -117,9 +117,8 @@ void TDialog::AddButton(const std::string& name, const std::string& model, const
     if (text.empty() || sprite == nullptr) return;
     const float boxWidth = std::trunc(0.8f * static_cast<float>(sprite->GetWidth()));
     const float boxHeight = std::trunc(0.6f * static_cast<float>(sprite->GetHeight()));
-    CText* label = CreateTextModelEx(&layers_, modelName + "_text", text, "Verdana_b", boxWidth, boxHeight, 20.0f,
-                                     TColor(255, 255, 255, 255), "center", "center", 1.5f);
-    layers_.AddModel(label);
+    layers_.AddModel(CreateTextModelEx(&layers_, modelName + "_text", text, "Verdana_b", boxWidth, boxHeight, 20.0f,
+                                       TColor(255, 255, 255, 255), "center", "center", 1.5f));
     // The caption follows the button's layer.
     if (auto* position = DynamicCast<CCommonHandle<CVectorHandle>>(layers_.GetModel(modelName + "_pos")))
         position->AddTarget(modelName + "_text.pos");

@@ -1,5 +1,6 @@
 #include "ui/layer_models.h"
 
+#include <memory>
 #include <new>
 
 #include "animation/animator.h"
@@ -15,13 +16,13 @@ namespace {
 bool StartsWith(const std::string& name, char c) { return !name.empty() && name[0] == c; }
 
 // The model a layer gets by its name.
-CHandle* MakeLayerModel(CAnimator* animator, const std::string& name) {
-    if (name.size() > 1 && name[1] == '$') return new (std::nothrow) CText(animator, name);
+std::unique_ptr<CHandle> MakeLayerModel(CAnimator* animator, const std::string& name) {
+    if (name.size() > 1 && name[1] == '$') return std::unique_ptr<CHandle>(new (std::nothrow) CText(animator, name));
     if (StartsWith(name, '!')) {
         const bool vertical = name.size() > 1 && name[1] == '!';
-        return new (std::nothrow) CSpriteProgress(animator, name, vertical);
+        return std::unique_ptr<CHandle>(new (std::nothrow) CSpriteProgress(animator, name, vertical));
     }
-    return new (std::nothrow) CSpriteAnimModel(animator, name, true, true);
+    return std::unique_ptr<CHandle>(new (std::nothrow) CSpriteAnimModel(animator, name, true, true));
 }
 
 template <typename H>
@@ -63,9 +64,11 @@ TRect ComputeLayerBounds(const std::vector<TAtlasLayer>& layers, std::vector<TVe
 TRect BuildLayerModels(CAnimator* animator, const std::vector<TAtlasLayer>& layers, std::string) {
     if (animator == nullptr) return ComputeLayerBounds(layers, nullptr);
 
-    if (animator->GetHandle("pos") == nullptr) animator->AddModel(new (std::nothrow) CCommonVectorHandle(animator, "pos"));
+    if (animator->GetHandle("pos") == nullptr)
+        animator->AddModel(std::unique_ptr<CHandle>(new (std::nothrow) CCommonVectorHandle(animator, "pos")));
     for (const char* name : {"scale", "angle", "trans"}) {
-        if (animator->GetHandle(name) == nullptr) animator->AddModel(new (std::nothrow) CCommonFloatHandle(animator, name));
+        if (animator->GetHandle(name) == nullptr)
+            animator->AddModel(std::unique_ptr<CHandle>(new (std::nothrow) CCommonFloatHandle(animator, name)));
     }
 
     std::vector<TVec2> offsets;
@@ -88,9 +91,7 @@ TRect BuildLayerModels(CAnimator* animator, const std::vector<TAtlasLayer>& laye
 
         CAnimModel* model = animator->GetModel(name);
         if (model == nullptr) {
-            CHandle* made = MakeLayerModel(animator, name);
-            if (made == nullptr) continue;
-            animator->AddModel(made);
+            if (animator->AddModel(MakeLayerModel(animator, name)) == nullptr) continue;
             model = animator->GetModel(name);
         }
         const bool text = name.size() > 1 && name[1] == '$';
@@ -105,22 +106,23 @@ TRect BuildLayerModels(CAnimator* animator, const std::vector<TAtlasLayer>& laye
             transform->SetLayer(layer.index);
         }
 
-        auto* layerTrans = new (std::nothrow) CCommonFloatMultipleModel(animator, name + "_trans");
+        auto* layerTrans = animator->AddModelFront(
+            std::unique_ptr<CCommonFloatMultipleModel>(new (std::nothrow) CCommonFloatMultipleModel(animator, name + "_trans")));
         if (layerTrans != nullptr) {
-            animator->AddModelFront(layerTrans);
             layerTrans->AddTarget(name + ".trans");
             layerTrans->GetMult().Set(1.0f);
             layerTrans->GetH().Set(1.0f);
         }
-        auto* layerScale = new (std::nothrow) CCommonFloatMultipleModel(animator, name + "_scale");
+        auto* layerScale = animator->AddModelFront(
+            std::unique_ptr<CCommonFloatMultipleModel>(new (std::nothrow) CCommonFloatMultipleModel(animator, name + "_scale")));
         if (layerScale != nullptr) {
-            animator->AddModelFront(layerScale);
             layerScale->AddTarget(name + ".scale");
             layerScale->GetMult().Set(1.0f);
         }
-        auto* layerPos = new (std::nothrow) CCommonVectorTransformModel(animator, name + "_pos");
+        auto* layerPos = animator->AddModelFront(
+            std::unique_ptr<CCommonVectorTransformModel>(new (std::nothrow) CCommonVectorTransformModel(animator,
+                                                         name + "_pos")));
         if (layerPos != nullptr) {
-            animator->AddModelFront(layerPos);
             layerPos->AddTarget(name + ".pos");
             if (CVectorHandle* shift = FindHandle<CVectorHandle>(animator, name + "_pos.shift")) shift->SetValue(offset);
         }

@@ -29,8 +29,7 @@ protected:
         TXmlNode element("MODEL");
         for (const auto& [name, value] : attributes) element.SetAttribute(name, value);
         element.Finalize();
-        auto* model = new T(&animator_, "effect");
-        animator_.AddModel(model);
+        auto* model = animator_.AddModel(std::make_unique<T>(&animator_, "effect"));
         model->LoadXml(element);
         return model;
     }

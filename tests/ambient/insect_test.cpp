@@ -29,8 +29,7 @@ protected:
         TXmlNode element("MODEL");
         for (const auto& [name, value] : attributes) element.SetAttribute(name, value);
         element.Finalize();
-        auto* insect = new T(&animator_);
-        animator_.AddModel(insect);
+        auto* insect = animator_.AddModel(std::make_unique<T>(&animator_));
         (insect->*load)(element);
         return insect;
     }

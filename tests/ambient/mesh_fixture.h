@@ -168,8 +168,7 @@ protected:
         std::string file = bytes;
         if (script.find(".dyn") != std::string::npos) file = mesh_test::Bytes().I32(static_cast<int>(bytes.size())).s + bytes;
         Write(script, file);
-        auto* model = new CDynamicObject(&animator_, "mesh" + std::to_string(++models_));
-        animator_.AddModel(model);
+        auto* model = animator_.AddModel(std::make_unique<CDynamicObject>(&animator_, "mesh" + std::to_string(++models_)));
         TXmlNode element("MODEL");
         element.SetAttribute("script", script);
         for (const auto& [name, value] : attributes) element.SetAttribute(name, value);

@@ -61,8 +61,7 @@ protected:
     }
     // A system of the animator loaded from a MODEL element.
     CParticleSystem* LoadSystem(const std::string& xml) {
-        auto* system = new CParticleSystem(&animator_, "ps");
-        animator_.AddModel(system);
+        auto* system = animator_.AddModel(std::make_unique<CParticleSystem>(&animator_, "ps"));
         system->LoadXml(Element(xml));
         return system;
     }

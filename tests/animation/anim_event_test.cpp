@@ -18,9 +18,7 @@ namespace {
 // Models "z", "m" and "src"; animations made of fixture events and functions.
 class AnimEventTest : public ::testing::Test {
 protected:
-    AnimEventTest() {
-        for (TestModel* model : {z_, m_, src_}) animator_.AddModel(model);
-    }
+    AnimEventTest() = default;
 
     CAnimator::CAnim* Make(const std::string& name, std::initializer_list<const char*> events,
                            std::initializer_list<const char*> functions = {}) {
@@ -36,9 +34,9 @@ protected:
     int Fired() const { return m_->count.writes; }
 
     CAnimator animator_;
-    TestModel* z_ = new TestModel(&animator_, "z");
-    TestModel* m_ = new TestModel(&animator_, "m");
-    TestModel* src_ = new TestModel(&animator_, "src");
+    TestModel* z_ = animator_.AddModel(std::make_unique<TestModel>(&animator_, "z"));
+    TestModel* m_ = animator_.AddModel(std::make_unique<TestModel>(&animator_, "m"));
+    TestModel* src_ = animator_.AddModel(std::make_unique<TestModel>(&animator_, "src"));
 };
 
 TEST_F(AnimEventTest, TimeZeroEventsFireInsideTheStartOnly) {

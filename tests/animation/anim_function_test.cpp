@@ -21,8 +21,7 @@ namespace {
 class AnimFunctionTest : public ::testing::Test {
 protected:
     AnimFunctionTest() {
-        model_ = new TestModel(&animator_, "m");
-        animator_.AddModel(model_);
+        model_ = animator_.AddModel(std::make_unique<TestModel>(&animator_, "m"));
     }
 
     std::unique_ptr<CAnimFunction> Load(const std::string& name) {

@@ -395,10 +395,10 @@ TEST_F(AnimatorFileTest, TheExtensionChoosesTheForm) {
     EXPECT_EQ(animator_.GetModels().size(), 2u);
     animator_.LoadFromFile("empty.ban", false);
     EXPECT_TRUE(animator_.GetModels().empty());
-    animator_.AddModel(new CFloatHandle("x"));
+    animator_.AddModel(std::make_unique<CFloatHandle>("x"));
     animator_.LoadFromFile("missing.ban", false);
     EXPECT_TRUE(animator_.GetModels().empty());
-    animator_.AddModel(new CFloatHandle("x"));
+    animator_.AddModel(std::make_unique<CFloatHandle>("x"));
     animator_.LoadFromFile("missing.xml", false);  // an empty document has no ANIMATOR
     EXPECT_EQ(animator_.GetModels().size(), 1u);
 

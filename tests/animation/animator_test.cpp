@@ -61,7 +61,7 @@ CAnimFunction* AddRamp(CAnimator::CAnim& animation, const std::string& name,
 
 class AnimatorTest : public ::testing::Test {
 protected:
-    AnimatorTest() { animator_.AddModel(m_); }
+    AnimatorTest() = default;
 
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
@@ -72,13 +72,13 @@ protected:
     std::vector<std::string> log_;
     int deleted_ = 0;
     CAnimator animator_;
-    TestModel* m_ = new TestModel(&animator_, "m", &log_, &deleted_);
+    TestModel* m_ = animator_.AddModel(std::make_unique<TestModel>(&animator_, "m", &log_, &deleted_));
 };
 
 TEST_F(AnimatorTest, ModelsThenFunctionsThenEntitiesInListOrder) {
-    animator_.AddModel(new CFloatHandle("plain"));  // kept for paths, never updated or drawn
-    animator_.AddModel(new TestModel(&animator_, "top", &log_, &deleted_));
-    animator_.AddModelFront(new TestModel(&animator_, "bottom", &log_, &deleted_));
+    animator_.AddModel(std::make_unique<CFloatHandle>("plain"));  // kept for paths, never updated or drawn
+    animator_.AddModel(std::make_unique<TestModel>(&animator_, "top", &log_, &deleted_));
+    animator_.AddModelFront(std::make_unique<TestModel>(&animator_, "bottom", &log_, &deleted_));
     TestEntity entity(animator_, log_);
     animator_.GetEntities().push_back(&entity);
     CAnimator::CAnim* animation = animator_.AddAnimation("a");
@@ -100,22 +100,30 @@ TEST_F(AnimatorTest, ModelsThenFunctionsThenEntitiesInListOrder) {
 }
 
 TEST_F(AnimatorTest, ModelListOperations) {
-    animator_.AddModel(new TestModel(&animator_, "a", nullptr, &deleted_));
-    animator_.AddModel(new TestModel(&animator_, "b", nullptr, &deleted_));
-    animator_.AddModel(new TestModel(&animator_, "a", nullptr, &deleted_));
+    animator_.AddModel(std::make_unique<TestModel>(&animator_, "a", nullptr, &deleted_));
+    animator_.AddModel(std::make_unique<TestModel>(&animator_, "b", nullptr, &deleted_));
+    animator_.AddModel(std::make_unique<TestModel>(&animator_, "a", nullptr, &deleted_));
     animator_.MoveModelToFront("b");
     animator_.MoveModelToBack("m");
     animator_.MoveModelToBack("none");
     EXPECT_EQ(Names(), (std::vector<std::string>{"b", "a", "a", "m"}));
     CAnimModel* first = animator_.GetModel("a");
-    animator_.RemoveModel("a", false);  // the first of that name, kept alive
+    std::unique_ptr<CHandle> taken = animator_.TakeModel("a");  // the first of that name
+    EXPECT_EQ(taken.get(), first);
     EXPECT_EQ(deleted_, 0);
     EXPECT_NE(animator_.GetModel("a"), first);
-    delete first;
-    animator_.RemoveModel("a", true);
-    animator_.RemoveModel("none", true);
-    EXPECT_EQ(deleted_, 2);
+    EXPECT_EQ(animator_.TakeModel("none"), nullptr);
+    animator_.RemoveModel("a");
+    animator_.RemoveModel("none");
+    EXPECT_EQ(deleted_, 1);
     EXPECT_EQ(Names(), (std::vector<std::string>{"b", "m"}));
+
+    // A taken model is the caller's: the animator's clear leaves it alone.
+    animator_.Clear();
+    EXPECT_EQ(deleted_, 3);
+    EXPECT_EQ(taken->GetName(), "a");
+    taken.reset();
+    EXPECT_EQ(deleted_, 4);
 }
 
 TEST_F(AnimatorTest, HandlePathsAndTypedReads) {
@@ -224,8 +232,8 @@ TEST_F(AnimatorTest, StopAnimationReturnsPropertiesToTheirStartValues) {
 }
 
 TEST_F(AnimatorTest, ClearDeletesEveryModelAndAnimation) {
-    animator_.AddModel(new TestModel(&animator_, "camera", nullptr, &deleted_));
-    animator_.AddModel(new TestModel(&animator_, "", nullptr, &deleted_));
+    animator_.AddModel(std::make_unique<TestModel>(&animator_, "camera", nullptr, &deleted_));
+    animator_.AddModel(std::make_unique<TestModel>(&animator_, "", nullptr, &deleted_));
     std::vector<std::string> entityLog;
     TestEntity entity(animator_, entityLog);
     animator_.GetEntities().push_back(&entity);
@@ -248,7 +256,7 @@ TEST_F(AnimatorTest, ClearDeletesEveryModelAndAnimation) {
 
     {
         CAnimator owner;
-        owner.AddModel(new TestModel(&owner, "x", nullptr, &deleted_));
+        owner.AddModel(std::make_unique<TestModel>(&owner, "x", nullptr, &deleted_));
     }
     EXPECT_EQ(deleted_, 4);  // the destructor clears
 }
@@ -267,8 +275,7 @@ TEST_F(AnimatorTest, ClearingAnAnimationTakesItsFunctionsOffTheActiveList) {
 
 TEST_F(AnimatorTest, LiveParticlesAreAskedOfParticleSystemsOnly) {
     EXPECT_FALSE(animator_.HasLiveParticles());
-    auto* particles = new TestParticles(&animator_, "p");
-    animator_.AddModel(particles);
+    auto* particles = animator_.AddModel(std::make_unique<TestParticles>(&animator_, "p"));
     EXPECT_FALSE(animator_.HasLiveParticles());
     particles->SetLive(3);
     EXPECT_TRUE(animator_.HasLiveParticles());

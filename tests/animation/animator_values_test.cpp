@@ -11,8 +11,8 @@ namespace {
 // and passes over a missing path or a handle of the other kind.
 TEST(AnimatorValues, EachSetterWritesOnlyAHandleOfItsKind) {
     CAnimator animator;
-    animator.AddModel(new CFloatHandle("alpha"));
-    animator.AddModel(new CVectorHandle("pos"));
+    animator.AddModel(std::make_unique<CFloatHandle>("alpha"));
+    animator.AddModel(std::make_unique<CVectorHandle>("pos"));
 
     SetFloat(animator, "alpha", 0.5f);
     SetVector(animator, "pos", TVec2(3.0f, 4.0f));

@@ -55,8 +55,7 @@ TEST(Camera, AttributesMapToItsHandles) {
 
 TEST(Camera, HandlesByPathAndTheirInitialValues) {
     CAnimator animator;
-    auto* camera = new CCamera("camera");
-    animator.AddModel(camera);
+    auto* camera = animator.AddModel(std::make_unique<CCamera>("camera"));
     EXPECT_FLOAT_EQ(animator.GetFloat("camera.scale"), 0.0f);  // before loading
     EXPECT_EQ(animator.GetHandle("camera.pos"), &camera->GetPos());
     EXPECT_EQ(animator.GetHandle("camera.size.x"), camera->GetSize().GetChild("x"));
@@ -69,8 +68,7 @@ TEST(Camera, HandlesByPathAndTheirInitialValues) {
 
 TEST(Camera, ClearDeletesTheCameraLikeEveryModel) {
     CAnimator animator;
-    auto* camera = new CCamera("camera");
-    animator.AddModel(camera);
+    auto* camera = animator.AddModel(std::make_unique<CCamera>("camera"));
     TSafePointer<CHandle*> watch(camera);
     animator.Clear();
     EXPECT_FALSE(watch.IsValid());

@@ -38,9 +38,8 @@ void LoadModel(CAnimator& animator, const std::string& type, const std::string& 
     for (const auto& [name, value] : attributes) element.SetAttribute(name, value);
     for (const std::string& target : targets) element.AddChild("HNDLE")->SetAttribute("name", target);
     element.Finalize();
-    CHandle* model = animator.CreateModel(type, id);
+    CHandle* model = animator.AddModel(animator.CreateModel(type, id));
     ASSERT_NE(model, nullptr);
-    animator.AddModel(model);
     model->LoadXml(element);
 }
 
@@ -88,7 +87,7 @@ TEST(CommonHandleModels, EachKindCombinesItsInputsIntoEveryTarget) {
 
 TEST(CommonHandleModels, DefaultsThatDifferBetweenKinds) {
     CAnimator animator;
-    animator.AddModel(new TestModel(&animator, "m"));
+    animator.AddModel(std::make_unique<TestModel>(&animator, "m"));
     LoadModel(animator, "v2_mul_comm_handle", "vm", {{"x", "3"}, {"y", "4"}}, {"m.pos"});
     LoadModel(animator, "f_mul_comm_handle", "fm", {}, {"m.alpha"});
     LoadModel(animator, "f_sh_comm_handle", "fs", {}, {"m.beta"});
@@ -104,8 +103,7 @@ TEST(CommonHandleModels, DefaultsThatDifferBetweenKinds) {
 
 TEST(CommonHandleModels, TwoEntriesOfOnePathWriteTwicePerFrame) {
     CAnimator animator;
-    auto* model = new TestModel(&animator, "m");
-    animator.AddModel(model);
+    auto* model = animator.AddModel(std::make_unique<TestModel>(&animator, "m"));
     LoadModel(animator, "f_comm_handle", "c", {{"val", "4"}}, {"m.count", "m.count"});
     animator.Update(0.1f);
     EXPECT_EQ(model->count.writes, 2);
@@ -114,8 +112,7 @@ TEST(CommonHandleModels, TwoEntriesOfOnePathWriteTwicePerFrame) {
 
 TEST(CommonHandleModels, TargetsSurviveAReleaseButNotTheirDestruction) {
     CAnimator animator;
-    auto* model = new TestModel(&animator, "m");
-    animator.AddModel(model);
+    auto* model = animator.AddModel(std::make_unique<TestModel>(&animator, "m"));
     LoadModel(animator, "f_comm_handle", "c", {{"val", "4"}}, {"m.alpha", "m.pos.x"});
 
     // A function taking the handle over releases its weak pointers; the model goes on writing.
@@ -128,7 +125,7 @@ TEST(CommonHandleModels, TargetsSurviveAReleaseButNotTheirDestruction) {
 
     // The target's model deleted: its entries write nothing from then on (a write would touch
     // freed memory, which the sanitizer build reports).
-    animator.RemoveModel("m", true);
+    animator.RemoveModel("m");
     animator.Update(0.0f);
     auto* common = static_cast<CCommonFloatHandle*>(animator.GetHandle("c"));
     ASSERT_EQ(common->GetTargets().size(), 2u);
@@ -138,8 +135,7 @@ TEST(CommonHandleModels, TargetsSurviveAReleaseButNotTheirDestruction) {
 
 TEST(CommonHandleModels, AddTargetTakesOnlyVectorHandles) {
     CAnimator animator;
-    auto* model = new TestModel(&animator, "m");
-    animator.AddModel(model);
+    auto* model = animator.AddModel(std::make_unique<TestModel>(&animator, "m"));
     LoadModel(animator, "v2_comm_handle", "v", {{"x", "5"}, {"y", "6"}}, {});
     auto* common = static_cast<CCommonVectorHandle*>(animator.GetHandle("v"));
     common->AddTarget("m.alpha");
@@ -153,8 +149,7 @@ TEST(CommonHandleModels, AddTargetTakesOnlyVectorHandles) {
 
 TEST(CommonHandleModels, FunctionsUpdateAfterTheModelsAndOverrideThem) {
     CAnimator animator;
-    auto* model = new TestModel(&animator, "m");
-    animator.AddModel(model);
+    auto* model = animator.AddModel(std::make_unique<TestModel>(&animator, "m"));
     LoadModel(animator, "f_comm_handle", "c", {{"val", "4"}}, {"m.alpha"});
     CAnimator::CAnim* animation = animator.AddAnimation("a");
     const std::pair<const char*, float> ends[] = {{"m.alpha", 10.0f}, {"c.h", 20.0f}};
@@ -181,11 +176,11 @@ TEST(CommonHandleModels, LoadingMovesTheWritingKindsFirstInReverseOrder) {
                                         "fshift", "later"}));
 
     CAnimator listed;
-    listed.AddModel(new TestModel(&listed, "sprite"));
-    listed.AddModel(new CCommonVectorHandle(&listed, "common1"));
-    listed.AddModel(new TestModel(&listed, "sprite2"));
-    listed.AddModel(new CCommonFloatHandle(&listed, "common2"));
-    listed.AddModel(new CCommonFloatMultipleModel(&listed, "kept"));
+    listed.AddModel(std::make_unique<TestModel>(&listed, "sprite"));
+    listed.AddModel(std::make_unique<CCommonVectorHandle>(&listed, "common1"));
+    listed.AddModel(std::make_unique<TestModel>(&listed, "sprite2"));
+    listed.AddModel(std::make_unique<CCommonFloatHandle>(&listed, "common2"));
+    listed.AddModel(std::make_unique<CCommonFloatMultipleModel>(&listed, "kept"));
     listed.MoveCommonModelsFirst();
     EXPECT_EQ(ModelNames(listed), (std::vector<std::string>{"common2", "common1", "sprite",
                                                             "sprite2", "kept"}));
@@ -195,12 +190,11 @@ TEST(CommonHandleModels, SortSpriteModelsByLayerAfterTheOthers) {
     CAnimator animator;
     const int layers[] = {3, 1, 3, 0};
     for (int i = 0; i < 4; ++i) {
-        auto* sprite = new CSpriteAnimModel(&animator, "s" + std::to_string(i), true, false);
+        auto* sprite = animator.AddModel(std::make_unique<CSpriteAnimModel>(&animator, "s" + std::to_string(i), true, false));
         sprite->SetLayer(layers[i]);
-        animator.AddModel(sprite);
-        if (i == 1) animator.AddModel(new TestModel(&animator, "other"));
+        if (i == 1) animator.AddModel(std::make_unique<TestModel>(&animator, "other"));
     }
-    animator.AddModel(new CFloatAnimModel(&animator, "value"));
+    animator.AddModel(std::make_unique<CFloatAnimModel>(&animator, "value"));
     animator.SortSpriteModels();
     EXPECT_EQ(ModelNames(animator),
               (std::vector<std::string>{"other", "value", "s3", "s1", "s0", "s2"}));

@@ -28,8 +28,7 @@ protected:
     }
     // "aaaa" in red, a 40 x 20 box at (200, 100), loaded with the extra attributes.
     CSpriteProgressText* AddText(TWindow& window, const char* vert) {
-        auto* text = new CSpriteProgressText(&window.GetLayers(), "bar");
-        window.GetLayers().AddModel(text);
+        auto* text = window.GetLayers().AddModel(std::make_unique<CSpriteProgressText>(&window.GetLayers(), "bar"));
         TXmlNode element("MODEL");
         for (const auto& [name, value] : std::initializer_list<std::pair<const char*, const char*>>{
                  {"text", "aaaa"}, {"font", "T"}, {"size", "20"}, {"w", "40"}, {"h", "20"}, {"align_x", "left"},

@@ -36,10 +36,9 @@ public:
         element.SetAttribute("id", id);
         for (const auto& [name, value] : attributes) element.SetAttribute(name, value);
         element.Finalize();
-        CHandle* model = animator_.CreateModel(type, id);
+        CHandle* model = animator_.AddModel(animator_.CreateModel(type, id));
         EXPECT_NE(model, nullptr);
         if (model == nullptr) return nullptr;
-        animator_.AddModel(model);
         model->LoadXml(element);
         T* typed = DynamicCast<T>(model);
         EXPECT_NE(typed, nullptr);

@@ -204,11 +204,9 @@ TEST_F(SpriteModelTest, TheBinaryRecordTakesATextureByNameWithItsCentreOrAnAtlas
     atlas.Load("assets/ui/");
     animator_.SetAtlas(&atlas);
 
-    auto* named = DynamicCast<CSpriteAnimModel>(animator_.CreateModelByCode(1, "named"));
-    auto* item = DynamicCast<CSpriteAnimModel>(animator_.CreateModelByCode(1, "item"));
+    auto* named = DynamicCast<CSpriteAnimModel>(animator_.AddModel(animator_.CreateModelByCode(1, "named")));
+    auto* item = DynamicCast<CSpriteAnimModel>(animator_.AddModel(animator_.CreateModelByCode(1, "item")));
     ASSERT_TRUE(named && item);
-    animator_.AddModel(named);
-    animator_.AddModel(item);
     SBinary first = SpriteRecord("images/dot", 50, 60, true, -4);
     named->LoadBinary(first);
     SBinary second = SpriteRecord("item", 50, 60, true, -4);
@@ -239,8 +237,7 @@ TEST_F(SpriteModelTest, TheBinaryRecordTakesATextureByNameWithItsCentreOrAnAtlas
     SBinary cut = SpriteRecord("images/dot", 5, 6, false, 0);
     SBinary truncated;
     truncated.Write(cut.GetData(), 1 + 2 + 10 + 5 + 2);  // flag, name, then x and half of y
-    auto* partial = new CSpriteAnimModel(&animator_, "partial", true, false);
-    animator_.AddModel(partial);
+    auto* partial = animator_.AddModel(std::make_unique<CSpriteAnimModel>(&animator_, "partial", true, false));
     partial->LoadBinary(truncated);
     EXPECT_TRUE(truncated.IsAtEnd());
     EXPECT_FLOAT_EQ(partial->GetPos().GetValue().x, 5.0f);
@@ -276,8 +273,7 @@ TEST_F(SpriteModelTest, AtlasLayersPlaceModelsAndTheirIndexOrdersTheDrawing) {
     auto* green = Load<CSpriteAnimModel>("sprite", "green", {{"texture", "_green"}});
     auto* red = Load<CSpriteAnimModel>("sprite", "red", {{"texture", "red"}});
     auto* far = Load<CSpriteAnimModel>("sprite", "far", {{"texture", "far"}});
-    auto* other = new anim_test::TestModel(&animator_, "other");
-    animator_.AddModel(other);
+    animator_.AddModel(std::make_unique<anim_test::TestModel>(&animator_, "other"));
     ASSERT_TRUE(green && red && far);
 
     // The item's texture and rectangle; the layer's centre in whole pixels and its index.

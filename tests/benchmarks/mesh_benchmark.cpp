@@ -137,8 +137,7 @@ void MeshModel(benchmark::State& state) {
     }
     const std::string bytes = GridDescriptor();
     CAnimator animator;
-    auto* model = new CDynamicObject(&animator, "grid");
-    animator.AddModel(model);
+    auto* model = animator.AddModel(std::make_unique<CDynamicObject>(&animator, "grid"));
     model->LoadDescriptor(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), "grid.dyn");
     std::int64_t frames = 0, counted = 0;
     for (auto _ : state) {
@@ -302,8 +301,7 @@ void MeshAgainstSdlGeometry(benchmark::State& state) {
     file += bytes;
     std::ofstream("grid.dyn", std::ios::binary).write(file.data(), static_cast<std::streamsize>(file.size()));
     CAnimator animator;
-    auto* model = new CDynamicObject(&animator, "grid");
-    animator.AddModel(model);
+    auto* model = animator.AddModel(std::make_unique<CDynamicObject>(&animator, "grid"));
     TXmlNode element("MODEL");
     element.SetAttribute("script", "grid.dyn");
     element.SetAttribute("interpol", "true");

@@ -107,8 +107,7 @@ public:
             particle->SetAttribute("texture", "images/spark");
             particle->SetAttribute("render", "add");
             model.Finalize();
-            auto* system = new CParticleSystem(&animator_, "ps" + std::to_string(i));
-            animator_.AddModel(system);
+            auto* system = animator_.AddModel(std::make_unique<CParticleSystem>(&animator_, "ps" + std::to_string(i)));
             system->LoadXml(model);
             system->Update(0.01f);
             systems_.push_back(system);

@@ -13,8 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz_support::EnterWorkingFolder("mesh_descriptor");
     if (size == 0) return 0;
     CAnimator animator;
-    auto* model = new CDynamicObject(&animator, "mesh");
-    animator.AddModel(model);
+    auto* model = animator.AddModel(std::make_unique<CDynamicObject>(&animator, "mesh"));
     if ((data[0] & 1) == 0) {
         model->LoadDescriptor(data + 1, size - 1, "assets/mesh.dyn");
     } else {

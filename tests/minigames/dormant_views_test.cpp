@@ -225,12 +225,13 @@ TEST_F(DormantViewsTest, TheLiftsButtonsSaveAndDoor) {
     stagesElement.SetAttribute("stage", "3");
     stagesElement.Finalize();
     auto* stages = static_cast<CStageContainer*>(
-        lift->AddEntity(std::make_unique<CStageContainer>(stagesElement, lift, new CVisual())));
-    auto* doorVisual = new CVisual();
+        lift->AddEntity(std::make_unique<CStageContainer>(stagesElement, lift, std::make_unique<CVisual>())));
+    auto doorPicture = std::make_unique<CVisual>();
+    CVisual* doorVisual = doorPicture.get();
     doorVisual->SetAtlas(lift->GetAtlas());
     doorVisual->CreateEntitySprite();
     lift->AttachEntityTo("lift_door", doorVisual, std::string());
-    lift->AddEntity(std::make_unique<CAnimEntity>("lift_door", lift, doorVisual));
+    lift->AddEntity(std::make_unique<CAnimEntity>("lift_door", lift, std::move(doorPicture)));
     ASSERT_EQ(lift->GetStages(), stages);
 
     // Opening clears the buttons and makes the stage entities pickable.
@@ -243,7 +244,7 @@ TEST_F(DormantViewsTest, TheLiftsButtonsSaveAndDoor) {
     TXmlNode block("ENTITY");
     block.SetAttribute("id", "_clickblok");
     block.Finalize();
-    lift->AddEntity(std::make_unique<CEntity>(block, lift, new CVisual()));
+    lift->AddEntity(std::make_unique<CEntity>(block, lift, std::make_unique<CVisual>()));
     buttons->SetValue("stage2", "on");
     lift->OnOpen();
     EXPECT_EQ(buttons->GetValue("stage2"), "on");

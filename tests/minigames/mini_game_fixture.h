@@ -29,10 +29,10 @@ public:
     bool LoadElement(TXmlNode& element) override {
         ++elements;
         if (!element.IsName("PIECE")) return false;
-        auto* visual = new CVisual();
+        auto visual = std::make_unique<CVisual>();
         visual->CreateEntitySprite();
-        AttachEntityTo(element.GetAttribute("defModel"), visual, std::string());
-        AddEntity(std::make_unique<CMiniGameEntity>(element, this, visual));
+        AttachEntityTo(element.GetAttribute("defModel"), visual.get(), std::string());
+        AddEntity(std::make_unique<CMiniGameEntity>(element, this, std::move(visual)));
         return true;
     }
     // The one-shot trigger of a solved board.

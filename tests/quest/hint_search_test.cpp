@@ -417,10 +417,10 @@ TEST_F(HintSearchTest, RelaxModeMarksEachTargetInTurnAndANewEntityOfTheSameNameI
     std::unique_ptr<CBaseEntity> old = hall->RemoveEntity(Entity("key"));
     ASSERT_NE(old, nullptr);
     old.reset();
-    auto* visual = new CVisual();
+    auto visual = std::make_unique<CVisual>();
     visual->CreateEntitySprite();
     visual->SetVector("entity.pos", TVec2(300, 200));
-    auto fresh = std::make_unique<CEntity>("key", hall, visual);
+    auto fresh = std::make_unique<CEntity>("key", hall, std::move(visual));
     auto* text = new std::string(MakeEntityScriptText("function Pick() return 'true' end", "key", "hall"));
     fresh->SetScript(std::unique_ptr<std::string>(text), std::make_unique<TMScript<CQuest>>(quest_.get(), text, 1));
     hall->AddEntity(std::move(fresh));

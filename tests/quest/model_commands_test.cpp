@@ -33,18 +33,18 @@ protected:
         TXmlNode element("HOG");
         element.SetAttribute("id", "cup");
         element.Finalize();
-        auto* visual = new CVisual();
+        auto visual = std::make_unique<CVisual>();
         visual->CreateEntitySprite();
-        cup_ = static_cast<CHogItem*>(lab_->AddEntity(std::make_unique<CHogItem>(element, lab_, visual)));
+        cup_ = static_cast<CHogItem*>(lab_->AddEntity(std::make_unique<CHogItem>(element, lab_, std::move(visual))));
     }
 
     // A plain entity of the lab with the layout item as its picture and place.
     CEntity* AddPlain(const std::string& id, const std::string& item) {
-        auto* visual = new CVisual();
+        auto visual = std::make_unique<CVisual>();
         visual->CreateEntitySprite();
         visual->SetAtlas(lab_->GetAtlas());
         if (!item.empty()) visual->SetModelTexture(lab_->GetAtlas(), "lab!" + item, item);
-        return static_cast<CEntity*>(lab_->AddEntity(std::make_unique<CEntity>(id, lab_, visual)));
+        return static_cast<CEntity*>(lab_->AddEntity(std::make_unique<CEntity>(id, lab_, std::move(visual))));
     }
 
     void Call(const std::string& lua) { quest_->CreateScript(lua); }

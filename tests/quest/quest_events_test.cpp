@@ -125,7 +125,7 @@ TEST_F(SceneTest, TheQuestsKeysEffectRuleAndLookups) {
     // The hand before the views; the out view names where the entity was found.
     CEntity* cup = AddEntity("cup", "");
     auto other = quest_->AddView(MakeView("yard"));
-    other->AddEntity(std::make_unique<CEntity>("bone", other, new CVisual()));
+    other->AddEntity(std::make_unique<CEntity>("bone", other, std::make_unique<CVisual>()));
     IView* where = nullptr;
     EXPECT_EQ(quest_->FindEntityOrVisual("bone", where), other->FindEntity("bone"));
     EXPECT_EQ(where, other);

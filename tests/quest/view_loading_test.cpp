@@ -99,10 +99,10 @@ TEST_F(ViewTest, AFullSceneBackgroundJoinsItsTwoPictures) {
 
 TEST_F(ViewTest, ARegisteredKindMakesTheEntityOfItsElement) {
     struct CCounted : CEntity {
-        CCounted(TXmlNode& element, IView* view, IVisual* visual) : CEntity(element, view, visual) { SetValue("made_by", "kind"); }
+        CCounted(TXmlNode& element, IView* view, std::unique_ptr<IVisual> visual) : CEntity(element, view, std::move(visual)) { SetValue("made_by", "kind"); }
     };
-    RegisterEntityKind("PLANT", [](TXmlNode& element, IView* view, IVisual* visual) -> std::unique_ptr<CEntity> {
-        return std::make_unique<CCounted>(element, view, visual);
+    RegisterEntityKind("PLANT", [](TXmlNode& element, IView* view, std::unique_ptr<IVisual> visual) -> std::unique_ptr<CEntity> {
+        return std::make_unique<CCounted>(element, view, std::move(visual));
     });
     Write("assets/defs/plants.xml", R"(<VIEW name="plants" type="base"><PLANT id="fern"/><HOG id="cup"/></VIEW>)");
     TXmlNode file;

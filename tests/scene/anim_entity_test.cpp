@@ -240,10 +240,10 @@ TEST_F(AnimEntityTest, SavingWhilePlayingStoresTheAnimationAsFinishedAndReturnsT
     TXmlNode* chestElement = chestCopy.get();
 
     // The saved element builds the entity again, finished and at rest.
-    auto* visual = new CVisual();
+    auto visual = std::make_unique<CVisual>();
     visual->SetAtlas(lab_->GetAtlas());
     visual->LoadAnimator("assets/images/effects/cross_fade.xml");
-    CComplexAnimEntity again(*chestElement, lab_, visual);
+    CComplexAnimEntity again(*chestElement, lab_, std::move(visual));
     EXPECT_EQ(again.GetValue("finished"), "true");
     EXPECT_FALSE(again.IsAnimationRunning());
     EXPECT_EQ(again.GetStates().size(), 1u);

@@ -85,7 +85,7 @@ TEST_F(MeshTest, AMeshVisualDrivesEveryMeshModelOfItsAnimator) {
     element.Finalize();
     visual.LoadModelElement(element);
     // A model of another kind is ignored.
-    visual.GetAnimator()->AddModel(new CSpriteAnimModel(visual.GetAnimator(), "other", true, false));
+    visual.GetAnimator()->AddModel(std::make_unique<CSpriteAnimModel>(visual.GetAnimator(), "other", true, false));
     const std::vector<CDynamicObject*> meshes = visual.GetMeshModels();
     ASSERT_EQ(meshes.size(), 1u);
     CDynamicObject* mesh = meshes.front();

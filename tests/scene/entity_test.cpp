@@ -59,7 +59,7 @@ TEST_F(SceneTest, ValuesHaveTheirDefaultsAndReadingInsertsNothing) {
 }
 
 TEST_F(SceneTest, TheElementsAttributesBecomeValuesWithTheirSideEffectsAndThePivotKeepsThePicture) {
-    auto* visual = new CVisual();
+    auto visual = std::make_unique<CVisual>();
     visual->SetVector("size", TVec2(100, 50));
     visual->SetVector("entity.pos", TVec2(300, 200));
     TXmlNode element("ENTITY");
@@ -68,14 +68,14 @@ TEST_F(SceneTest, TheElementsAttributesBecomeValuesWithTheirSideEffectsAndThePiv
     element.SetAttribute("cent_x", "10.9");
     element.SetAttribute("cent_y", "20");
     element.Finalize();
-    CEntity entity(element, view_, visual);
+    CEntity entity(element, view_, std::move(visual));
     EXPECT_EQ(entity.GetName(), "box");
     EXPECT_EQ(entity.GetValue("id"), "");
     EXPECT_EQ(entity.GetValue("draw"), "false");
     EXPECT_FALSE(entity.IsDrawn());
     // The fraction of "cent_x" is dropped; the top-left corner (250, 175) stays in place.
-    EXPECT_EQ(Str(visual->GetVector("entity.center")), V(10, 20));
-    EXPECT_EQ(Str(visual->GetPosition()), V(260, 195));
+    EXPECT_EQ(Str(entity.GetCVisual()->GetVector("entity.center")), V(10, 20));
+    EXPECT_EQ(Str(entity.GetCVisual()->GetPosition()), V(260, 195));
 
     entity.SetValue("draw", "true");
     EXPECT_TRUE(entity.IsDrawn());

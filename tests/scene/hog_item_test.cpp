@@ -136,9 +136,9 @@ TEST_F(HogItemTest, NamesWithQuotesCannotChangeTheGeneratedScript) {
     TXmlNode element("HOG");
     element.SetAttribute("id", "o'clock");
     element.SetAttribute("hog", "vases");
-    auto* visual = new CVisual();
+    auto visual = std::make_unique<CVisual>();
     visual->CreateEntitySprite();
-    auto* item = static_cast<CHogItem*>(view_->AddEntity(std::make_unique<CHogItem>(element, view_, visual)));
+    auto* item = static_cast<CHogItem*>(view_->AddEntity(std::make_unique<CHogItem>(element, view_, std::move(visual))));
     item->SetScript(nullptr, nullptr);
     item->SetActive(true);
     EXPECT_TRUE(item->RunScript("Pick", "", ""));
@@ -324,9 +324,9 @@ TEST_F(HogItemTest, AMiniGamePieceSavesItsValuesAndScriptButNoPicture) {
     element.SetAttribute("id", "tile");
     element.SetAttribute("row", "2");
     element.SetAttribute("col", "1");
-    auto* visual = new CVisual();
+    auto visual = std::make_unique<CVisual>();
     visual->CreateEntitySprite();
-    CMiniGameEntity piece(element, view_, visual);
+    CMiniGameEntity piece(element, view_, std::move(visual));
     EXPECT_EQ(piece.GetType(), "ENTITY");
     GiveScript(piece, "function Pick() return 'true' end");
     TXmlNode saved("ENTITY");

@@ -48,9 +48,9 @@ public:
     // An entity of the view with the script (prefixed as the loader does), its visual a
     // single sprite.
     CEntity* AddEntity(const std::string& id, const std::string& script) {
-        auto* visual = new CVisual();
+        auto visual = std::make_unique<CVisual>();
         visual->CreateEntitySprite();
-        auto entity = std::make_unique<CEntity>(id, view_, visual);
+        auto entity = std::make_unique<CEntity>(id, view_, std::move(visual));
         if (!script.empty()) GiveScript(*entity, script);
         return static_cast<CEntity*>(view_->AddEntity(std::move(entity)));
     }
@@ -69,7 +69,7 @@ public:
         TXmlNode* element = nullptr;
         while (root->NextChild(element)) {
             if (!element->IsName("ENTITY")) continue;
-            auto* visual = new CVisual();
+            auto visual = std::make_unique<CVisual>();
             visual->SetAtlas(view_->GetAtlas());
             std::string script;
             TXmlNode* child = nullptr;
@@ -92,7 +92,7 @@ public:
             if (!visual->HasAnimator()) visual->CreateEntitySprite();
             const std::string animator = element->GetAttribute("animator");
             if (!animator.empty()) visual->LoadAnimator(animator);
-            auto entity = std::make_unique<CEntity>(*element, view_, visual);
+            auto entity = std::make_unique<CEntity>(*element, view_, std::move(visual));
             if (!script.empty()) GiveScript(*entity, script);
             view_->AddEntity(std::move(entity));
         }

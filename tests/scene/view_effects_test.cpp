@@ -93,9 +93,9 @@ protected:
 
     // An entity "lamp" without a picture of its own in the view.
     static CEntity* AddLamp(CView* view) {
-        auto* visual = new CVisual();
+        auto visual = std::make_unique<CVisual>();
         visual->CreateEntitySprite();
-        return static_cast<CEntity*>(view->AddEntity(std::make_unique<CEntity>("lamp", view, visual)));
+        return static_cast<CEntity*>(view->AddEntity(std::make_unique<CEntity>("lamp", view, std::move(visual))));
     }
 
     std::vector<DWORD> Draw(CView* view) {

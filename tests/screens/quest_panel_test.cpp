@@ -74,10 +74,10 @@ protected:
     }
     // An item of the panel atlas's 40 x 40 picture, in the strip.
     CEntity* Carry(const std::string& id) {
-        auto* visual = new CVisual();
+        auto visual = std::make_unique<CVisual>();
         visual->CreateEntitySprite();
         visual->SetTexture(GetAtlas("assets/dialogs/panel/")->FindItem("item"), "icon!" + id, "entity");
-        auto entity = std::make_unique<CEntity>(id, nullptr, visual);
+        auto entity = std::make_unique<CEntity>(id, nullptr, std::move(visual));
         CEntity* carried = entity.get();
         panel_->GetStrip()->Add(carried);
         EXPECT_EQ(panel_->GetStrip()->PutBack(std::move(entity)), nullptr);
@@ -230,13 +230,13 @@ TEST_F(QuestPanelTest, TheStripIsDrawnOnlyInsideTheClipper) {
 }
 
 TEST_F(QuestPanelTest, WithAnItemInTheHandTheItemFollowsTheMouseOverThePanel) {
-    auto* visual = new CVisual();
+    auto visual = std::make_unique<CVisual>();
     visual->CreateEntitySprite();
-    CEntity held("key", nullptr, visual);
+    CEntity held("key", nullptr, std::move(visual));
     quest_->SetHandEntity(&held);
     EXPECT_TRUE(panel_->OnMouseMove(TPoint(100, 50)));
-    EXPECT_EQ(visual->GetPos().x, 280);
-    EXPECT_EQ(visual->GetPos().y, 650);
+    EXPECT_EQ(held.GetCVisual()->GetPos().x, 280);
+    EXPECT_EQ(held.GetCVisual()->GetPos().y, 650);
     quest_->SetHandEntity(nullptr);
 }
 

@@ -36,8 +36,7 @@ protected:
         const auto result = RunTool("mesh_maker", {(dir_.Path() / "assets/figure.dyn").string(), "images/quadrants.png",
                                                    std::to_string(kFeetX), std::to_string(kFeetY)});
         EXPECT_EQ(result.exitCode, 0) << result.errors;
-        auto* model = new CDynamicObject(&animator_, "figure");
-        animator_.AddModel(model);
+        auto* model = animator_.AddModel(std::make_unique<CDynamicObject>(&animator_, "figure"));
         TXmlNode element("MODEL");
         element.SetAttribute("script", "assets/figure.dyn");
         element.Finalize();

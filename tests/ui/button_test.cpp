@@ -47,8 +47,7 @@ protected:
 
     // A layer-like sprite of the dialog's atlas at (x, y).
     CSpriteAnimModel* Sprite(float x, float y, float scale = 1.0f) {
-        auto* sprite = new CSpriteAnimModel(&animator_, "sprite", true, true);
-        animator_.AddModel(sprite);
+        auto* sprite = animator_.AddModel(std::make_unique<CSpriteAnimModel>(&animator_, "sprite", true, true));
         sprite->GetPos().SetValue(TVec2(x, y));
         sprite->GetScale().Set(scale);
         animator_.Update(0.0f);

@@ -211,10 +211,9 @@ TEST_F(DialogTest, TextLayersTakeTheStringTablesTextInANamedStyleSizedToTheLayer
     dialog.SetLayerText("nothing", "title", false, false, "title_style");
 
     // A text model without a layer of its name keeps its own box in the new style.
-    CText* loose = new CText(&dialog.GetLayers(), "$loose");
+    CText* loose = dialog.GetLayers().AddModel(std::make_unique<CText>(&dialog.GetLayers(), "$loose"));
     TTextStyle box = Style(70, 30);
     loose->SetStyle(box);
-    dialog.GetLayers().AddModel(loose);
     dialog.SetLayerText("$loose", "title", false, false, "title_style");
     EXPECT_EQ(loose->GetStyle().width, 70);
     EXPECT_EQ(loose->GetStyle().height, 30);

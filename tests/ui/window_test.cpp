@@ -165,7 +165,7 @@ TEST(Window, DeletingAWindowDetachesItAndDeletesItsChildren) {
     auto* sibling = new TWindow();
     child->AddChild(new Counted(deletedGrandchildren));
     child->AddChild(new Counted(deletedGrandchildren));
-    child->GetLayers().AddModel(new CountingModel(&child->GetLayers(), updates, renders));
+    child->GetLayers().AddModel(std::make_unique<CountingModel>(&child->GetLayers(), updates, renders));
     parent.AddChild(child);
     parent.AddChild(sibling);
     SetDrawingWindow(child);
@@ -180,7 +180,7 @@ TEST(Window, DeletingAWindowDetachesItAndDeletesItsChildren) {
 TEST(Window, DrawAndUpdateRunTheLayers) {
     int updates = 0, renders = 0;
     TWindow window;
-    window.GetLayers().AddModel(new CountingModel(&window.GetLayers(), updates, renders));
+    window.GetLayers().AddModel(std::make_unique<CountingModel>(&window.GetLayers(), updates, renders));
     window.Update(0.1f);
     window.Draw();
     window.Draw();
