@@ -99,7 +99,8 @@ CSpriteProgressText::CSpriteProgressText(CAnimator* animator, const std::string&
 CSpriteProgressText::~CSpriteProgressText() {
     if (clipper_ == nullptr) return;
     static_cast<TOwnedClipper*>(clipper_)->Detach();
-    if (parent_ != nullptr) parent_->RemoveChild(clipper_);
+    // The clipper is this text's to delete here: the parent only lets go of it.
+    if (parent_ != nullptr) static_cast<void>(parent_->RemoveChild(clipper_).release());
     delete clipper_;
 }
 
@@ -119,9 +120,10 @@ void CSpriteProgressText::ResetRect(TWindow* parent) {
     // A former parent deleted the clipper with itself: the text gets a new one.
     if (clipper_ == nullptr) clipper_ = new (std::nothrow) TOwnedClipper(this);
     if (clipper_ == nullptr) return;
-    if (parent_ != nullptr && parent_ != parent) parent_->RemoveChild(clipper_);
+    if (parent_ != nullptr && parent_ != parent) static_cast<void>(parent_->RemoveChild(clipper_).release());
     parent_ = parent;
-    if (parent_ != nullptr) parent_->AddChild(clipper_);
+    // The parent owns the clipper and deletes it with itself; the clipper then tells this text.
+    if (parent_ != nullptr) parent_->AddChild(std::unique_ptr<TWindow>(clipper_));
     clipRect_ = FullRect(*GetSprite());
     Update(0.0f);
 }

@@ -75,7 +75,7 @@ CQuest::CQuest() : CQuest(NotRegistered{}) {
     // for a hidden-object view; the HUD, made next, places itself over them and lays out the
     // inventory panel's buttons.
     questPanel_ = std::make_unique<CQuestPanel>(this);
-    AddChild(questPanel_.get());
+    AttachChild(questPanel_.get());
     currentPanel_ = questPanel_.get();
     hiddenPanel_ = std::make_unique<CHiddenPanel>(this);
     CreateHud();

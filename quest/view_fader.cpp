@@ -100,7 +100,8 @@ TViewFader::TViewFader(CQuest* owner, const std::string& viewName, const std::st
     SetVector(layers_, "window.pos", centre);
     Show();
     if (owner_ != nullptr) {
-        owner_->AddChild(this);
+        // The quest holds the fader from here on, as an owned child.
+        owner_->AddChild(std::unique_ptr<TWindow>(this));
         // The inventory panel stays above the close-up.
         if (TWindow* panel = owner_->GetPanel()) panel->BringToFront();
     }
@@ -116,7 +117,7 @@ void TViewFader::ReleaseView() {
     pending_.erase(std::remove(pending_.begin(), pending_.end(), static_cast<TWindow*>(view_)), pending_.end());
     if (view_ == nullptr) return;
     const std::vector<TWindow*>& children = GetChildren();
-    if (std::find(children.begin(), children.end(), view_) != children.end()) TWindow::RemoveChild(view_);
+    if (std::find(children.begin(), children.end(), view_) != children.end()) static_cast<void>(TWindow::RemoveChild(view_).release());
     if (view_->GetParent() == this) SetParentPointer(view_, nullptr);
     // Released once: the view is the quest's, which may delete it before this fader goes.
     view_ = nullptr;
@@ -218,7 +219,7 @@ void TViewFader::Hide() {
     while (HasChildren()) {
         TWindow* child = GetChildren().front();
         pending_.push_back(child);
-        TWindow::RemoveChild(child);
+        static_cast<void>(TWindow::RemoveChild(child).release());
         // The view keeps the fader as its parent while it is carried.
         SetParentPointer(child, this);
     }
@@ -249,7 +250,7 @@ void TViewFader::Update(float seconds) {
         pending.swap(pending_);
         for (TWindow* window : pending) {
             if (window->GetParent() == this) SetParentPointer(window, nullptr);
-            AddChild(window);
+            AttachChild(window);
             if (auto* view = DynamicCast<IView>(window)) view->OnOpen();
         }
         shown_ = true;
@@ -268,7 +269,8 @@ void TViewFader::Close() {
     layers_.StopAnimationKeepingFrame();
     IView* view = view_;
     ReleaseView();
-    if (owner_ != nullptr) owner_->RemoveChild(this);
+    // The quest lets go of the fader; the window manager deletes it at its next update.
+    if (owner_ != nullptr) static_cast<void>(owner_->RemoveChild(this).release());
     CloseTopWindow(this);
     if (CQuest* quest = CQuest::GetCurrent(); quest != nullptr && quest->GetHud() != nullptr) quest->GetHud()->HideTalk();
     if (view != nullptr) view->OnClose();

@@ -260,7 +260,7 @@ void CQuestHud::Update(float dt) {
     talk_->Update(dt);
     if (professor_ != nullptr && !professor_->IsFinished()) {
         professor_->Update(dt);
-        if (professor_->IsFinished() && quest_ != nullptr) quest_->RemoveChild(professor_);
+        if (professor_->IsFinished() && quest_ != nullptr) static_cast<void>(quest_->RemoveChild(professor_).release());
     }
     soulCatcher_->Update(dt);
     UpdateArrowRect();
@@ -459,7 +459,7 @@ bool CQuestHud::IsTalkVisible() const { return talk_->IsVisible(); }
 void CQuestHud::ShowProfessor(const std::string& text, const std::string& item, const std::string& extra) {
     if (professor_ == nullptr || quest_ == nullptr) return;
     professor_->Show(text, item, extra);
-    quest_->AddChild(professor_);
+    quest_->AddChild(std::unique_ptr<TWindow>(professor_));
     professor_->BringToFront();
     if (TWindow* panel = quest_->GetPanel()) panel->BringToFront();
 }

@@ -60,7 +60,7 @@ CAnimator::CAnim* TWindowFader::UpdateAndFinishShow(float seconds, bool markShow
             // The pending window may already point at the fader, which AddChild would take
             // for "already a child".
             if (window->GetParent() == this) SetParentPointer(window, nullptr);
-            AddChild(window);
+            AddChild(std::unique_ptr<TWindow>(window));
         }
         if (markShown) shown_ = true;
         OnShowFinished();
@@ -89,8 +89,7 @@ void TWindowFader::Hide() {
     const std::vector<TWindow*> children = GetChildren();
     for (TWindow* child : children) {
         // Clears the parent, recomputes the absolute rectangle and marks the list changed.
-        TWindow::RemoveChild(child);
-        pending_.push_back(child);
+        pending_.push_back(TWindow::RemoveChild(child).release());
     }
     Snapshot();
     layers_.SetAnimation("hide");
@@ -147,7 +146,8 @@ TDialogFader::TDialogFader(const std::string& windowFile, TWindow* owner) : owne
     fadeSet_.SetAssetMap(GetAssetMap());
     fadeSet_.LoadFromFile(FaderFilePath("fade_menu.xml"), false);
     if (owner_ != nullptr) {
-        owner_->AddChild(this);
+        // The owner holds the fader from here on, as an owned child.
+        owner_->AddChild(std::unique_ptr<TWindow>(this));
         // The inventory panel stays above the dialogs of a game location.
         if (auto* quest = DynamicCast<CQuest>(owner_)) {
             if (TWindow* panel = quest->GetQuestPanel()) panel->BringToFront();
@@ -176,11 +176,12 @@ void TDialogFader::Update(float seconds) {
     if (asDialog != nullptr && !asDialog->CanClose()) {
         // The dialog outlives the fader (the diary is shown again later): detached, it is no
         // longer deleted with the fader.
-        TWindow::RemoveChild(dialog);
+        static_cast<void>(TWindow::RemoveChild(dialog).release());
         if (dialog->GetParent() == this) SetParentPointer(dialog, nullptr);
         pending_.clear();
     }
-    if (owner_ != nullptr) owner_->RemoveChild(this);
+    // The owner lets go of the fader; the window manager deletes it at its next update.
+    if (owner_ != nullptr) static_cast<void>(owner_->RemoveChild(this).release());
     CloseTopWindow(this);
     // The fader is only on the delete-later list: the dialog still exists here.
     if (asDialog != nullptr) asDialog->OnFilmEnd();

@@ -255,9 +255,8 @@ TEST_F(NavigationTest, ASceneIsNotOpenedOverAnotherWindowOrABlockingFaderOrDurin
          },
          "OpenView('study', '')"},
         {[](CQuest& quest) -> std::function<void()> {
-             auto* fader = new TWindowFader();
-             quest.AddChild(fader);
-             return [fader] { delete fader; };
+             auto* fader = quest.AddChild(std::make_unique<TWindowFader>());
+             return [fader, &quest] { quest.RemoveChild(fader); };
          },
          "OpenView('study', '') OpenViewShot('study')"},
         {[](CQuest&) -> std::function<void()> {
