@@ -70,7 +70,7 @@ TViewFader::TViewFader(CQuest* owner, const std::string& viewName, const std::st
     view_ = owner_ != nullptr ? owner_->FindView(viewName) : nullptr;
     if (owner_ != nullptr) owner_->OnViewLoaded(view_ != nullptr ? view_->GetAtlas() : nullptr);
     if (view_ != nullptr) {
-        AddPending(view_);
+        AttachPending(view_);
         SetName(view_->GetName());
     }
     frameSet_.LoadFromFile(FaderFilePath("view_fader.xml"), false);
@@ -113,14 +113,18 @@ TViewFader::~TViewFader() {
     closeButton_.reset();
 }
 
+IView* TViewFader::GetView() const { return view_; }
+
 void TViewFader::ReleaseView() {
-    pending_.erase(std::remove(pending_.begin(), pending_.end(), static_cast<TWindow*>(view_)), pending_.end());
-    if (view_ == nullptr) return;
-    const std::vector<TWindow*>& children = GetChildren();
-    if (std::find(children.begin(), children.end(), view_) != children.end()) static_cast<void>(TWindow::RemoveChild(view_).release());
-    if (view_->GetParent() == this) SetParentPointer(view_, nullptr);
-    // Released once: the view is the quest's, which may delete it before this fader goes.
-    view_ = nullptr;
+    IView* view = view_;
+    view_.Reset();
+    if (view == nullptr) return;
+    const auto pending = std::find_if(pending_.begin(), pending_.end(),
+                                      [view](const SPending& entry) { return entry.window.Get() == view; });
+    if (pending != pending_.end()) pending_.erase(pending);
+    // Attached: the quest keeps it.
+    static_cast<void>(TWindow::RemoveChild(view));
+    if (view->GetParent() == this) SetParentPointer(view, nullptr);
 }
 
 bool TViewFader::IsEnclosed() const { return view_ != nullptr && view_->GetValue("enclosed") == "true"; }
@@ -203,7 +207,7 @@ bool TViewFader::OnMouseMove(const TPoint& point) {
 
 void TViewFader::Show() {
     if (layers_.GetCurrentAnimationName() == "show") return;
-    if (CMiniGame* game = PlayableMiniGame(view_)) game->ShowHint();
+    if (CMiniGame* game = PlayableMiniGame(view_.Get())) game->ShowHint();
     layers_.SetAnimation("show");
     if (!IsEnclosed()) fadeSet_.SetAnimation("show");
     frameSet_.SetAnimation("show");
@@ -216,13 +220,9 @@ void TViewFader::Show() {
 void TViewFader::Hide() {
     hideRequested_ = false;
     if (!HasChildren()) return;
-    while (HasChildren()) {
-        TWindow* child = GetChildren().front();
-        pending_.push_back(child);
-        static_cast<void>(TWindow::RemoveChild(child).release());
-        // The view keeps the fader as its parent while it is carried.
-        SetParentPointer(child, this);
-    }
+    MoveChildrenToPending();
+    // The view keeps the fader as its parent while it is carried.
+    for (TWindow* window : GetPending()) SetParentPointer(window, this);
     Snapshot();
     layers_.SetAnimation("hide");
     if (!IsEnclosed()) fadeSet_.SetAnimation("hide");
@@ -230,7 +230,7 @@ void TViewFader::Hide() {
     if (view_ != nullptr) view_->Prewarm();
     frameSet_.SetAnimation("hide");
     Update(0.0f);
-    if (auto* game = DynamicCast<CMiniGame>(view_)) game->HideHint();
+    if (auto* game = DynamicCast<CMiniGame>(view_.Get())) game->HideHint();
 }
 
 void TViewFader::Update(float seconds) {
@@ -246,11 +246,14 @@ void TViewFader::Update(float seconds) {
     CAnimator::CAnim* current = layers_.GetCurrentAnimation();
     if (HasEnded(current, "show")) {
         layers_.StopAnimationKeepingFrame();
-        std::vector<TWindow*> pending;
+        std::vector<SPending> pending;
         pending.swap(pending_);
-        for (TWindow* window : pending) {
+        for (SPending& entry : pending) {
+            TWindow* window = entry.window.Get();
+            if (window == nullptr) continue;
             if (window->GetParent() == this) SetParentPointer(window, nullptr);
-            AttachChild(window);
+            if (entry.owned != nullptr) AddChild(std::move(entry.owned));
+            else AttachChild(window);
             if (auto* view = DynamicCast<IView>(window)) view->OnOpen();
         }
         shown_ = true;

@@ -39,7 +39,6 @@ CCredits::CCredits(TDialogFader* owner) : TFadedDialog(owner, "assets/dialogs/cr
     layers.SetAnimation("start");
     layers.Update(0.0f);
 
-    if (owner != nullptr) owner->AddPending(this);
     AddButton("ok", "_ok", "default", "ok", "MU", &DialogButtonSounds());
     SetLayerText("_$caption", "credits_caption", false, false, "captions");
 }

@@ -6,7 +6,6 @@
 CPunishment::CPunishment(CQuest* quest) : TDialog(kFolder), quest_(quest) {}
 
 CPunishment::~CPunishment() {
-    if (ownerSlot_ != nullptr) *ownerSlot_ = nullptr;
     if (running_ && GetCursorManager() != nullptr) UnlockCursor();
 }
 
@@ -29,7 +28,7 @@ void CPunishment::End() {
         UnlockCursor();
         SetCursorByName("default");
     }
-    // The HUD keeps the window for the next penalty; without the HUD nobody would.
-    if (ownerSlot_ != nullptr) HideTopWindow(this);
-    else CloseTopWindow(this);
+    // The HUD keeps the window for the next penalty; one handed over to the window manager goes.
+    if (closeWhenEnded_) CloseTopWindow(this);
+    else HideTopWindow(this);
 }

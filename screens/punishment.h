@@ -18,7 +18,7 @@ public:
     static constexpr const char* kFolder = "assets/dialogs/punishment/";
 
     explicit CPunishment(CQuest* quest);
-    // Clears the owner's slot; a running penalty releases the pointer.
+    // A running penalty releases the pointer.
     ~CPunishment() override;
 
     // Locks the pointer hidden and starts "show". A penalty that runs already starts over.
@@ -28,14 +28,14 @@ public:
 
     bool IsRunning() const { return running_; }
     CQuest* GetQuest() const { return quest_; }
-    // The slot that keeps this window (the HUD's): cleared when the window is deleted first. A
-    // window whose slot was cleared (its HUD went first) deletes itself when it ends.
-    void SetOwnerSlot(CPunishment** slot) { ownerSlot_ = slot; }
+    // Handed over to the window manager by a holder that goes while the penalty runs: the window
+    // closes (and is deleted) when it ends rather than only leaving the top windows.
+    void CloseWhenEnded() { closeWhenEnded_ = true; }
 
 private:
     void End();
 
     CQuest* quest_;
     bool running_ = false;
-    CPunishment** ownerSlot_ = nullptr;
+    bool closeWhenEnded_ = false;
 };
