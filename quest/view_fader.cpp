@@ -107,11 +107,7 @@ TViewFader::TViewFader(CQuest* owner, const std::string& viewName, const std::st
     }
 }
 
-TViewFader::~TViewFader() {
-    ReleaseView();
-    pending_.clear();
-    closeButton_.reset();
-}
+TViewFader::~TViewFader() = default;
 
 IView* TViewFader::GetView() const { return view_; }
 

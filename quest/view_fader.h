@@ -41,7 +41,7 @@ public:
     // frame folder of views 800 wide.
     TViewFader(CQuest* owner, const std::string& viewName, const std::string& windowFile,
                const std::string& folder800);
-    // Lets go of the view without deleting it, then deletes the close button.
+    // The view, attached, is only let go of.
     ~TViewFader() override;
 
     // The frame (unless the view's "border" is "false"), then, through the view's camera, the
