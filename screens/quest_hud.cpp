@@ -126,8 +126,8 @@ CQuestHud::~CQuestHud() {
     soulCatcher_.reset();
     // The diary's fader has nothing left to show.
     if (TWindowFader* fader = diaryFader_.Get()) fader->Close();
-    // A running penalty window ends by itself: the window manager deletes it then.
-    if (punishment_ != nullptr && punishment_->IsRunning()) punishment_.release()->CloseWhenEnded();
+    // A running penalty window is the window manager's: it ends by itself and is deleted then.
+    if (CPunishment* shown = shownPunishment_.Get()) shown->CloseWhenEnded();
     // The others leave whatever window shows them as they go.
 }
 
@@ -456,9 +456,21 @@ void CQuestHud::CountMisclick() {
 
 void CQuestHud::ShowPunishment() {
     misclicks_ = 0;
-    if (punishment_ == nullptr) return;
-    punishment_->Start();
-    ShowTopWindow(punishment_.get());
+    CPunishment* window = GetPunishment();
+    if (window == nullptr) return;
+    window->Start();
+    // The window manager holds it while it runs; one that runs already only starts over.
+    if (punishment_ != nullptr) shownPunishment_.Reset(punishment_.release());
+    ShowTopWindow(window);
+}
+
+CPunishment* CQuestHud::GetPunishment() const {
+    return punishment_ != nullptr ? punishment_.get() : shownPunishment_.Get();
+}
+
+void CQuestHud::KeepPunishment(std::unique_ptr<CPunishment> window) {
+    shownPunishment_.Reset();
+    punishment_ = std::move(window);
 }
 
 // ---- The diary book ----------------------------------------------------------------------------

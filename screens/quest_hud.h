@@ -123,7 +123,9 @@ public:
 
     CQuest* GetQuest() const { return quest_; }
     Diary* GetDiary() const { return diary_.get(); }
-    CPunishment* GetPunishment() const { return punishment_.get(); }
+    CPunishment* GetPunishment() const;
+    // The penalty window comes back when its run has ended, kept for the next penalty.
+    void KeepPunishment(std::unique_ptr<CPunishment> window);
     CHintButton* GetHintButton() const { return hintButton_; }
     CQuestTalk* GetTalk() const { return talk_.get(); }
     CTalkDialogPlayer* GetTalkPlayer() const { return talkPlayer_.get(); }
@@ -165,7 +167,10 @@ private:
     // The fader the diary was last opened in, closed with the HUD.
     TWindowRef<TWindowFader> diaryFader_;
     std::unique_ptr<CSoulCatcher> soulCatcher_;
+    // Kept here while it is not on screen; while it runs it is an open top window, which the
+    // window manager owns (and deletes at its teardown).
     std::unique_ptr<CPunishment> punishment_;
+    TWindowRef<CPunishment> shownPunishment_;
     int misclicks_ = 0;
     CHintButton* hintButton_ = nullptr;  // owned by the animator
     CClipAnimModel* diaryClip_ = nullptr;
