@@ -3,11 +3,11 @@
 //
 // A fader carries its windows first in a pending list, each either owned (handed over as
 // std::unique_ptr, destroyed with the fader) or attached (its holder keeps it and shows it again
-// later; the fader only lets go of it). It draws them into snapshot textures,
-// shows that picture through the "window" model of its window set (its own layer animator)
-// while "show" plays, and only when "show" has ended makes them its real children, so that they
-// draw and take input normally, with their ownership. Hiding runs backwards: the children go back
-// to the pending list, a new picture is taken and "hide" plays. Under everything the fade set (a second animator)
+// later; the fader only lets go of it). It draws them into snapshot textures, shows that picture
+// through the "window" model of its window set (its own layer animator) while "show" plays, and
+// only when "show" has ended makes them its real children, with their ownership, so that they
+// draw and take input normally. Hiding runs backwards: the children go back to the pending list,
+// a new picture is taken and "hide" plays. Under everything the fade set (a second animator)
 // plays "show" and "hide" in step with the window set.
 //
 // TWindowFader: the base. It never fills its snapshot textures, so its "window" model shows no
@@ -155,8 +155,8 @@ protected:
     bool TakePending(TWindow* dialog, std::unique_ptr<TWindow>& owned) override;
 
 private:
-    TWindow* owner_ = nullptr;           // not owned
-    TWindowRef<TWindow> dialog_;         // held through the pending list or the children
+    TWindow* owner_ = nullptr;  // not owned
+    TWindowRef<TWindow> dialog_;  // held through the pending list or the children
 };
 
 class TPauseFader : public TDialogFader {

@@ -238,7 +238,8 @@ TEST_F(MenusTest, WithAnswerOnCloseTheCallbackRunsOnceAfterTheFadeOutAndMayOpenW
         std::vector<std::string> log;
         TWindow* opened = nullptr;
         TDialogFader* fader = NewFader();
-        auto* question = fader->AddPending(std::make_unique<CConfirmMenu>(fader, "replay_game", std::make_unique<AnswerLog>(log, true, &opened)));
+        auto* question = fader->AddPending(
+            std::make_unique<CConfirmMenu>(fader, "replay_game", std::make_unique<AnswerLog>(log, true, &opened)));
         question->SetAnswerOnClose();
         fader->Show();
         Frames(4);
