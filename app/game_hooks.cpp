@@ -135,7 +135,7 @@ void VurnStart() {
     menu->Load("menu");
     ShowTopWindow(menu);
     // The logo sequence runs above the menu; it releases the settings lock when it ends.
-    ShowTopWindow(new Logo());
+    OpenTopWindow<Logo>();
 }
 
 namespace {

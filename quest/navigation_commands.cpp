@@ -118,8 +118,8 @@ void CQuest::OpenScene(const std::string& view, const std::string& layer) {
     }
     // An open menu goes at once: the switcher captures the scene without it.
     if (TDialogFader* menu = GetTopDialogFader()) {
-        RemoveChild(menu);
-        delete menu;
+        // The quest owns its dialog faders: the one taken out goes here.
+        RemoveChild(menu).reset();
         SetFlags(kListChanged);
     }
     if (hud_ != nullptr) hud_->HideTalk();
@@ -173,9 +173,9 @@ void CQuest::OpenViewShot(const std::string& view) {
             menu->Update(kMenuHideStep);
         }
         if (menu->GetParent() == this) {
-            RemoveChild(menu);
-            if (GetWindowManager() != nullptr) CloseTopWindow(menu);
-            else delete menu;
+            std::unique_ptr<TWindow> owned = RemoveChild(menu);
+            // The window manager deletes it at its next update; without one it goes here.
+            if (GetWindowManager() != nullptr) CloseTopWindow(owned.release());
             SetFlags(kListChanged);
         }
     }

@@ -75,7 +75,7 @@ CQuest::CQuest() : CQuest(NotRegistered{}) {
     // for a hidden-object view; the HUD, made next, places itself over them and lays out the
     // inventory panel's buttons.
     questPanel_ = std::make_unique<CQuestPanel>(this);
-    AddChild(questPanel_.get());
+    AttachChild(questPanel_.get());
     currentPanel_ = questPanel_.get();
     hiddenPanel_ = std::make_unique<CHiddenPanel>(this);
     CreateHud();
@@ -109,25 +109,14 @@ CQuest::~CQuest() {
         currentQuest = nullptr;
         if (CMusicPlayer* music = GetMusicPlayer()) music->ClearLine();
     }
-    // After the save; its diary goes with it unless a fader still holds the diary.
+    // After the save; its diary, professor and penalty window go with it.
     hud_.reset();
     // The effects first: they may refer to the views and their entities.
     effects_.clear();
-    // A panel that another window holds now is that window's to delete.
+    // The panel and the views leave whatever window shows them (the quest, a close-up's frame)
+    // as they go; the faders, the quest's own children, go after them.
     currentPanel_ = nullptr;
-    if (questPanel_ != nullptr && questPanel_->GetParent() != nullptr && questPanel_->GetParent() != this)
-        static_cast<void>(questPanel_.release());
     questPanel_.reset();
-    // A close-up's frame lets go of its view, which the quest deletes with the others.
-    for (TWindow* child : GetChildren()) {
-        if (auto* fader = DynamicCast<TViewFader>(child)) fader->ReleaseView();
-    }
-    // A view inside a fader or a switcher belongs to that window now; the others go here,
-    // the current view (a child of the quest) included.
-    for (auto& view : views_) {
-        TWindow* parent = view->GetParent();
-        if (parent != nullptr && parent != this) view.release();
-    }
     views_.clear();
     atlases_.clear();
     definitions_.clear();

@@ -629,8 +629,8 @@ private:
     std::string catchMarker_;
     std::string acquireMarker_;
     TSafePointer<CBaseEntity*> scriptEntity_;
-    // The inventory panel, a child window of the game quest while it is the current panel; the
-    // current panel is one of the quest's panels, or null.
+    // The inventory panel, attached to the game quest as a child window while it is the current
+    // panel; the current panel is one of the quest's panels, or null.
     std::unique_ptr<CQuestPanel> questPanel_;
     IPanel* currentPanel_ = nullptr;
     std::unique_ptr<CQuestHud> hud_;

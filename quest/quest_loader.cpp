@@ -412,7 +412,7 @@ void CQuest::SetCurrentView(IView* view) {
             }
         }
         view->OnOpen();
-        AddChild(view);
+        AttachChild(view);
     }
     // The current panel follows the view kind: the hidden-object panel for a hidden-object view
     // (a hidden-object close-up is not one), the inventory panel for every other view.
@@ -424,7 +424,7 @@ void CQuest::SetCurrentView(IView* view) {
     }
     panel = GetPanel();
     if (panel != nullptr) {
-        AddChild(panel);
+        AttachChild(panel);
         panel->BringToFront();
         panel->Update(0.0f);
     }

@@ -145,6 +145,6 @@ void CQuest::AcquireItem(const std::string& item, const std::string& second) {
     if (hud_ != nullptr) hud_->CloseTopDialog();
     // The fader makes itself the quest's child, which owns it from then on; it owns the popup.
     auto* fader = new TDialogFader(FaderFilePath("mini_view.xml"), this);
-    fader->AddPending(new CGetItem(this, item, second));
+    fader->AddPending(std::make_unique<CGetItem>(this, item, second));
     fader->Show();
 }

@@ -70,7 +70,7 @@ TViewFader::TViewFader(CQuest* owner, const std::string& viewName, const std::st
     view_ = owner_ != nullptr ? owner_->FindView(viewName) : nullptr;
     if (owner_ != nullptr) owner_->OnViewLoaded(view_ != nullptr ? view_->GetAtlas() : nullptr);
     if (view_ != nullptr) {
-        AddPending(view_);
+        AttachPending(view_);
         SetName(view_->GetName());
     }
     frameSet_.LoadFromFile(FaderFilePath("view_fader.xml"), false);
@@ -100,26 +100,27 @@ TViewFader::TViewFader(CQuest* owner, const std::string& viewName, const std::st
     SetVector(layers_, "window.pos", centre);
     Show();
     if (owner_ != nullptr) {
-        owner_->AddChild(this);
+        // The quest holds the fader from here on, as an owned child.
+        owner_->AddChild(std::unique_ptr<TWindow>(this));
         // The inventory panel stays above the close-up.
         if (TWindow* panel = owner_->GetPanel()) panel->BringToFront();
     }
 }
 
-TViewFader::~TViewFader() {
-    ReleaseView();
-    pending_.clear();
-    closeButton_.reset();
-}
+TViewFader::~TViewFader() = default;
+
+IView* TViewFader::GetView() const { return view_; }
 
 void TViewFader::ReleaseView() {
-    pending_.erase(std::remove(pending_.begin(), pending_.end(), static_cast<TWindow*>(view_)), pending_.end());
-    if (view_ == nullptr) return;
-    const std::vector<TWindow*>& children = GetChildren();
-    if (std::find(children.begin(), children.end(), view_) != children.end()) TWindow::RemoveChild(view_);
-    if (view_->GetParent() == this) SetParentPointer(view_, nullptr);
-    // Released once: the view is the quest's, which may delete it before this fader goes.
-    view_ = nullptr;
+    IView* view = view_;
+    view_.Reset();
+    if (view == nullptr) return;
+    const auto pending = std::find_if(pending_.begin(), pending_.end(),
+                                      [view](const SPending& entry) { return entry.window.Get() == view; });
+    if (pending != pending_.end()) pending_.erase(pending);
+    // Attached: the quest keeps it.
+    static_cast<void>(TWindow::RemoveChild(view));
+    if (view->GetParent() == this) SetParentPointer(view, nullptr);
 }
 
 bool TViewFader::IsEnclosed() const { return view_ != nullptr && view_->GetValue("enclosed") == "true"; }
@@ -202,7 +203,7 @@ bool TViewFader::OnMouseMove(const TPoint& point) {
 
 void TViewFader::Show() {
     if (layers_.GetCurrentAnimationName() == "show") return;
-    if (CMiniGame* game = PlayableMiniGame(view_)) game->ShowHint();
+    if (CMiniGame* game = PlayableMiniGame(view_.Get())) game->ShowHint();
     layers_.SetAnimation("show");
     if (!IsEnclosed()) fadeSet_.SetAnimation("show");
     frameSet_.SetAnimation("show");
@@ -215,13 +216,9 @@ void TViewFader::Show() {
 void TViewFader::Hide() {
     hideRequested_ = false;
     if (!HasChildren()) return;
-    while (HasChildren()) {
-        TWindow* child = GetChildren().front();
-        pending_.push_back(child);
-        TWindow::RemoveChild(child);
-        // The view keeps the fader as its parent while it is carried.
-        SetParentPointer(child, this);
-    }
+    MoveChildrenToPending();
+    // The view keeps the fader as its parent while it is carried.
+    for (TWindow* window : GetPending()) SetParentPointer(window, this);
     Snapshot();
     layers_.SetAnimation("hide");
     if (!IsEnclosed()) fadeSet_.SetAnimation("hide");
@@ -229,7 +226,7 @@ void TViewFader::Hide() {
     if (view_ != nullptr) view_->Prewarm();
     frameSet_.SetAnimation("hide");
     Update(0.0f);
-    if (auto* game = DynamicCast<CMiniGame>(view_)) game->HideHint();
+    if (auto* game = DynamicCast<CMiniGame>(view_.Get())) game->HideHint();
 }
 
 void TViewFader::Update(float seconds) {
@@ -245,11 +242,14 @@ void TViewFader::Update(float seconds) {
     CAnimator::CAnim* current = layers_.GetCurrentAnimation();
     if (HasEnded(current, "show")) {
         layers_.StopAnimationKeepingFrame();
-        std::vector<TWindow*> pending;
+        std::vector<SPending> pending;
         pending.swap(pending_);
-        for (TWindow* window : pending) {
+        for (SPending& entry : pending) {
+            TWindow* window = entry.window.Get();
+            if (window == nullptr) continue;
             if (window->GetParent() == this) SetParentPointer(window, nullptr);
-            AddChild(window);
+            if (entry.owned != nullptr) AddChild(std::move(entry.owned));
+            else AttachChild(window);
             if (auto* view = DynamicCast<IView>(window)) view->OnOpen();
         }
         shown_ = true;
@@ -268,7 +268,8 @@ void TViewFader::Close() {
     layers_.StopAnimationKeepingFrame();
     IView* view = view_;
     ReleaseView();
-    if (owner_ != nullptr) owner_->RemoveChild(this);
+    // The quest lets go of the fader; the window manager deletes it at its next update.
+    if (owner_ != nullptr) static_cast<void>(owner_->RemoveChild(this).release());
     CloseTopWindow(this);
     if (CQuest* quest = CQuest::GetCurrent(); quest != nullptr && quest->GetHud() != nullptr) quest->GetHud()->HideTalk();
     if (view != nullptr) view->OnClose();

@@ -7,7 +7,8 @@
 // set ("fade.xml") and the frame set ("view_fader.xml" and the layer models of the frame atlas).
 // The fader opens itself and lives as a child of the quest; the view is its only child between
 // the end of "show" and the start of "hide". The view belongs to the quest's view set: the fader
-// never deletes it, and closing hands it back.
+// carries it attached, never deletes it, and closing hands it back; a view the quest deletes
+// while the fader shows it leaves the fader.
 #pragma once
 
 #include <memory>
@@ -35,12 +36,12 @@ class TViewFader : public TWindowFader {
 public:
     ENGINE_TYPE(TViewFader, TWindowFader)
     // Builds the sets, takes the quest's view of that name as its pending window, places the
-    // frame and the picture on the view's centre, starts "show" and becomes the quest's child
-    // (the quest's panel is brought above it). windowFile is a full path; folder800 is the
+    // frame and the picture on the view's centre, starts "show" and becomes the quest's owned
+    // child (the quest's panel is brought above it). windowFile is a full path; folder800 is the
     // frame folder of views 800 wide.
     TViewFader(CQuest* owner, const std::string& viewName, const std::string& windowFile,
                const std::string& folder800);
-    // Lets go of the view without deleting it, then deletes the close button.
+    // The view, attached, is only let go of.
     ~TViewFader() override;
 
     // The frame (unless the view's "border" is "false"), then, through the view's camera, the
@@ -80,7 +81,7 @@ public:
     // The buttons' handler: "close" asks for the hide unless the view blocks.
     void OnButton(const std::string& name);
 
-    IView* GetView() const { return view_; }
+    IView* GetView() const;
     CQuest* GetQuest() const { return owner_; }
     TAtlas* GetFrameAtlas() const { return frameAtlas_; }
     CAnimator& GetFrameSet() { return frameSet_; }
@@ -91,11 +92,9 @@ public:
     bool IsViewBlocking() const;
     // While a tutorial window shows (not yet hidden), the frame's own presses do nothing.
     static bool IsTutorialShown();
-    // Takes the view out of the fader's lists without deleting it or telling it (the quest's
-    // teardown, which deletes its views itself), and forgets it.
-    void ReleaseView();
-
 private:
+    // Takes the view out of the fader's lists without deleting it or telling it, and forgets it.
+    void ReleaseView();
     bool IsEnclosed() const;
     bool HasBorder() const;
     CQuest* owner_ = nullptr;  // not owned
@@ -103,6 +102,6 @@ private:
     TVec2 framePosition_;
     CAnimator frameSet_;
     TAtlas* frameAtlas_ = nullptr;  // the resource manager's
-    IView* view_ = nullptr;         // the quest's
+    TWindowRef<IView> view_;        // the quest's
     std::unique_ptr<IButton> closeButton_;
 };

@@ -81,23 +81,6 @@ void CTextEntity::SetText(const std::string& text) {
 
 // ---- CScrollTextEntity ----
 
-// The clipper lives in the view's child list, and the view deletes its children: so the clipper
-// tells the entity when that happens, and the entity never touches a deleted window.
-class CScrollTextEntity::TOwnedClipper : public TClipper {
-public:
-    explicit TOwnedClipper(CScrollTextEntity* owner) : owner_(owner) {}
-    ~TOwnedClipper() override {
-        if (owner_ != nullptr) {
-            owner_->clipper_ = nullptr;
-            owner_->clipperParent_ = nullptr;
-        }
-    }
-    void Detach() { owner_ = nullptr; }
-
-private:
-    CScrollTextEntity* owner_;
-};
-
 CScrollTextEntity::CScrollTextEntity(TXmlNode& element, IView* view, std::unique_ptr<IVisual> visual)
     : CEntity(element, view, std::move(visual)) {
     type_ = "SCROLLTEXT";
@@ -114,13 +97,10 @@ CScrollTextEntity::CScrollTextEntity(TXmlNode& element, IView* view, std::unique
     const TVec2 position = picture != nullptr ? picture->GetPosition() : TVec2();
     window_ = TRect(static_cast<int>(position.x - size.x / 2.0f), static_cast<int>(position.y - size.y / 2.0f),
                     static_cast<int>(position.x + size.x / 2.0f), static_cast<int>(position.y + size.y / 2.0f));
-    clipper_ = new TOwnedClipper(this);
+    clipper_ = std::make_unique<TClipper>();
     clipper_->SetPosition(window_.left, window_.top);
     clipper_->SetSize(window_.Width(), window_.Height());
-    if (view != nullptr) {
-        view->AddChild(clipper_);
-        clipperParent_ = view;
-    }
+    if (view != nullptr) view->AttachChild(clipper_.get());
 
     if (text != nullptr) text->SetBoxSize(size.x, 10.0f * size.y);
     if (picture != nullptr)
@@ -131,15 +111,7 @@ CScrollTextEntity::CScrollTextEntity(TXmlNode& element, IView* view, std::unique
     if (!phrase.empty()) AddFrase(phrase);
 }
 
-CScrollTextEntity::~CScrollTextEntity() {
-    if (clipper_ != nullptr) {
-        static_cast<TOwnedClipper*>(clipper_)->Detach();
-        if (clipperParent_ != nullptr) clipperParent_->RemoveChild(clipper_);
-        // A window without a parent is owned by whoever made it: here, this entity.
-        delete clipper_;
-        clipper_ = nullptr;
-    }
-}
+CScrollTextEntity::~CScrollTextEntity() = default;
 
 float CScrollTextEntity::ShiftY() const {
     IVisual* visual = GetVisual();

@@ -8,6 +8,7 @@
 // phrase key once it is gone.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "foundation/rect.h"
@@ -65,14 +66,13 @@ class CScrollTextEntity : public CEntity {
     void Draw() override;
 
     const TRect& GetWindow() const { return window_; }
-    TClipper* GetClipper() const { return clipper_; }
+    TClipper* GetClipper() const { return clipper_.get(); }
     int GetLineHeight() const { return lineHeight_; }
     int GetOverflow() const { return overflow_; }
     bool IsBusy() const { return busy_; }
     const std::string& GetPhrase() const { return phrase_; }
 
 private:
-    class TOwnedClipper;
     // The current value of the animator's float handle "pos.shift.y" (0 without it).
     float ShiftY() const;
     // The first two points of the 2D function "move" of that animation; nothing when the
@@ -81,9 +81,8 @@ private:
     std::string CurrentAnimationName() const;
 
     TRect window_{0, 0, 0, 0};
-    // Owned by the view once added as its child; it tells the entity when the view deletes it.
-    TClipper* clipper_ = nullptr;
-    IView* clipperParent_ = nullptr;
+    // Attached to the view as its child; it leaves the view as it goes.
+    std::unique_ptr<TClipper> clipper_;
     int lineHeight_ = 0;
     int overflow_ = 0;
     bool busy_ = false;

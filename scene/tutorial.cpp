@@ -155,11 +155,9 @@ void CTutorEntity::ActivateState(const std::string& name) {
                 auto window = std::make_unique<CTutorWindow>(
                     this, item->GetAttribute("label"),
                     TPoint(StringToInt(item->GetAttribute("x")), StringToInt(item->GetAttribute("y"))));
-                // A second window of one step replaces the first.
-                std::unique_ptr<CTutorWindow> former = std::move(window_);
-                if (former != nullptr && former->GetParent() != nullptr) former->GetParent()->RemoveChild(former.get());
-                former.reset();
-                if (quest != nullptr) quest->AddChild(window.get());
+                // A second window of one step replaces the first, which leaves the quest as it goes.
+                window_.reset();
+                if (quest != nullptr) quest->AttachChild(window.get());
                 window_ = std::move(window);
             }
         }
@@ -232,9 +230,8 @@ void CTutorEntity::Clear() {
     own.swap(ownArrows_);
     own.clear();
     areas_.clear();
-    std::unique_ptr<CTutorWindow> window = std::move(window_);
-    if (window != nullptr && window->GetParent() != nullptr) window->GetParent()->RemoveChild(window.get());
-    window.reset();
+    // The window leaves the quest as it goes.
+    window_.reset();
 }
 
 void CTutorEntity::ForgetArrow(CTutorArrow* arrow) {
@@ -243,10 +240,6 @@ void CTutorEntity::ForgetArrow(CTutorArrow* arrow) {
         arrows_.erase(it);
         return;
     }
-}
-
-void CTutorEntity::ForgetWindow(CTutorWindow* window) {
-    if (window_.get() == window) static_cast<void>(window_.release());
 }
 
 void CTutorEntity::StoreClick(int x, int y) {
@@ -362,8 +355,6 @@ CTutorWindow::CTutorWindow(CTutorEntity* entity, const std::string& label, const
 CTutorWindow::~CTutorWindow() {
     // An older window deleted after a newer one took the pointer leaves the newer one current.
     if (currentWindow == this) currentWindow = nullptr;
-    // Deleted by its parent (the quest going away) rather than by its entity.
-    if (entity_ != nullptr) entity_->ForgetWindow(this);
 }
 
 CTutorWindow* CTutorWindow::GetCurrent() { return currentWindow; }

@@ -93,10 +93,8 @@ public:
     const std::vector<std::unique_ptr<CTutorArea>>& GetAreas() const { return areas_; }
     const std::string& GetPendingState() const { return pendingState_; }
 
-    // Called by an arrow that dies (its entity deleted it) and by the window when something
-    // other than this entity deletes it.
+    // Called by an arrow that dies (its entity deleted it).
     void ForgetArrow(CTutorArrow* arrow);
-    void ForgetWindow(CTutorWindow* window);
 
 private:
     void BuildArrow(TXmlNode& element);

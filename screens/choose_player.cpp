@@ -85,7 +85,6 @@ CChoosePlayer::CChoosePlayer(TDialogFader* owner) : TFadedDialog(owner, kFolder)
     for (const char* button : {"ok", "edit", "new", "delete"})
         AddButton(button, std::string("_") + button, "default", button, "MU", &ButtonSounds());
     SetLayerText("_$caption", "chooseplayer", false, false, "captions");
-    if (owner != nullptr) owner->AddPending(this);
 
     if (TAtlas* atlas = GetAtlas()) {
         const TAtlasLayer* row = atlas->FindLayer("_player");

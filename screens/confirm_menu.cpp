@@ -32,7 +32,6 @@ CConfirmMenu::CConfirmMenu(TDialogFader* owner, const std::string& page, std::un
     AddButton("no", "_cancel", "default", "no", "MU", &DialogButtonSounds());
     SetLayerText("_$caption", page + "_caption", false, false, "captions");
     SetLayerText("_$text", page + "_text", false, false, "mainmenu");
-    if (owner != nullptr) owner->AddPending(this);
     if (page == "quitconfirm") openQuitConfirm = this;
 }
 
@@ -79,7 +78,6 @@ void CConfirmMenu::OnCommand(const std::string& name) {
 CInfo::CInfo(TDialogFader* owner, const std::string& textId) : TFadedDialog(owner, "assets/dialogs/info/") {
     AddButton("ok", "_ok", "default", "ok", "MU", &DialogButtonSounds());
     SetLayerText("_$caption", textId, false, false, "captions");
-    if (owner != nullptr) owner->AddPending(this);
 }
 
 bool CInfo::OnKeyDown(int key) {
@@ -108,8 +106,8 @@ void ShowQuitConfirm() {
             return;
         }
     }
-    auto* fader = new TDialogFader(FaderFilePath("window_menu.xml"), nullptr);
-    new CConfirmMenu(fader, "quitconfirm", nullptr);
+    auto* fader = OpenTopWindow<TDialogFader>(FaderFilePath("window_menu.xml"), nullptr);
+    fader->AddPending(std::make_unique<CConfirmMenu>(fader, "quitconfirm", nullptr));
     fader->Show();
 }
 

@@ -10,13 +10,12 @@
 #include "ui/window_fader.h"
 
 CCredits::CCredits(TDialogFader* owner) : TFadedDialog(owner, "assets/dialogs/credits/") {
-    text_ = new CCreditsText();
+    text_ = AddChild(std::make_unique<CCreditsText>());
     if (TAtlas* atlas = GetAtlas()) {
         const TAtlasLayer area = atlas->GetLayer("_area");
         text_->SetPosition(area.rect.left, area.rect.top);
         text_->SetSize(area.rect.Width(), area.rect.Height());
     }
-    AddChild(text_);
     text_->LoadLayout(FaderFilePath("credits_text.xml"));
 
     TXmlNode document;
@@ -40,7 +39,6 @@ CCredits::CCredits(TDialogFader* owner) : TFadedDialog(owner, "assets/dialogs/cr
     layers.SetAnimation("start");
     layers.Update(0.0f);
 
-    if (owner != nullptr) owner->AddPending(this);
     AddButton("ok", "_ok", "default", "ok", "MU", &DialogButtonSounds());
     SetLayerText("_$caption", "credits_caption", false, false, "captions");
 }

@@ -109,7 +109,6 @@ Diary::Diary(CQuest* quest) : TDialog(std::string(kFolder) + "back/"), quest_(qu
 }
 
 Diary::~Diary() {
-    if (ownerSlot_ != nullptr) *ownerSlot_ = nullptr;
     sheets_.clear();
     left_.reset();
     right_.reset();

@@ -84,8 +84,6 @@ public:
     bool OnMouseMove(const TPoint& point) override;
     void OnCommand(const std::string& name) override;
     void OnFilmEnd() override {}
-    // False: a hiding fader lets the diary go without deleting it.
-    bool CanClose() override { return false; }
 
     // The acquired flag that the HUD saves.
     void Acquire() { acquired_ = true; }
@@ -102,8 +100,6 @@ public:
     CDiaryTurnButton* GetLeftButton() const { return left_.get(); }
     CDiaryTurnButton* GetRightButton() const { return right_.get(); }
     CAnimator& GetAnimator() { return layers_; }
-    // The slot that keeps this diary (the HUD's): cleared when the diary is deleted first.
-    void SetOwnerSlot(Diary** slot) { ownerSlot_ = slot; }
 
 private:
     void AddTurnButton(std::unique_ptr<CDiaryTurnButton>& slot, const std::string& name, const std::string& layer);
@@ -120,5 +116,4 @@ private:
     int counter_ = 0;
     TAtlas* sheetAtlas_ = nullptr;
     bool acquired_ = false;
-    Diary** ownerSlot_ = nullptr;
 };

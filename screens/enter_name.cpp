@@ -41,7 +41,6 @@ CEnterName::CEnterName(TDialogFader* owner, const std::string& initialName, std:
     AddButton("no", "_cancel", "default", "no", "MU", &ButtonSounds());
     SetLayerText("_$caption", "entername", false, false, "captions");
     SetLayerTextLiteral("_$text", GetUserDisplayName(initialName), false, false, "textedit", kUtf8);
-    if (owner != nullptr) owner->AddPending(this);
     text_ = DynamicCast<CText>(GetLayers().GetModel("_$text"));
     if (text_ != nullptr)
         caret_ = std::make_unique<TTextCaret>([this](const TPoint& point) { return LocalToParent(point); }, text_);

@@ -27,7 +27,6 @@ CChooseMode::CChooseMode(TDialogFader* owner, TMainMenu* menu)
     SetLayerText("_$caption", "choosemode", false, false, "captions");
     SetLayerText("_$text_expert", "expert_text", false, false, "choose_mode");
     SetLayerText("_$text_casual", "casual_text", false, false, "choose_mode");
-    if (owner != nullptr) owner->AddPending(this);
 }
 
 CChooseMode::~CChooseMode() {

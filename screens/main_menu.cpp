@@ -59,7 +59,7 @@ std::string CurrentPlayer() {
 }
 
 // A new dialog fader of the menus, open as a top window.
-TDialogFader* NewMenuFader() { return new TDialogFader(FaderFilePath("window_menu.xml"), nullptr); }
+TDialogFader* NewMenuFader() { return OpenTopWindow<TDialogFader>(FaderFilePath("window_menu.xml"), nullptr); }
 
 }  // namespace
 
@@ -255,43 +255,44 @@ bool TMainMenu::OnNameEntered(const std::string& name) {
 
 void OpenConfirmMenu(const std::string& page, std::unique_ptr<IActionCallBack> answer, bool answerOnClose) {
     TDialogFader* fader = NewMenuFader();
-    auto* confirm = new CConfirmMenu(fader, page, std::move(answer));
+    auto confirm = std::make_unique<CConfirmMenu>(fader, page, std::move(answer));
     if (answerOnClose) confirm->SetAnswerOnClose();
+    fader->AddPending(std::move(confirm));
     fader->Show();
 }
 
 void OpenInfo(const std::string& textId) {
     TDialogFader* fader = NewMenuFader();
-    new CInfo(fader, textId);
+    fader->AddPending(std::make_unique<CInfo>(fader, textId));
     fader->Show();
 }
 
 void OpenChooseMode(TMainMenu* menu) {
     TDialogFader* fader = NewMenuFader();
-    new CChooseMode(fader, menu);
+    fader->AddPending(std::make_unique<CChooseMode>(fader, menu));
     fader->Show();
 }
 
 void OpenOptions() {
     TDialogFader* fader = NewMenuFader();
-    new COptions(fader);
+    fader->AddPending(std::make_unique<COptions>(fader));
     fader->Show();
 }
 
 void OpenCredits() {
     TDialogFader* fader = NewMenuFader();
-    new CCredits(fader);
+    fader->AddPending(std::make_unique<CCredits>(fader));
     fader->Show();
 }
 
 void OpenChoosePlayer() {
     TDialogFader* fader = NewMenuFader();
-    new CChoosePlayer(fader);
+    fader->AddPending(std::make_unique<CChoosePlayer>(fader));
     fader->Show();
 }
 
 void OpenEnterName(const std::string& initialName, std::unique_ptr<IActionCallBack> answer, bool keepSuffix) {
     TDialogFader* fader = NewMenuFader();
-    new CEnterName(fader, initialName, std::move(answer), keepSuffix);
+    fader->AddPending(std::make_unique<CEnterName>(fader, initialName, std::move(answer), keepSuffix));
     fader->Show();
 }

@@ -11,8 +11,7 @@
 
 Menu::Menu() : CQuest(CQuestMenuFlavour{}) {
     SetSize(kScreenWidth, kScreenHeight);
-    mainMenu_ = new TMainMenu(this);
-    AddChild(mainMenu_);
+    mainMenu_ = AddChild(std::make_unique<TMainMenu>(this));
 }
 
 Menu::~Menu() = default;

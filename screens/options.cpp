@@ -206,7 +206,6 @@ COptions::COptions(TDialogFader* owner) : TFadedDialog(owner, "assets/dialogs/op
         checkBox(), LayerPoint(atlas, "_checkbox_system_cursor", false) - origin, "hardcursor");
     fullscreen_->SetChecked(settings != nullptr && settings->IsFullscreen());
     hardCursor_->SetChecked(settings != nullptr && settings->GetHardwareCursor());
-    if (owner != nullptr) owner->AddPending(this);
 }
 
 COptions::~COptions() = default;

@@ -1,12 +1,15 @@
 #include "screens/punishment.h"
 
+#include <memory>
+
+#include "quest/quest.h"
+#include "screens/quest_hud.h"
 #include "ui/cursor_manager.h"
 #include "ui/window_manager.h"
 
 CPunishment::CPunishment(CQuest* quest) : TDialog(kFolder), quest_(quest) {}
 
 CPunishment::~CPunishment() {
-    if (ownerSlot_ != nullptr) *ownerSlot_ = nullptr;
     if (running_ && GetCursorManager() != nullptr) UnlockCursor();
 }
 
@@ -29,7 +32,12 @@ void CPunishment::End() {
         UnlockCursor();
         SetCursorByName("default");
     }
-    // The HUD keeps the window for the next penalty; without the HUD nobody would.
-    if (ownerSlot_ != nullptr) HideTopWindow(this);
-    else CloseTopWindow(this);
+    // The window goes back to the HUD, which keeps it for the next penalty; without the HUD it goes.
+    CQuestHud* hud = !closeWhenEnded_ && quest_ != nullptr ? quest_->GetHud() : nullptr;
+    if (hud == nullptr) {
+        CloseTopWindow(this);
+        return;
+    }
+    HideTopWindow(this);
+    hud->KeepPunishment(std::unique_ptr<CPunishment>(this));
 }

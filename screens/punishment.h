@@ -1,11 +1,13 @@
 // CPunishment: the misclick-penalty window of a game location. The HUD builds one and keeps it;
-// a run of misclicks shows it as a top window (CQuestHud::ShowPunishment). While it runs, the
+// a run of misclicks shows it as a top window (CQuestHud::ShowPunishment), the window manager's
+// until it ends and goes back to the HUD. While it runs, the
 // pointer is locked hidden, so every mouse event is dropped: the player waits out the penalty.
 //
 // The window is a dialog of the folder "assets/dialogs/punishment/" (its "layers.xml" and
 // "animator.xml"). Start plays the animation "show"; when "show" has stopped playing (at the
 // next update when the folder has none) the window ends: the pointer is unlocked, the cursor
-// "default" chosen again and the window leaves the top windows, to be shown again later.
+// "default" chosen again and the window leaves the top windows for the HUD, to be shown again
+// later.
 #pragma once
 
 #include "ui/dialog.h"
@@ -18,7 +20,7 @@ public:
     static constexpr const char* kFolder = "assets/dialogs/punishment/";
 
     explicit CPunishment(CQuest* quest);
-    // Clears the owner's slot; a running penalty releases the pointer.
+    // A running penalty releases the pointer.
     ~CPunishment() override;
 
     // Locks the pointer hidden and starts "show". A penalty that runs already starts over.
@@ -28,14 +30,14 @@ public:
 
     bool IsRunning() const { return running_; }
     CQuest* GetQuest() const { return quest_; }
-    // The slot that keeps this window (the HUD's): cleared when the window is deleted first. A
-    // window whose slot was cleared (its HUD went first) deletes itself when it ends.
-    void SetOwnerSlot(CPunishment** slot) { ownerSlot_ = slot; }
+    // Told by a HUD that goes while the penalty runs: the window closes (and is deleted) when it
+    // ends rather than going back to the HUD.
+    void CloseWhenEnded() { closeWhenEnded_ = true; }
 
 private:
     void End();
 
     CQuest* quest_;
     bool running_ = false;
-    CPunishment** ownerSlot_ = nullptr;
+    bool closeWhenEnded_ = false;
 };

@@ -86,8 +86,7 @@ CQuestHud::CQuestHud(CQuest* quest) : quest_(quest) {
     for (int i = 1; i <= 17; ++i) SetFloat("pearl" + std::to_string(i) + "_trans.mult", 0.0f);
     for (int i = 1; i <= 8; ++i) SetFloat("pearl_light" + std::to_string(i) + "_trans.mult", 0.0f);
 
-    diary_ = new Diary(quest);  // kept by a fader while shown, else by this HUD
-    diary_->SetOwnerSlot(&diary_);
+    diary_ = std::make_unique<Diary>(quest);
     HideBook();
 
     soulCatcher_ = std::make_unique<CSoulCatcher>(quest, atlas_);
@@ -98,8 +97,7 @@ CQuestHud::CQuestHud(CQuest* quest) : quest_(quest) {
     SetAnimation("light_show");
     MoveModelToBack("book_open");
 
-    punishment_ = new CPunishment(quest);  // a top window while it runs, else kept here
-    punishment_->SetOwnerSlot(&punishment_);
+    punishment_ = std::make_unique<CPunishment>(quest);
     misclicks_ = 0;
 
     RestoreDiary();
@@ -110,7 +108,7 @@ CQuestHud::CQuestHud(CQuest* quest) : quest_(quest) {
     // the window would take every click and never leave. The HUD's update drives it, also
     // while it is the quest's child.
     if (GetFileAttributesW(kProfessorFile) != INVALID_FILE_ATTRIBUTES) {
-        professor_ = new Professor(quest);
+        professor_ = std::make_unique<Professor>(quest);
         professor_->SetFlags(TWindow::kOwnerUpdated);
     }
 
@@ -126,27 +124,11 @@ CQuestHud::~CQuestHud() {
     talkPlayer_.reset();
     talk_.reset();
     soulCatcher_.reset();
-    // A window that a fader or the quest holds goes with its holder; a fader holds the diary as
-    // its child, or in its pending list while it opens or closes.
-    if (diary_ != nullptr) {
-        TWindowFader* fader = FindDiaryFader();
-        const bool pending = fader != nullptr && std::find(fader->GetPending().begin(), fader->GetPending().end(),
-                                                           diary_) != fader->GetPending().end();
-        if (diary_->GetParent() == nullptr && !pending) {
-            delete diary_;
-        } else {
-            diary_->SetOwnerSlot(nullptr);
-        }
-        diary_ = nullptr;
-    }
-    if (professor_ != nullptr && professor_->GetParent() == nullptr) delete professor_;
-    professor_ = nullptr;
-    // A running penalty window ends by itself and then deletes itself.
-    if (punishment_ != nullptr) {
-        if (punishment_->GetParent() == nullptr) delete punishment_;
-        else punishment_->SetOwnerSlot(nullptr);
-        punishment_ = nullptr;
-    }
+    // The diary's fader has nothing left to show.
+    if (TWindowFader* fader = diaryFader_.Get()) fader->Close();
+    // A running penalty window is the window manager's: it ends by itself and is deleted then.
+    if (CPunishment* shown = shownPunishment_.Get()) shown->CloseWhenEnded();
+    // The others leave whatever window shows them as they go.
 }
 
 void CQuestHud::RestoreDiary() {
@@ -260,7 +242,7 @@ void CQuestHud::Update(float dt) {
     talk_->Update(dt);
     if (professor_ != nullptr && !professor_->IsFinished()) {
         professor_->Update(dt);
-        if (professor_->IsFinished() && quest_ != nullptr) quest_->RemoveChild(professor_);
+        if (professor_->IsFinished() && quest_ != nullptr) static_cast<void>(quest_->RemoveChild(professor_.get()));
     }
     soulCatcher_->Update(dt);
     UpdateArrowRect();
@@ -459,7 +441,7 @@ bool CQuestHud::IsTalkVisible() const { return talk_->IsVisible(); }
 void CQuestHud::ShowProfessor(const std::string& text, const std::string& item, const std::string& extra) {
     if (professor_ == nullptr || quest_ == nullptr) return;
     professor_->Show(text, item, extra);
-    quest_->AddChild(professor_);
+    quest_->AttachChild(professor_.get());
     professor_->BringToFront();
     if (TWindow* panel = quest_->GetPanel()) panel->BringToFront();
 }
@@ -474,9 +456,21 @@ void CQuestHud::CountMisclick() {
 
 void CQuestHud::ShowPunishment() {
     misclicks_ = 0;
-    if (punishment_ == nullptr) return;
-    punishment_->Start();
-    ShowTopWindow(punishment_);
+    CPunishment* window = GetPunishment();
+    if (window == nullptr) return;
+    window->Start();
+    // The window manager holds it while it runs; one that runs already only starts over.
+    if (punishment_ != nullptr) shownPunishment_.Reset(punishment_.release());
+    ShowTopWindow(window);
+}
+
+CPunishment* CQuestHud::GetPunishment() const {
+    return punishment_ != nullptr ? punishment_.get() : shownPunishment_.Get();
+}
+
+void CQuestHud::KeepPunishment(std::unique_ptr<CPunishment> window) {
+    shownPunishment_.Reset();
+    punishment_ = std::move(window);
 }
 
 // ---- The diary book ----------------------------------------------------------------------------
@@ -526,9 +520,10 @@ void CQuestHud::OpenDiary() {
         for (int i = 0; i < 50; ++i) CAnimator::Update(0.1f);
     }
     bookPending_ = false;
-    auto* fader = new TPauseFader(FaderFilePath("mini_view.xml"), nullptr);  // a top window
+    auto* fader = OpenTopWindow<TPauseFader>(FaderFilePath("mini_view.xml"), nullptr);
+    diaryFader_.Reset(fader);
     fader->SetName("diary");
-    fader->AddPending(diary_);
+    fader->AttachPending(diary_.get());
     fader->Show();
     fader->SetFlags(TWindow::kModal);
     if (quest_ != nullptr) quest_->AddEffect(std::make_unique<CSoundEffect>("dnevnik_open"));

@@ -18,6 +18,7 @@
 #include "animation/animator.h"
 #include "foundation/rect.h"
 #include "foundation/vector.h"
+#include "ui/window_ref.h"
 
 class CClipAnimModel;
 class CHintButton;
@@ -30,6 +31,7 @@ class Diary;
 class IButton;
 class Professor;
 class TAtlas;
+class TWindowFader;
 
 class CQuestHud : public CAnimator {
 public:
@@ -120,12 +122,14 @@ public:
     bool HitTestBookButton(TPoint p) const;
 
     CQuest* GetQuest() const { return quest_; }
-    Diary* GetDiary() const { return diary_; }
-    CPunishment* GetPunishment() const { return punishment_; }
+    Diary* GetDiary() const { return diary_.get(); }
+    CPunishment* GetPunishment() const;
+    // The penalty window comes back when its run has ended, kept for the next penalty.
+    void KeepPunishment(std::unique_ptr<CPunishment> window);
     CHintButton* GetHintButton() const { return hintButton_; }
     CQuestTalk* GetTalk() const { return talk_.get(); }
     CTalkDialogPlayer* GetTalkPlayer() const { return talkPlayer_.get(); }
-    Professor* GetProfessor() const { return professor_; }
+    Professor* GetProfessor() const { return professor_.get(); }
     const std::vector<std::unique_ptr<IButton>>& GetButtons() const { return buttons_; }
     IButton* FindButton(const std::string& name) const;
     bool IsBookPending() const { return bookPending_; }
@@ -157,12 +161,16 @@ private:
     std::unique_ptr<CQuestTalk> talk_;
     std::unique_ptr<CTalkDialogPlayer> talkPlayer_;
     TRect arrowRect_{0, 0, 0, 0};
-    Professor* professor_ = nullptr;
-    // Deleted here only when no fader holds it; the diary clears this slot when it goes first.
-    Diary* diary_ = nullptr;
+    // The HUD's windows: attached to the quest, a fader or the top windows while they show.
+    std::unique_ptr<Professor> professor_;
+    std::unique_ptr<Diary> diary_;
+    // The fader the diary was last opened in, closed with the HUD.
+    TWindowRef<TWindowFader> diaryFader_;
     std::unique_ptr<CSoulCatcher> soulCatcher_;
-    // Deleted here only while it is not on screen; it clears this slot when it goes first.
-    CPunishment* punishment_ = nullptr;
+    // Kept here while it is not on screen; while it runs it is an open top window, which the
+    // window manager owns (and deletes at its teardown).
+    std::unique_ptr<CPunishment> punishment_;
+    TWindowRef<CPunishment> shownPunishment_;
     int misclicks_ = 0;
     CHintButton* hintButton_ = nullptr;  // owned by the animator
     CClipAnimModel* diaryClip_ = nullptr;

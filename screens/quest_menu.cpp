@@ -20,7 +20,6 @@ CQuestMenu::CQuestMenu(TDialogFader* owner, CQuest* quest)
     : TFadedDialog(owner, "assets/dialogs/menu_quest/"), quest_(quest) {
     for (const char* name : {"resume", "options", "save_and_exit"})
         AddButton(name, std::string("_") + name, "default_long", name, "MU", &DialogButtonSounds());
-    if (owner != nullptr) owner->AddPending(this);
     currentMenu = this;
     if (GetCursorManager() != nullptr) SetCursorByName("default");
 }
@@ -45,8 +44,8 @@ void CQuestMenu::OnCommand(const std::string& name) {
     if (name == "resume") {
         if (owner != nullptr) owner->RequestHide();
     } else if (name == "options") {
-        auto* fader = new TDialogFader(FaderFilePath("window_menu.xml"), nullptr);
-        new COptions(fader);
+        auto* fader = OpenTopWindow<TDialogFader>(FaderFilePath("window_menu.xml"), nullptr);
+        fader->AddPending(std::make_unique<COptions>(fader));
         fader->Show();
         fader->SetFlags(kModal);
     } else if (name == "save_and_exit") {
@@ -63,8 +62,8 @@ void CQuestMenu::OnCommand(const std::string& name) {
 
 bool OpenQuestMenu(CQuest* quest) {
     if (CQuestMenu::GetCurrent() != nullptr || GetWindowManager() == nullptr) return false;
-    auto* fader = new TPauseFader(FaderFilePath("window_menu.xml"), nullptr);
-    new CQuestMenu(fader, quest);
+    auto* fader = OpenTopWindow<TPauseFader>(FaderFilePath("window_menu.xml"), nullptr);
+    fader->AddPending(std::make_unique<CQuestMenu>(fader, quest));
     fader->Show();
     fader->SetFlags(TWindow::kModal);
     return true;

@@ -45,7 +45,7 @@ CQuestPanel::CQuestPanel(CQuest* quest) : IPanel(quest) {
     // No background laid out yet: the window covers nothing, so it takes no input.
     SetSize(0, 0);
     clipper_ = std::make_unique<TClipper>();
-    AddChild(clipper_.get());
+    AttachChild(clipper_.get());
     SetContent(std::make_unique<CActivePanel>(this));
     CAnimator& layers = GetLayers();
     layers.SetAssetMap(TResourceManager::Get() != nullptr ? GetAssetMap() : nullptr);

@@ -43,9 +43,6 @@ public:
     virtual void OnCommand(const std::string& name);
     // Called by the dialog fader after it closed itself at the end of its hide.
     virtual void OnFilmEnd() {}
-    // Asked by the dialog fader when its hide has ended: true lets it delete the dialog, false
-    // keeps the dialog alive to be shown again.
-    virtual bool CanClose() { return true; }
     // Called by the dialog fader when it begins to hide the dialog.
     virtual void OnShow() {}
 

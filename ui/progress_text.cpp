@@ -1,7 +1,5 @@
 #include "ui/progress_text.h"
 
-#include <new>
-
 #include "animation/sprite_progress.h"
 #include "foundation/renderer.h"
 #include "foundation/utilities.h"
@@ -14,36 +12,14 @@ int Truncate(float value) { return static_cast<int>(value); }
 
 }  // namespace
 
-class CSpriteProgressText::TOwnedClipper : public TClipper {
-public:
-    explicit TOwnedClipper(CSpriteProgressText* owner) : owner_(owner) {}
-    ~TOwnedClipper() override {
-        if (owner_ != nullptr) owner_->OnClipperDestroyed();
-    }
-    void Detach() { owner_ = nullptr; }
-
-private:
-    CSpriteProgressText* owner_;
-};
-
 CSpriteProgressText::CSpriteProgressText(CAnimator* animator, const std::string& id, bool bottomAnchored)
-    : CText(animator, id), clipper_(new (std::nothrow) TOwnedClipper(this)), bottomAnchored_(bottomAnchored) {
+    : CText(animator, id), bottomAnchored_(bottomAnchored) {
     degree_.Set(1.0f);
     AddChild(&degree_);
     GetSprite()->SetLinearFilter(1);
 }
 
-CSpriteProgressText::~CSpriteProgressText() {
-    if (clipper_ == nullptr) return;
-    static_cast<TOwnedClipper*>(clipper_)->Detach();
-    if (parent_ != nullptr) parent_->RemoveChild(clipper_);
-    delete clipper_;
-}
-
-void CSpriteProgressText::OnClipperDestroyed() {
-    clipper_ = nullptr;
-    parent_ = nullptr;
-}
+CSpriteProgressText::~CSpriteProgressText() = default;
 
 void CSpriteProgressText::LoadXml(TXmlNode& node) {
     CText::LoadXml(node);
@@ -53,19 +29,16 @@ void CSpriteProgressText::LoadXml(TXmlNode& node) {
 }
 
 void CSpriteProgressText::ResetRect(TWindow* parent) {
-    // A former parent deleted the clipper with itself: the text gets a new one.
-    if (clipper_ == nullptr) clipper_ = new (std::nothrow) TOwnedClipper(this);
-    if (clipper_ == nullptr) return;
-    if (parent_ != nullptr && parent_ != parent) parent_->RemoveChild(clipper_);
-    parent_ = parent;
-    if (parent_ != nullptr) parent_->AddChild(clipper_);
+    TWindow* former = clipper_->GetParent();
+    if (former != nullptr && former != parent) former->RemoveChild(clipper_.get());
+    if (parent != nullptr) parent->AttachChild(clipper_.get());
     clipRect_ = ProgressFullRect(*GetSprite());
     Update(0.0f);
 }
 
 void CSpriteProgressText::Update(float dt) {
     CText::Update(dt);
-    if (parent_ == nullptr || clipper_ == nullptr) return;
+    if (clipper_->GetParent() == nullptr) return;
     const float d = degree_.Get();
     const TVec2 p = pos_.GetValue();
     const int w = clipRect_.Width();
@@ -87,7 +60,7 @@ void CSpriteProgressText::Update(float dt) {
 
 void CSpriteProgressText::Render() {
     TRenderer* renderer = GetRenderer();
-    if (renderer == nullptr || clipper_ == nullptr || parent_ == nullptr) {
+    if (renderer == nullptr || clipper_->GetParent() == nullptr) {
         CText::Render();
         return;
     }

@@ -3,6 +3,7 @@
 // parent window.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "foundation/rect.h"
@@ -16,7 +17,7 @@ class CSpriteProgressText : public CText {
     // Bottom-anchored texts grow in width and height from their bottom-left corner; the others
     // show their full height and grow in width only.
     CSpriteProgressText(CAnimator* animator, const std::string& id, bool bottomAnchored = true);
-    // Takes the clipper out of the parent window and deletes it, unless the parent already did.
+    // The clipper leaves the parent window's list with the text.
     ~CSpriteProgressText() override;
 
     // The text attributes, "degree" when not empty, bottom-anchored := "vert" is not "true".
@@ -26,27 +27,20 @@ class CSpriteProgressText : public CText {
     // The text update, then, with a parent window, the clipper's place and size for the degree.
     void Update(float dt) override;
 
-    // Puts the clipper into the parent (replacing a former parent; a new clipper when a former
-    // parent deleted the old one), takes the text's full
+    // Attaches the clipper to the parent (taken from a former parent), takes the text's full
     // rectangle (source rectangle, or (0, 0, width, height) when narrower than 2), then Update(0).
     void ResetRect(TWindow* parent);
 
     bool IsBottomAnchored() const { return bottomAnchored_; }
     CFloatHandle& GetDegree() { return degree_; }
-    // Null once the parent window that held it was deleted.
-    TClipper* GetClipper() const { return clipper_; }
-    TWindow* GetParentWindow() const { return parent_; }
+    // The text's own clipper; a parent window only lists it.
+    TClipper* GetClipper() const { return clipper_.get(); }
+    // Null until ResetRect, and again once the parent window was deleted.
+    TWindow* GetParentWindow() const { return clipper_->GetParent(); }
 
 private:
-    class TOwnedClipper;
-    void OnClipperDestroyed();
-
     TRect clipRect_;
-    // Windows own their children: once in a parent the clipper is the parent's, which may delete
-    // it before the text goes. So it lives on the heap and tells the text when it dies; until it
-    // has a parent, and again when the text goes first, the text deletes it.
-    TClipper* clipper_ = nullptr;
+    std::unique_ptr<TClipper> clipper_ = std::make_unique<TClipper>();
     bool bottomAnchored_;
-    TWindow* parent_ = nullptr;
     CFloatHandle degree_{"degree"};
 };

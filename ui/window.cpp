@@ -43,13 +43,22 @@ TVec2 GetScreenScale() {
 TWindow::TWindow() { UpdateAbsoluteRect(); }
 
 TWindow::~TWindow() {
+    references_.ReleaseAll();
     // The children are let go of first, so that their own detaching finds no list to edit.
     std::vector<TWindow*> children;
     children.swap(children_);
+    std::vector<std::unique_ptr<TWindow>> owned;
+    owned.swap(ownedChildren_);
     for (TWindow* child : children) child->parent_ = nullptr;
-    for (TWindow* child : children) delete child;
+    // The owned ones are destroyed in list order.
+    for (TWindow* child : children) {
+        for (std::unique_ptr<TWindow>& slot : owned) {
+            if (slot.get() == child) slot.reset();
+        }
+    }
+    owned.clear();
     if (drawingWindow == this) drawingWindow = nullptr;
-    if (parent_ != nullptr) parent_->RemoveChild(this);
+    if (parent_ != nullptr) parent_->ForgetChild(this);
     parent_ = nullptr;
     DropFromWindowLists(this);
 }
@@ -58,27 +67,67 @@ void TWindow::Draw() { layers_.Render(); }
 
 void TWindow::Update(float seconds) { layers_.Update(seconds); }
 
-void TWindow::AddChild(TWindow* window) {
+TWindow* TWindow::AddChild(std::unique_ptr<TWindow> window) {
+    TWindow* child = window.get();
+    if (child == nullptr || child == this) return nullptr;
+    if (child->parent_ == this) {
+        // Already owned here: the window is not to be held twice.
+        if (OwnsChild(child)) static_cast<void>(window.release());
+        else ownedChildren_.push_back(std::move(window));
+        return child;
+    }
+    // A window that its former parent lists is only attached there: the caller held it.
+    if (child->parent_ != nullptr) static_cast<void>(child->parent_->RemoveChild(child).release());
+    children_.push_back(child);
+    ownedChildren_.push_back(std::move(window));
+    child->parent_ = this;
+    ++listGeneration_;
+    child->UpdateAbsoluteRect();
+    return child;
+}
+
+void TWindow::AttachChild(TWindow* window) {
     if (window == nullptr || window == this || window->parent_ == this) return;
-    if (window->parent_ != nullptr) window->parent_->RemoveChild(window);
-    // A window whose former parent kept it (an override that declined) is not listed twice.
-    if (window->parent_ != nullptr) return;
+    std::unique_ptr<TWindow> owned;
+    if (window->parent_ != nullptr) owned = window->parent_->RemoveChild(window);
     children_.push_back(window);
+    if (owned != nullptr) ownedChildren_.push_back(std::move(owned));
     window->parent_ = this;
     ++listGeneration_;
     window->UpdateAbsoluteRect();
 }
 
-void TWindow::RemoveChild(TWindow* window) {
-    if (window == nullptr) return;
+std::unique_ptr<TWindow> TWindow::RemoveChild(TWindow* window) {
+    if (window == nullptr) return nullptr;
+    std::unique_ptr<TWindow> owned;
     const auto found = std::find(children_.begin(), children_.end(), window);
     if (found != children_.end()) {
         children_.erase(found);
+        for (auto it = ownedChildren_.begin(); it != ownedChildren_.end(); ++it) {
+            if (it->get() == window) {
+                owned = std::move(*it);
+                ownedChildren_.erase(it);
+                break;
+            }
+        }
         window->parent_ = nullptr;
         SetFlags(kListChanged);
         ++listGeneration_;
     }
     window->UpdateAbsoluteRect();
+    return owned;
+}
+
+void TWindow::ForgetChild(TWindow* window) {
+    // Released, not destroyed: the window is in its destructor already.
+    static_cast<void>(RemoveChild(window).release());
+}
+
+bool TWindow::OwnsChild(const TWindow* window) const {
+    for (const std::unique_ptr<TWindow>& owned : ownedChildren_) {
+        if (owned.get() == window) return true;
+    }
+    return false;
 }
 
 bool TWindow::OnRightMouseDown(const TPoint&) { return true; }

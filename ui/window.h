@@ -1,6 +1,10 @@
 // TWindow: the base of every screen element. A rectangle on the logical 1280x768 screen with an
-// ordered, owned list of child windows, an animator of layer models, a flag word and optional
-// camera handles that pan, zoom and turn everything the window draws.
+// ordered list of child windows, an animator of layer models, a flag word and optional camera
+// handles that pan, zoom and turn everything the window draws.
+//
+// A child is either owned (handed over as std::unique_ptr, destroyed with the window) or
+// attached (owned by another object, which keeps it; the window only lists it and lets go of it
+// when it goes).
 //
 // The child list is the drawing order (first drawn first) and the reverse of the input order
 // (the last child gets input first). Mouse handlers receive points in the window's local space;
@@ -8,11 +12,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "animation/animator.h"
 #include "foundation/rect.h"
+#include "foundation/safe_pointer.h"
 #include "foundation/type_identity.h"
 #include "foundation/vector.h"
 
@@ -37,9 +43,10 @@ public:
     static constexpr std::uint32_t kOwnerUpdated = 16;
 
     TWindow();
-    // Deletes the children in list order, then takes the window out of its parent's child list
-    // and out of the window manager's open and delete-later lists, so that deleting a window
-    // that is still a child or a top window leaves nothing pointing at it.
+    // Clears the weak references to it, destroys the owned children in list order and lets go
+    // of the attached ones, then takes the window out of its parent's child list and out of the
+    // window manager's open and delete-later lists, so that deleting a window that is still a
+    // child or a top window leaves nothing pointing at it.
     virtual ~TWindow();
     TWindow(const TWindow&) = delete;
     TWindow& operator=(const TWindow&) = delete;
@@ -50,11 +57,24 @@ public:
     virtual void DrawAfterChildren() {}
     // Updates the layers; seconds since the last update.
     virtual void Update(float seconds);
-    // Appends the window (taken from its former parent) unless it is already a child.
-    virtual void AddChild(TWindow* window);
+    // Appends an owned child (taken from its former parent): the window destroys it with
+    // itself. An attached child of this window becomes owned in its place. Answers the child.
+    TWindow* AddChild(std::unique_ptr<TWindow> window);
+    template <typename T>
+    T* AddChild(std::unique_ptr<T> window) {
+        T* child = window.get();
+        AddChild(std::unique_ptr<TWindow>(std::move(window)));
+        return child;
+    }
+    // Appends a child that another object owns (taken from its former parent) unless it is
+    // already a child. A window that its former parent owned keeps being owned, by this window.
+    void AttachChild(TWindow* window);
     // Takes the window out of the list (marking the list changed) when it is a child; its
-    // absolute rectangle is recomputed either way.
-    virtual void RemoveChild(TWindow* window);
+    // absolute rectangle is recomputed either way. Answers the child's ownership when this
+    // window owned it, else null.
+    std::unique_ptr<TWindow> RemoveChild(TWindow* window);
+    // True when the window is a child that this window owns.
+    bool OwnsChild(const TWindow* window) const;
     virtual bool OnRightMouseDown(const TPoint& point);
     virtual bool OnMouseDown(const TPoint& point);
     virtual bool OnMouseUp(const TPoint& point);
@@ -101,6 +121,8 @@ public:
     void PlaceAfter(TWindow* sibling);
     // The first direct child of that name, or null.
     TWindow* FindChild(const std::string& name) const;
+    // The registry of the weak references (TWindowRef) to this window.
+    TSafePointerInterface<TWindow*>& GetSafePointerInterface() { return references_; }
 
     // ---- Layers and camera ----
     CAnimator& GetLayers() { return layers_; }
@@ -157,12 +179,18 @@ protected:
 private:
     // The camera matrix, identity without a camera.
     void BuildCamera(float* out16) const;
+    // A dying child leaves the list; an owned one gives up its ownership without being
+    // destroyed again.
+    void ForgetChild(TWindow* window);
 
     TRect local_{0, 0, 1280, 768};
     TRect absolute_{0, 0, 1280, 768};
     TWindow* parent_ = nullptr;
     std::uint32_t flags_ = 0;
+    // The list order; the owned ones also sit in ownedChildren_, in no particular order.
     std::vector<TWindow*> children_;
+    std::vector<std::unique_ptr<TWindow>> ownedChildren_;
+    TSafePointerInterface<TWindow*> references_;
     std::string name_;
     CVectorHandle* cameraPosition_ = nullptr;
     CFloatHandle* cameraScale_ = nullptr;

@@ -28,14 +28,45 @@ TWindowFader::TWindowFader(const std::string& windowFile, const std::string& fad
 }
 
 TWindowFader::~TWindowFader() {
-    std::vector<TWindow*> pending;
+    std::vector<SPending> pending;
     pending.swap(pending_);
     // Let go of the parent pointer first, so that a pending window's destructor does not look
-    // for itself in this fader's child list.
-    for (TWindow* window : pending) {
-        if (window->GetParent() == this) SetParentPointer(window, nullptr);
+    // for itself in this fader's child list; the owned ones go with the list.
+    for (SPending& entry : pending) {
+        TWindow* window = entry.window.Get();
+        if (window != nullptr && window->GetParent() == this) SetParentPointer(window, nullptr);
     }
-    for (TWindow* window : pending) delete window;
+}
+
+std::vector<TWindow*> TWindowFader::GetPending() const {
+    std::vector<TWindow*> windows;
+    for (const SPending& entry : pending_) {
+        if (TWindow* window = entry.window.Get()) windows.push_back(window);
+    }
+    return windows;
+}
+
+void TWindowFader::MovePendingToChildren() {
+    std::vector<SPending> pending;
+    pending.swap(pending_);
+    for (SPending& entry : pending) {
+        TWindow* window = entry.window.Get();
+        if (window == nullptr) continue;
+        // The pending window may already point at the fader, which would pass for "already a
+        // child".
+        if (window->GetParent() == this) SetParentPointer(window, nullptr);
+        if (entry.owned != nullptr) AddChild(std::move(entry.owned));
+        else AttachChild(window);
+    }
+}
+
+void TWindowFader::MoveChildrenToPending() {
+    const std::vector<TWindow*> children = GetChildren();
+    for (TWindow* child : children) {
+        // Clears the parent, recomputes the absolute rectangle and marks the list changed.
+        std::unique_ptr<TWindow> owned = TWindow::RemoveChild(child);
+        pending_.push_back(SPending{child, std::move(owned)});
+    }
 }
 
 void TWindowFader::Draw() {
@@ -54,14 +85,7 @@ CAnimator::CAnim* TWindowFader::UpdateAndFinishShow(float seconds, bool markShow
     CAnimator::CAnim* current = layers_.GetCurrentAnimation();
     if (HasEnded(current, "show")) {
         layers_.StopAnimationKeepingFrame();
-        std::vector<TWindow*> pending;
-        pending.swap(pending_);
-        for (TWindow* window : pending) {
-            // The pending window may already point at the fader, which AddChild would take
-            // for "already a child".
-            if (window->GetParent() == this) SetParentPointer(window, nullptr);
-            AddChild(window);
-        }
+        MovePendingToChildren();
         if (markShown) shown_ = true;
         OnShowFinished();
     }
@@ -86,26 +110,32 @@ bool TWindowFader::OnMouseMove(const TPoint&) { return false; }
 void TWindowFader::Hide() {
     hideRequested_ = false;
     if (!HasChildren()) return;
-    const std::vector<TWindow*> children = GetChildren();
-    for (TWindow* child : children) {
-        // Clears the parent, recomputes the absolute rectangle and marks the list changed.
-        TWindow::RemoveChild(child);
-        pending_.push_back(child);
-    }
+    MoveChildrenToPending();
     Snapshot();
     layers_.SetAnimation("hide");
     fadeSet_.SetAnimation("hide");
     Update(0.0f);
 }
 
-void TWindowFader::AddPending(TWindow* window) {
-    if (window == nullptr || window == this || HasChildren()) return;
-    for (TWindow* pending : pending_) {
-        if (pending == window) return;
+TWindow* TWindowFader::AddPending(std::unique_ptr<TWindow> window) {
+    TWindow* pending = window.get();
+    return TakePending(pending, window) ? pending : nullptr;
+}
+
+void TWindowFader::AttachPending(TWindow* window) {
+    std::unique_ptr<TWindow> none;
+    TakePending(window, none);
+}
+
+bool TWindowFader::TakePending(TWindow* window, std::unique_ptr<TWindow>& owned) {
+    if (window == nullptr || window == this || HasChildren()) return false;
+    for (const SPending& entry : pending_) {
+        if (entry.window.Get() == window) return false;
     }
-    pending_.push_back(window);
+    pending_.push_back(SPending{window, std::move(owned)});
     SetParentPointer(window, this);
     window->UpdateAbsoluteRect();
+    return true;
 }
 
 void TWindowFader::Show() {
@@ -124,7 +154,7 @@ void TWindowFader::Close() { CloseTopWindow(this); }
 void TWindowFader::Snapshot() {
     if (TRenderer* renderer = GetRenderer()) {
         if (renderer->BeginSnapshot(snapshot1_, snapshot2_)) {
-            for (std::size_t i = 0; i < pending_.size(); ++i) renderer->RenderWindowTree(pending_[i], true);
+            for (TWindow* window : GetPending()) renderer->RenderWindowTree(window, true);
             renderer->EndSnapshot();
         }
     }
@@ -133,7 +163,7 @@ void TWindowFader::Snapshot() {
 }
 
 TWindow* TWindowFader::FindPending(const std::string& name) const {
-    for (TWindow* window : pending_) {
+    for (TWindow* window : GetPending()) {
         if (window->GetName() == name) return window;
     }
     return nullptr;
@@ -147,7 +177,8 @@ TDialogFader::TDialogFader(const std::string& windowFile, TWindow* owner) : owne
     fadeSet_.SetAssetMap(GetAssetMap());
     fadeSet_.LoadFromFile(FaderFilePath("fade_menu.xml"), false);
     if (owner_ != nullptr) {
-        owner_->AddChild(this);
+        // The owner holds the fader from here on, as an owned child.
+        owner_->AddChild(std::unique_ptr<TWindow>(this));
         // The inventory panel stays above the dialogs of a game location.
         if (auto* quest = DynamicCast<CQuest>(owner_)) {
             if (TWindow* panel = quest->GetQuestPanel()) panel->BringToFront();
@@ -171,16 +202,24 @@ void TDialogFader::Update(float seconds) {
     hidden_ = true;
     if (GetParent() == nullptr) return;
     layers_.StopAnimationKeepingFrame();
-    TWindow* dialog = dialog_;
-    auto* asDialog = DynamicCast<TDialog>(dialog);
-    if (asDialog != nullptr && !asDialog->CanClose()) {
-        // The dialog outlives the fader (the diary is shown again later): detached, it is no
-        // longer deleted with the fader.
-        TWindow::RemoveChild(dialog);
-        if (dialog->GetParent() == this) SetParentPointer(dialog, nullptr);
-        pending_.clear();
+    auto* asDialog = DynamicCast<TDialog>(dialog_.Get());
+    // A dialog its holder keeps (the diary is shown again later) is let go of now: it outlives
+    // the fader.
+    for (auto it = pending_.begin(); it != pending_.end();) {
+        TWindow* window = it->window.Get();
+        if (window == nullptr || it->owned == nullptr) {
+            if (window != nullptr && window->GetParent() == this) SetParentPointer(window, nullptr);
+            it = pending_.erase(it);
+        } else {
+            ++it;
+        }
     }
-    if (owner_ != nullptr) owner_->RemoveChild(this);
+    const std::vector<TWindow*> children = GetChildren();
+    for (TWindow* child : children) {
+        if (!OwnsChild(child)) static_cast<void>(TWindow::RemoveChild(child));
+    }
+    // The owner lets go of the fader; the window manager deletes it at its next update.
+    if (owner_ != nullptr) static_cast<void>(owner_->RemoveChild(this).release());
     CloseTopWindow(this);
     // The fader is only on the delete-later list: the dialog still exists here.
     if (asDialog != nullptr) asDialog->OnFilmEnd();
@@ -198,20 +237,21 @@ bool TDialogFader::OnMouseMove(const TPoint&) {
 
 void TDialogFader::Hide() {
     if (HasChildren()) {
-        if (auto* dialog = DynamicCast<TDialog>(dialog_)) dialog->OnShow();
+        if (auto* dialog = DynamicCast<TDialog>(dialog_.Get())) dialog->OnShow();
     }
     TWindowFader::Hide();
 }
 
-void TDialogFader::AddPending(TWindow* dialog) {
-    if (dialog == nullptr || dialog == this || !pending_.empty() || HasChildren()) return;
-    pending_.push_back(dialog);
-    dialog_ = dialog;
+bool TDialogFader::TakePending(TWindow* dialog, std::unique_ptr<TWindow>& owned) {
+    if (dialog == nullptr || dialog == this || !GetPending().empty() || HasChildren()) return false;
+    pending_.push_back(SPending{dialog, std::move(owned)});
+    dialog_.Reset(dialog);
     const TPoint position = dialog->GetPosition();
     const TVec2 size = dialog->GetSize();
     if (auto* pos = DynamicCast<CVectorHandle>(layers_.GetHandle("window.pos")))
         pos->SetValue(TVec2(static_cast<float>(position.x) + size.x / 2.0f, static_cast<float>(position.y) + size.y / 2.0f));
     layers_.Update(0.0f);
+    return true;
 }
 
 void TDialogFader::Snapshot() {

@@ -1,9 +1,11 @@
 // The window faders: transition windows that bring other windows onto the screen and take them
 // off again with an animation.
 //
-// A fader carries its windows first in a pending list. It draws them into snapshot textures,
-// shows that picture through the "window" model of its window set (its own layer animator)
-// while "show" plays, and only when "show" has ended makes them its real children, so that they
+// A fader carries its windows first in a pending list, each either owned (handed over as
+// std::unique_ptr, destroyed with the fader) or attached (its holder keeps it and shows it again
+// later; the fader only lets go of it). It draws them into snapshot textures, shows that picture
+// through the "window" model of its window set (its own layer animator) while "show" plays, and
+// only when "show" has ended makes them its real children, with their ownership, so that they
 // draw and take input normally. Hiding runs backwards: the children go back to the pending list,
 // a new picture is taken and "hide" plays. Under everything the fade set (a second animator)
 // plays "show" and "hide" in step with the window set.
@@ -11,17 +13,20 @@
 // TWindowFader: the base. It never fills its snapshot textures, so its "window" model shows no
 // picture; it stays open when "hide" ends and its owner closes it.
 // TDialogFader: carries one dialog, drawn into a texture of the dialog's size; darkens the
-// screen with "fade_menu.xml" and closes itself when "hide" ends.
+// screen with "fade_menu.xml" and closes itself when "hide" ends, letting go of a dialog it does
+// not own.
 // TPauseFader: a dialog fader that pauses every sound for its lifetime.
 // TAutoFader: a plain fader that closes itself when "hide" ends.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "animation/animator.h"
 #include "foundation/safe_pointer.h"
 #include "ui/window.h"
+#include "ui/window_ref.h"
 
 class TTexture;
 
@@ -36,7 +41,8 @@ public:
     TWindowFader(const std::string& windowFile, const std::string& fadeFile);
     // Empty sets; loads nothing and opens nothing.
     TWindowFader();
-    // Deletes every window still pending; the children go with the window.
+    // Destroys the owned windows still pending and lets go of the attached ones; the children
+    // go with the window.
     ~TWindowFader() override;
 
     // The fade set, then the window set while there are no children (the live children draw
@@ -53,9 +59,18 @@ public:
     // Takes the children back into the pending list, takes a new picture and plays "hide".
     // Nothing but clearing the request while there are no children.
     virtual void Hide();
-    // While there are no children: the window joins the pending list (owned from now on) with
-    // the fader as its parent, though not as a child.
-    virtual void AddPending(TWindow* window);
+    // While there are no children: the window joins the pending list, owned from now on, with
+    // the fader as its parent, though not as a child. A window the fader declines is destroyed.
+    // Answers the window when taken, else null.
+    TWindow* AddPending(std::unique_ptr<TWindow> window);
+    template <typename T>
+    T* AddPending(std::unique_ptr<T> window) {
+        T* pending = window.get();
+        return AddPending(std::unique_ptr<TWindow>(std::move(window))) != nullptr ? pending : nullptr;
+    }
+    // The same for a window whose holder keeps it: the fader never destroys it, and a pending
+    // window destroyed by its holder leaves the list.
+    void AttachPending(TWindow* window);
     // Plays "show" on both sets and takes the picture; nothing while "show" is current.
     virtual void Show();
     // The hide runs at the start of the next update.
@@ -69,7 +84,8 @@ public:
     bool IsHideFinished() const { return hidden_; }
     bool IsShown() const { return shown_; }
     bool IsHideRequested() const { return hideRequested_; }
-    const std::vector<TWindow*>& GetPending() const { return pending_; }
+    // The pending windows in order.
+    std::vector<TWindow*> GetPending() const;
     // The first pending window of that name, or null.
     TWindow* FindPending(const std::string& name) const;
     CAnimator& GetWindowSet() { return layers_; }
@@ -86,8 +102,18 @@ protected:
     static bool HasEnded(CAnimator::CAnim* animation, const char* name);
     // Called when "show" has just ended and the pending windows have become children.
     virtual void OnShowFinished() {}
+    // Takes the window into the pending list (owned when owned is set); false when declined.
+    virtual bool TakePending(TWindow* window, std::unique_ptr<TWindow>& owned);
+    // The pending windows become children, with their ownership, in order.
+    void MovePendingToChildren();
+    // The children go back to the pending list, with their ownership, in order.
+    void MoveChildrenToPending();
 
-    std::vector<TWindow*> pending_;
+    struct SPending {
+        TWindowRef<TWindow> window;
+        std::unique_ptr<TWindow> owned;  // null for an attached window
+    };
+    std::vector<SPending> pending_;
     TSafePointer<TTexture*> snapshot1_;
     TSafePointer<TTexture*> snapshot2_;
     CAnimator fadeSet_;
@@ -100,8 +126,9 @@ class TDialogFader : public TWindowFader {
 public:
     ENGINE_TYPE(TDialogFader, TWindowFader)
     // The window set from the window file (a full path), the fade set from "fade_menu.xml".
-    // With an owner the fader becomes the owner's child (the quest's panel is brought above
-    // it); without one it opens itself as a top window.
+    // With an owner the fader becomes the owner's owned child (the quest's panel is brought
+    // above it); without one it opens itself as a top window, which the window manager deletes
+    // when it closes.
     TDialogFader(const std::string& windowFile, TWindow* owner);
 
     // The base steps with the end of "show" bringing the fader (and the quest's panel) to the
@@ -113,9 +140,7 @@ public:
     bool OnMouseMove(const TPoint& point) override;
     // Tells the dialog that it is being hidden, then the base hide.
     void Hide() override;
-    // One dialog at a time: ignored while a dialog is pending or shown. Centres the window
-    // set's "window.pos" on the dialog.
-    void AddPending(TWindow* dialog) override;
+
     // Draws the dialog alone, at (0, 0), into a render-target texture of its size, and hands it
     // to the window set's "window" sprite model.
     void Snapshot() override;
@@ -125,10 +150,13 @@ public:
 
 protected:
     void OnShowFinished() override;
+    // One dialog at a time: declined while a dialog is pending or shown. Centres the window
+    // set's "window.pos" on the dialog.
+    bool TakePending(TWindow* dialog, std::unique_ptr<TWindow>& owned) override;
 
 private:
-    TWindow* owner_ = nullptr;   // not owned
-    TWindow* dialog_ = nullptr;  // owned through the pending list or the children
+    TWindow* owner_ = nullptr;  // not owned
+    TWindowRef<TWindow> dialog_;  // held through the pending list or the children
 };
 
 class TPauseFader : public TDialogFader {

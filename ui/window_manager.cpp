@@ -52,7 +52,7 @@ TWindowManager::TWindowManager() {
 TWindowManager::~TWindowManager() {
     if (windowManager == this) windowManager = nullptr;
     // The windows belong to the lists below; the child list only lets go of them.
-    while (HasChildren()) RemoveChild(GetChildren().back());
+    while (HasChildren()) static_cast<void>(RemoveChild(GetChildren().back()).release());
     // One at a time from the live lists: a destructor that deletes another listed window takes
     // it off the list itself, so nothing is deleted twice.
     while (!open_.empty()) {
@@ -157,7 +157,8 @@ void TWindowManager::DispatchInput(const SInputEvent* event) {
 
 void TWindowManager::TakeOut(TWindow* window) {
     if (Contains(open_, window)) {
-        RemoveChild(window);
+        // The open list keeps the window: the child list only lets go of it.
+        static_cast<void>(RemoveChild(window).release());
         Erase(open_, window);
         SetFlags(kListChanged);
     }
@@ -204,13 +205,13 @@ void ShowTopWindow(TWindow* window) {
     for (TWindow* open : manager->open_) {
         open->ClearFlags(TWindow::kActive);
         if (open == window) {
-            manager->AddChild(window);
+            manager->AttachChild(window);
             found = true;
         }
     }
     if (!found) {
         manager->open_.push_back(window);
-        manager->AddChild(window);
+        manager->AttachChild(window);
     }
     window->SetFlags(TWindow::kActive);
 }
@@ -235,7 +236,7 @@ void SwitchTopWindow(TWindow* oldWindow, TWindow* newWindow, bool deleteOld) {
 }
 
 void DetachTopWindow(TWindow* window) {
-    if (windowManager != nullptr && window != nullptr) windowManager->RemoveChild(window);
+    if (windowManager != nullptr && window != nullptr) static_cast<void>(windowManager->RemoveChild(window).release());
 }
 
 TWindow* GetTopOpenWindow() {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "ui/input_event.h"
@@ -84,6 +85,14 @@ IShutdownHooks* GetShutdownHooks();
 void ShowTopWindow(TWindow* window);
 // Closes the window and deletes it at the next update (once, however often it is closed).
 void CloseTopWindow(TWindow* window);
+// Makes a window and opens it as a top window (a fader that opens itself keeps its place). The
+// window manager owns it from then on and deletes it when it closes; the answer is only used.
+template <typename T, typename... Args>
+T* OpenTopWindow(Args&&... args) {
+    T* window = new T(std::forward<Args>(args)...);  // the manager's from here on, see above
+    ShowTopWindow(window);
+    return window;
+}
 // Closes it without deleting it: the caller keeps the window.
 void HideTopWindow(TWindow* window);
 // Shows the new window, then closes the old one (deleted at the next update when deleteOld)

@@ -109,13 +109,14 @@ TEST_F(ProgressTextTest, TheClipperLeavesWithWhicheverOfTextAndParentGoesFirst) 
     text.reset();
     EXPECT_TRUE(parent.GetChildren().empty());
 
-    // The parent goes first: it deletes the clipper; the text, left without one, still updates,
-    // and gets a new clipper with its next parent.
+    // The parent goes first: it lets go of the clipper, which stays the text's; the text, left
+    // without a parent, still updates, and its clipper joins its next parent.
     auto doomed = std::make_unique<TWindow>();
     CSpriteProgressText survivor(&parent.GetLayers(), "survivor");
     survivor.ResetRect(doomed.get());
     doomed.reset();
-    EXPECT_EQ(survivor.GetClipper(), nullptr);
+    ASSERT_NE(survivor.GetClipper(), nullptr);
+    EXPECT_EQ(survivor.GetClipper()->GetParent(), nullptr);
     EXPECT_EQ(survivor.GetParentWindow(), nullptr);
     survivor.Update(0.0f);
     survivor.ResetRect(&parent);

@@ -328,7 +328,7 @@ protected:
         void RaiseStrip() {
             if (strip_ == nullptr) return;
             RemoveChild(strip_.get());
-            AddChild(strip_.get());
+            AttachChild(strip_.get());
         }
 
     private:

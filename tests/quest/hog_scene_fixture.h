@@ -60,7 +60,7 @@ protected:
     CQuest* StartGame() {
         CQuest* quest = StartQuest();
         // The quest's choice of the current panel is not made here: the panel is put on top.
-        quest->AddChild(quest->GetHiddenPanel());
+        quest->AttachChild(quest->GetHiddenPanel());
         quest->GetHiddenPanel()->BringToFront();
         return quest;
     }

@@ -255,9 +255,8 @@ TEST_F(NavigationTest, ASceneIsNotOpenedOverAnotherWindowOrABlockingFaderOrDurin
          },
          "OpenView('study', '')"},
         {[](CQuest& quest) -> std::function<void()> {
-             auto* fader = new TWindowFader();
-             quest.AddChild(fader);
-             return [fader] { delete fader; };
+             auto* fader = quest.AddChild(std::make_unique<TWindowFader>());
+             return [fader, &quest] { quest.RemoveChild(fader); };
          },
          "OpenView('study', '') OpenViewShot('study')"},
         {[](CQuest&) -> std::function<void()> {
@@ -343,7 +342,7 @@ TEST_F(NavigationTest, AShotWaitsForTheMenuToHideAndClosesOneThatNeverWill) {
         auto* menu = new TDialogFader("assets/effects/mini_view.xml", quest_.get());
         if (shown) {
             // A dialog: the fader tells its dialog that it hides.
-            menu->AddPending(new TDialog());
+            menu->AddPending(std::make_unique<TDialog>());
             menu->Show();
             for (int i = 0; i < 4; ++i) menu->Update(0.25f);
             ASSERT_TRUE(menu->HasChildren());

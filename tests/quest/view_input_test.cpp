@@ -35,7 +35,7 @@ TEST_F(ViewInputPath, AClickOnTheWindowRunsThePickOfTheEntityUnderIt) {
     ASSERT_TRUE(file.NextChild(definition));
     IView* view = quest->AddView(std::make_unique<CView>(*definition, quest, nullptr));
     file.ReleaseChild();
-    quest->AddChild(view);
+    quest->AttachChild(view);
     quest->SetCurrentView(view);
 
     SDL_Window* sdl = SdlWindowFromHwnd(GetMainWindow());

@@ -18,7 +18,7 @@ std::string Attributes(TXmlNode& element) {
 TEST_F(ViewTest, EntitiesDrawInLevelOrderAroundTheLayers) {
     CView* room = LoadView("room");
     ASSERT_NE(room, nullptr);
-    quest_->AddChild(room);
+    quest_->AttachChild(room);
     const TPoint origin = room->GetPosition();
     auto pixels = [&] {
         room->Update(0.0f);

@@ -64,7 +64,7 @@ TEST_F(MenusTest, OptionsSlidersAndBoxesChangeTheSettingsAndTheFiles) {
     settings->SetMusicLevel(0.8f);
     settings->SetSfxLevel(1.0f);
     TDialogFader* fader = NewFader();
-    auto* options = new COptions(fader);
+    auto* options = fader->AddPending(std::make_unique<COptions>(fader));
     fader->Show();
     Frames(4);
     ASSERT_EQ(fader->GetDialog(), options);
@@ -142,12 +142,12 @@ TEST_F(MenusTest, OptionsSlidersAndBoxesChangeTheSettingsAndTheFiles) {
 
 TEST_F(MenusTest, OptionsKeysOnlyWhileTheirFaderIsOnTop) {
     TDialogFader* fader = NewFader();
-    new COptions(fader);
+    fader->AddPending(std::make_unique<COptions>(fader));
     fader->Show();
     Frames(4);
     // Another fader above: Esc does not reach the options' fader.
     TDialogFader* above = NewFader();
-    new CInfo(above, "ok");
+    above->AddPending(std::make_unique<CInfo>(above, "ok"));
     above->Show();
     Frames(4);
     auto* options = DynamicCast<COptions>(fader->GetDialog());
@@ -167,7 +167,7 @@ TEST_F(MenusTest, OptionsKeysOnlyWhileTheirFaderIsOnTop) {
 TEST_F(MenusTest, TheModeChoiceIsStoredAndEscapeStoresNothing) {
     TSettings* settings = GetSettings();
     TDialogFader* fader = NewFader();
-    new CChooseMode(fader, nullptr);
+    fader->AddPending(std::make_unique<CChooseMode>(fader, nullptr));
     fader->Show();
     Frames(4);
     PushEscape();
@@ -182,7 +182,7 @@ TEST_F(MenusTest, TheModeChoiceIsStoredAndEscapeStoresNothing) {
     for (const Case& c : {Case{kYes, "expert"}, Case{kNo, "relax"}}) {
         SCOPED_TRACE(c.mode);
         fader = NewFader();
-        new CChooseMode(fader, nullptr);
+        fader->AddPending(std::make_unique<CChooseMode>(fader, nullptr));
         fader->Show();
         Frames(4);
         // A press beside the buttons but inside the dialog is taken and closes nothing.
@@ -201,7 +201,7 @@ TEST_F(MenusTest, TheConfirmationAnswersItsCallback) {
     std::vector<std::string> log;
     // A callback that refuses "yes" keeps the question open; "no" never asks it.
     TDialogFader* fader = NewFader();
-    new CConfirmMenu(fader, "deleteconfirm", std::make_unique<AnswerLog>(log, false));
+    fader->AddPending(std::make_unique<CConfirmMenu>(fader, "deleteconfirm", std::make_unique<AnswerLog>(log, false)));
     fader->Show();
     Frames(4);
     Click(kYes);
@@ -216,7 +216,7 @@ TEST_F(MenusTest, TheConfirmationAnswersItsCallback) {
     // An accepting callback: Enter is "yes" and closes the question.
     log.clear();
     fader = NewFader();
-    new CConfirmMenu(fader, "deleteconfirm", std::make_unique<AnswerLog>(log, true));
+    fader->AddPending(std::make_unique<CConfirmMenu>(fader, "deleteconfirm", std::make_unique<AnswerLog>(log, true)));
     fader->Show();
     Frames(4);
     PushEnter();
@@ -238,7 +238,8 @@ TEST_F(MenusTest, WithAnswerOnCloseTheCallbackRunsOnceAfterTheFadeOutAndMayOpenW
         std::vector<std::string> log;
         TWindow* opened = nullptr;
         TDialogFader* fader = NewFader();
-        auto* question = new CConfirmMenu(fader, "replay_game", std::make_unique<AnswerLog>(log, true, &opened));
+        auto* question = fader->AddPending(
+            std::make_unique<CConfirmMenu>(fader, "replay_game", std::make_unique<AnswerLog>(log, true, &opened)));
         question->SetAnswerOnClose();
         fader->Show();
         Frames(4);
@@ -263,7 +264,7 @@ TEST_F(MenusTest, WithAnswerOnCloseTheCallbackRunsOnceAfterTheFadeOutAndMayOpenW
 
 TEST_F(MenusTest, TheQuitQuestionEndsTheLoopOnYesOnly) {
     TDialogFader* fader = NewFader();
-    new CConfirmMenu(fader, "quitconfirm", nullptr);
+    fader->AddPending(std::make_unique<CConfirmMenu>(fader, "quitconfirm", nullptr));
     fader->Show();
     Frames(4);
     EXPECT_EQ(GetOpenQuitConfirm(), fader->GetDialog());
@@ -274,7 +275,7 @@ TEST_F(MenusTest, TheQuitQuestionEndsTheLoopOnYesOnly) {
     EXPECT_EQ(GetOpenQuitConfirm(), nullptr);
 
     fader = NewFader();
-    new CConfirmMenu(fader, "quitconfirm", nullptr);
+    fader->AddPending(std::make_unique<CConfirmMenu>(fader, "quitconfirm", nullptr));
     fader->Show();
     Frames(4);
     MoveTo(kYes);
@@ -287,7 +288,7 @@ TEST_F(MenusTest, TheMessageBoxClosesOnOkEnterAndEscape) {
     for (int way = 0; way < 3; ++way) {
         SCOPED_TRACE(way);
         TDialogFader* fader = NewFader();
-        new CInfo(fader, "nameinuse");
+        fader->AddPending(std::make_unique<CInfo>(fader, "nameinuse"));
         fader->Show();
         Frames(4);
         if (way == 0) Click(Screen(300, 320));
@@ -300,7 +301,7 @@ TEST_F(MenusTest, TheMessageBoxClosesOnOkEnterAndEscape) {
 
 TEST_F(MenusTest, CreditsLinesFollowTheScrollingHandle) {
     TDialogFader* fader = NewFader();
-    auto* credits = new CCredits(fader);
+    auto* credits = fader->AddPending(std::make_unique<CCredits>(fader));
     fader->Show();
     // "Code" with two names, then "Art" with one: 4 + 3 lines; the note is skipped.
     EXPECT_EQ(credits->GetLineCount(), 7);
@@ -341,7 +342,7 @@ TEST_F(MenusTest, CreditsLinesFollowTheScrollingHandle) {
 TEST_F(MenusTest, AnEmptyCreditsFileGivesAnEmptyTextWindow) {
     Write("assets/credits.txt", "");
     TDialogFader* fader = NewFader();
-    auto* credits = new CCredits(fader);
+    auto* credits = fader->AddPending(std::make_unique<CCredits>(fader));
     EXPECT_EQ(credits->GetLineCount(), 0);
     EXPECT_EQ(credits->GetTextWindow()->GetLayers().GetModel("text_0"), nullptr);
     CloseTopWindow(fader);

@@ -210,6 +210,31 @@ TEST_F(QuestHudTest, TheDiaryOpensFromTheBookWithItsPageAndClosesAgain) {
     EXPECT_EQ(Hud()->GetFloat("book_scale.mult"), 2.0f);
 }
 
+// The quest ending while the diary is open, pending or shown, takes the diary with it and
+// closes its fader: nothing is left pointing at the diary and nothing is deleted twice.
+TEST_F(QuestHudTest, TheQuestEndedWhileTheDiaryIsOpenClosesItsFader) {
+    for (const float opening : {0.0f, 0.6f}) {
+        SCOPED_TRACE(opening);
+        Hud()->AcquireDiary();
+        Hud()->OpenDiary();
+        TWindowFader* fader = DiaryFader();
+        ASSERT_NE(fader, nullptr);
+        for (float t = 0.0f; t < opening; t += 0.1f) Step(0.1f);
+        EXPECT_EQ(fader->IsShown(), opening > 0.0f);
+        RestartQuest();
+        EXPECT_EQ(DiaryFader(), nullptr);
+        const auto& deleted = GetWindowManager()->WindowsToDelete();
+        EXPECT_TRUE(deleted.empty());
+        // The new quest's diary opens in a fader of its own.
+        Hud()->AcquireDiary();
+        Hud()->OpenDiary();
+        ASSERT_NE(DiaryFader(), nullptr);
+        EXPECT_EQ(DiaryFader()->GetPending(), std::vector<TWindow*>{Hud()->GetDiary()});
+        DiaryFader()->Close();
+        Step(0.0f);
+    }
+}
+
 // The diary stays shut during a view change, over another top window, and in a hidden-object
 // scene's "book"; "AddPage" with "true" opens it.
 TEST_F(QuestHudTest, TheDiaryOpensOnlyOverTheQuestItself) {

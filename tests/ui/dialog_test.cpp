@@ -95,7 +95,6 @@ TEST_F(DialogTest, AFolderWithALayoutGivesACentredDialogOfItsFirstLayer) {
     const auto [back, backOutside] = CountInsideOutside(pixels, kWidth, kLeft, kTop, kLeft + 600, kTop + 400, kBack);
     EXPECT_EQ(back, 600 * 400 - 40 * 20 - 10 * 20);
     EXPECT_EQ(backOutside, 0);
-    EXPECT_TRUE(dialog->CanClose());
 }
 
 TEST_F(DialogTest, AFolderWithoutALayoutGivesAFullScreenDialogWithOnlyItsAnimatorFile) {

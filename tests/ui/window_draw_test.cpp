@@ -58,8 +58,7 @@ TEST_F(WindowDrawTest, ChildrenDrawOverTheirParentInTheirOwnRectangles) {
     FillWindow parent(100, 100, 400, 300, 0, 0, 400, 300, kRed);
     // A child that reaches past its parent's edge is clipped to its own rectangle, which is
     // placed by the parent's corner.
-    auto* child = new FillWindow(350, 20, 100, 50, 0, 0, 1000, 1000, kBlue);
-    parent.AddChild(child);
+    parent.AddChild(std::make_unique<FillWindow>(350, 20, 100, 50, 0, 0, 1000, 1000, kBlue));
     const std::vector<DWORD> pixels = Render(parent);
     ExpectRect(pixels, kWidth, 450, 120, 550, 170, kBlue);
     const auto [red, redOutside] = CountInsideOutside(pixels, kWidth, 100, 100, 500, 400, kRed);

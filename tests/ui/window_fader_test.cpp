@@ -1,7 +1,7 @@
 // Window faders on a real device, driven by time: what each state draws (pixels) and which
 // window gets the input, the pending windows becoming children only between the end of "show"
-// and the start of "hide", the dialog snapshot, the dialog fader closing itself (and keeping a
-// dialog that refuses to close), the pause fader's sounds and the auto fader.
+// and the start of "hide", the dialog snapshot, the dialog fader closing itself (and letting go of
+// a dialog it does not own), the pause fader's sounds and the auto fader.
 //
 // The fixtures: a blue full-screen darkening that fades in over one second with "show" and out
 // with "hide"; window sets whose "window" model fades the same way; a carried 200 x 100 red
@@ -59,7 +59,7 @@ private:
 using PaintedWindow = Painted<TWindow>;
 
 // A dialog that records the fader's notifications; it takes the presses given to it by its
-// fader only when told to, and may refuse to be deleted with its fader.
+// fader only when told to.
 class PaintedDialog : public Painted<TDialog> {
 public:
     using Painted<TDialog>::Painted;
@@ -67,11 +67,9 @@ public:
         log_.push_back("dialog press");
         return kCarried.Contains(point.x, point.y) || consumeAll;
     }
-    bool CanClose() override { return canClose; }
     void OnShow() override { log_.push_back("on show"); }
     void OnFilmEnd() override { log_.push_back("film end"); }
     bool consumeAll = false;
-    bool canClose = true;
 };
 
 SInputEvent Press(const TPoint& point) {
@@ -155,7 +153,7 @@ TEST_F(WindowFaderTest, PlainFaderCycleByPixelsAndInput) {
     auto* fader = new TWindowFader(FaderFilePath("window_back.xml"), FaderFilePath("fade.xml"));
     ASSERT_EQ(GetTopWindowFader(), fader);
     auto* window = new PaintedWindow(log_);
-    fader->AddPending(window);
+    fader->AddPending(std::unique_ptr<TWindow>(window));
     EXPECT_EQ(window->GetParent(), fader);
     EXPECT_FALSE(fader->HasChildren());
 
@@ -220,7 +218,7 @@ TEST_F(WindowFaderTest, PlainFaderCycleByPixelsAndInput) {
 
 TEST_F(WindowFaderTest, AFaderClosedInTheMiddleOfShowDeletesItsPendingWindows) {
     auto* fader = new TWindowFader(FaderFilePath("window_back.xml"), FaderFilePath("fade.xml"));
-    fader->AddPending(new PaintedWindow(log_));
+    fader->AddPending(std::unique_ptr<TWindow>(new PaintedWindow(log_)));
     fader->Show();
     Step(0.5f);
     fader->Close();
@@ -236,13 +234,13 @@ TEST_F(WindowFaderTest, PlainFaderTakesMorePendingWindowsOnlyUntilItHasChildren)
     auto* fader = new TWindowFader(FaderFilePath("window_back.xml"), FaderFilePath("fade.xml"));
     auto* first = new PaintedWindow(log_);
     auto* second = new PaintedWindow(log_);
-    fader->AddPending(first);
-    fader->AddPending(second);
+    fader->AddPending(std::unique_ptr<TWindow>(first));
+    fader->AddPending(std::unique_ptr<TWindow>(second));
     fader->Show();
     Step(1.1f);
     EXPECT_EQ(fader->GetChildren(), (std::vector<TWindow*>{first, second}));
     PaintedWindow late(log_);
-    fader->AddPending(&late);
+    fader->AttachPending(&late);
     EXPECT_TRUE(fader->GetPending().empty());
     EXPECT_EQ(late.GetParent(), nullptr);
 }
@@ -254,13 +252,13 @@ TEST_F(WindowFaderTest, DialogFaderFadesTheDialogInAndOutAndClosesItself) {
     auto* fader = new TDialogFader(FaderFilePath("window_menu.xml"), nullptr);
     ASSERT_EQ(GetTopWindowFader(), fader);
     auto* dialog = new PaintedDialog(log_);
-    fader->AddPending(dialog);
+    fader->AddPending(std::unique_ptr<TWindow>(dialog));
     EXPECT_EQ(fader->GetDialog(), dialog);
     EXPECT_EQ(dialog->GetParent(), nullptr);
     EXPECT_EQ(fader->GetWindowSet().GetVector("window.pos").x, 640.0f);
     EXPECT_EQ(fader->GetWindowSet().GetVector("window.pos").y, 384.0f);
     PaintedDialog second(log_);
-    fader->AddPending(&second);  // one dialog at a time
+    fader->AttachPending(&second);  // one dialog at a time
     EXPECT_EQ(fader->GetDialog(), dialog);
     EXPECT_EQ(fader->GetPending().size(), 1u);
 
@@ -323,18 +321,17 @@ TEST_F(WindowFaderTest, DialogFaderFadesTheDialogInAndOutAndClosesItself) {
     EXPECT_EQ(At(Draw(), kInside), kBlack);
 }
 
-TEST_F(WindowFaderTest, DialogFaderOfAnOwnerLeavesItAndKeepsADialogThatRefusesToClose) {
+TEST_F(WindowFaderTest, DialogFaderOfAnOwnerLeavesItAndLetsGoOfADialogItDoesNotOwn) {
     auto* owner = new TWindow();
     ShowTopWindow(owner);
     auto* fader = new TDialogFader(FaderFilePath("window_menu.xml"), owner);
     EXPECT_EQ(fader->GetParent(), owner);
     EXPECT_FALSE(Contains(GetWindowManager()->OpenWindows(), fader));
-    auto* dialog = new PaintedDialog(log_);
-    dialog->canClose = false;
-    fader->AddPending(dialog);
+    auto dialog = std::make_unique<PaintedDialog>(log_);
+    fader->AttachPending(dialog.get());
     fader->Show();
     Step(1.1f);
-    EXPECT_EQ(fader->GetChildren(), std::vector<TWindow*>{dialog});
+    EXPECT_EQ(fader->GetChildren(), std::vector<TWindow*>{dialog.get()});
     fader->RequestHide();
     Step(1.1f);
     EXPECT_FALSE(Contains(owner->GetChildren(), fader));
@@ -342,14 +339,13 @@ TEST_F(WindowFaderTest, DialogFaderOfAnOwnerLeavesItAndKeepsADialogThatRefusesTo
     Step(0.0f);  // the fader is gone; the dialog lives on, detached
     EXPECT_EQ(log_, (std::vector<std::string>{"on show", "film end"}));
     EXPECT_EQ(dialog->GetParent(), nullptr);
-    delete dialog;
 }
 
 // The quest's shot transition drives a dialog fader outside the tree until its hide has ended:
 // the flag is set, and a fader without a parent does not close itself.
 TEST_F(WindowFaderTest, DialogFaderWithoutParentReportsTheHideAndStaysOpen) {
     auto* fader = new TDialogFader(FaderFilePath("window_menu.xml"), nullptr);
-    fader->AddPending(new PaintedDialog(log_));
+    fader->AddPending(std::unique_ptr<TWindow>(new PaintedDialog(log_)));
     fader->Show();
     Step(1.1f);
     DetachTopWindow(fader);
@@ -388,7 +384,7 @@ TEST_F(WindowFaderTest, PauseFaderPausesTheSoundsForItsLifetime) {
     auto* fader = new TPauseFader(FaderFilePath("window_menu.xml"), nullptr);
     EXPECT_NE(DynamicCast<TDialogFader>(static_cast<TWindow*>(fader)), nullptr);
     EXPECT_EQ(channel->GetState(), TSoundChannel::Paused);
-    fader->AddPending(new PaintedDialog(log_));
+    fader->AddPending(std::unique_ptr<TWindow>(new PaintedDialog(log_)));
     fader->Show();
     Step(1.1f);
     fader->RequestHide();
@@ -403,7 +399,7 @@ TEST_F(WindowFaderTest, AutoFaderNeverReportsShownAndClosesItselfAfterTheHide) {
     auto* fader = new TAutoFader();
     EXPECT_EQ(GetTopWindowFader(), fader);
     auto* window = new PaintedWindow(log_);
-    fader->AddPending(window);
+    fader->AddPending(std::unique_ptr<TWindow>(window));
     fader->Show();
     Step(1.1f);
     EXPECT_EQ(fader->GetChildren(), std::vector<TWindow*>{window});
@@ -417,4 +413,53 @@ TEST_F(WindowFaderTest, AutoFaderNeverReportsShownAndClosesItselfAfterTheHide) {
     EXPECT_FALSE(fader->IsHideFinished());
     Step(0.0f);
     EXPECT_EQ(log_, std::vector<std::string>{"deleted"});
+}
+
+// An attached window is carried but never deleted by the fader: it survives the fader at every
+// stage, and one its holder deletes while the fader carries it leaves no pointer behind.
+TEST_F(WindowFaderTest, AnAttachedWindowIsOnlyCarriedAndLeavesTheFaderWhenItsHolderDeletesIt) {
+    for (const char* stage : {"pending", "shown", "hidden"}) {
+        SCOPED_TRACE(stage);
+        const std::string name = stage;
+        auto held = std::make_unique<PaintedDialog>(log_);
+        auto* fader = new TDialogFader(FaderFilePath("window_menu.xml"), nullptr);
+        fader->AttachPending(held.get());
+        fader->Show();
+        if (name != "pending") Step(1.1f);
+        if (name == "hidden") {
+            fader->Hide();
+            Step(0.5f);
+        }
+        held.reset();
+        EXPECT_TRUE(fader->GetPending().empty());
+        EXPECT_FALSE(fader->HasChildren());
+        EXPECT_EQ(fader->GetDialog(), nullptr);
+        // The fader goes on without it: it draws, takes input and closes.
+        Draw();
+        Click(kInside);
+        fader->Close();
+        Step(0.0f);
+        log_.clear();
+    }
+
+    // Kept by its holder, the window outlives a fader deleted in the middle of "show".
+    auto held = std::make_unique<PaintedWindow>(log_);
+    auto* fader = new TWindowFader(FaderFilePath("window_back.xml"), FaderFilePath("fade.xml"));
+    fader->AttachPending(held.get());
+    fader->Show();
+    Step(0.5f);
+    fader->Close();
+    Step(0.0f);
+    EXPECT_TRUE(log_.empty());
+    EXPECT_EQ(held->GetParent(), nullptr);
+}
+
+// An owned window handed to a fader that declines it is destroyed at once rather than lost.
+TEST_F(WindowFaderTest, AWindowTheFaderDeclinesIsDestroyed) {
+    auto* fader = new TDialogFader(FaderFilePath("window_menu.xml"), nullptr);
+    auto* first = fader->AddPending(std::make_unique<PaintedDialog>(log_));
+    EXPECT_NE(first, nullptr);
+    EXPECT_EQ(fader->AddPending(std::make_unique<PaintedDialog>(log_)), nullptr);
+    EXPECT_EQ(log_, std::vector<std::string>{"deleted"});
+    EXPECT_EQ(fader->GetDialog(), first);
 }

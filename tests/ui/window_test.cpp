@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "animation/handle.h"
 #include "tests/support/test_environment.h"
 #include "ui/input_event.h"
+#include "ui/window_ref.h"
 
 namespace {
 
@@ -83,8 +85,8 @@ TEST(Window, AbsoluteRectanglesFollowNestedParents) {
     auto* grandchild = new TWindow();
     grandchild->SetPosition(10, 20);
     grandchild->SetSize(5, 6);
-    child->AddChild(grandchild);
-    root.AddChild(child);
+    child->AddChild(std::unique_ptr<TWindow>(grandchild));
+    root.AddChild(std::unique_ptr<TWindow>(child));
 
     EXPECT_EQ(child->GetRect().left, 300);
     EXPECT_EQ(child->GetRect().top, 150);
@@ -106,11 +108,11 @@ TEST(Window, AbsoluteRectanglesFollowNestedParents) {
     EXPECT_EQ(child->GetRect().top, 50);
 
     // Taken out, a window's rectangle is relative to the screen origin again.
-    root.RemoveChild(child);
+    const std::unique_ptr<TWindow> taken = root.RemoveChild(child);
+    EXPECT_EQ(taken.get(), child);
     EXPECT_EQ(child->GetParent(), nullptr);
     EXPECT_EQ(child->GetRect().left, 100);
     EXPECT_EQ(grandchild->GetRect().left, 110);
-    delete child;
 }
 
 TEST(Window, ChildListOperations) {
@@ -119,13 +121,13 @@ TEST(Window, ChildListOperations) {
     auto* a = new Probe(log, "a", 0, 0, 10, 10);
     auto* b = new Probe(log, "b", 0, 0, 10, 10);
     auto* c = new Probe(log, "c", 0, 0, 10, 10);
-    parent.AddChild(a);
-    parent.AddChild(b);
-    parent.AddChild(c);
+    parent.AddChild(std::unique_ptr<TWindow>(a));
+    parent.AddChild(std::unique_ptr<TWindow>(b));
+    parent.AddChild(std::unique_ptr<TWindow>(c));
     using List = std::vector<TWindow*>;
     EXPECT_FALSE(parent.HasFlags(TWindow::kListChanged));  // adding is no list change
 
-    parent.AddChild(a);  // already a child: the order stays
+    parent.AttachChild(a);  // already a child: the order stays
     EXPECT_EQ(parent.GetChildren(), (List{a, b, c}));
     EXPECT_EQ(parent.FindChild("b"), b);
     EXPECT_EQ(parent.FindChild("nobody"), nullptr);
@@ -147,7 +149,7 @@ TEST(Window, ChildListOperations) {
     // Adding a child of another window moves it there; its old parent's list changed.
     TWindow other;
     parent.ClearFlags(TWindow::kListChanged);
-    other.AddChild(b);
+    other.AttachChild(b);
     EXPECT_EQ(parent.GetChildren(), (List{a, c}));
     EXPECT_TRUE(parent.HasFlags(TWindow::kListChanged));
     EXPECT_EQ(b->GetParent(), &other);
@@ -163,11 +165,11 @@ TEST(Window, DeletingAWindowDetachesItAndDeletesItsChildren) {
     TWindow parent;
     auto* child = new TWindow();
     auto* sibling = new TWindow();
-    child->AddChild(new Counted(deletedGrandchildren));
-    child->AddChild(new Counted(deletedGrandchildren));
+    child->AddChild(std::unique_ptr<TWindow>(new Counted(deletedGrandchildren)));
+    child->AddChild(std::unique_ptr<TWindow>(new Counted(deletedGrandchildren)));
     child->GetLayers().AddModel(std::make_unique<CountingModel>(&child->GetLayers(), updates, renders));
-    parent.AddChild(child);
-    parent.AddChild(sibling);
+    parent.AddChild(std::unique_ptr<TWindow>(child));
+    parent.AddChild(std::unique_ptr<TWindow>(sibling));
     SetDrawingWindow(child);
 
     delete child;
@@ -175,6 +177,66 @@ TEST(Window, DeletingAWindowDetachesItAndDeletesItsChildren) {
     EXPECT_EQ(parent.GetChildren(), std::vector<TWindow*>{sibling});
     EXPECT_TRUE(parent.HasFlags(TWindow::kListChanged));
     EXPECT_EQ(GetDrawingWindow(), nullptr);
+}
+
+// A window that records its destruction.
+struct Mortal : TWindow {
+    explicit Mortal(std::vector<std::string>& log, std::string name) : log_(log), name_(std::move(name)) {}
+    ~Mortal() override { log_.push_back(name_); }
+    std::vector<std::string>& log_;
+    std::string name_;
+};
+
+TEST(Window, AnOwnedChildDiesWithItsParentAndAnAttachedOneIsOnlyLetGo) {
+    std::vector<std::string> died;
+    Mortal kept(died, "kept");
+    {
+        TWindow parent;
+        Mortal* owned = parent.AddChild(std::make_unique<Mortal>(died, "owned"));
+        parent.AttachChild(&kept);
+        parent.AddChild(std::make_unique<Mortal>(died, "second"));
+        EXPECT_EQ(parent.GetChildren(), (std::vector<TWindow*>{owned, &kept, parent.GetChildren()[2]}));
+        EXPECT_TRUE(parent.OwnsChild(owned));
+        EXPECT_FALSE(parent.OwnsChild(&kept));
+    }
+    // In list order, and the attached one survives without a parent.
+    EXPECT_EQ(died, (std::vector<std::string>{"owned", "second"}));
+    EXPECT_EQ(kept.GetParent(), nullptr);
+}
+
+TEST(Window, AChildTakenOutComesBackAsItsOwners) {
+    std::vector<std::string> died;
+    TWindow parent;
+    TWindow attached;
+    Mortal* owned = parent.AddChild(std::make_unique<Mortal>(died, "owned"));
+    parent.AttachChild(&attached);
+
+    EXPECT_EQ(parent.RemoveChild(&attached), nullptr);
+    EXPECT_EQ(attached.GetParent(), nullptr);
+    std::unique_ptr<TWindow> taken = parent.RemoveChild(owned);
+    EXPECT_EQ(taken.get(), owned);
+    EXPECT_FALSE(parent.HasChildren());
+    EXPECT_TRUE(died.empty());
+
+    // Moved to another parent, an owned window keeps being owned, by the new one.
+    parent.AddChild(std::move(taken));
+    {
+        TWindow other;
+        other.AttachChild(owned);
+        EXPECT_FALSE(parent.HasChildren());
+        EXPECT_TRUE(other.OwnsChild(owned));
+    }
+    EXPECT_EQ(died, (std::vector<std::string>{"owned"}));
+}
+
+TEST(Window, AReferenceToAWindowTurnsNullWhenItGoes) {
+    auto window = std::make_unique<TWindow>();
+    TWindowRef<TWindow> ref(window.get());
+    TWindowRef<TWindow> copy = ref;
+    EXPECT_EQ(ref.Get(), window.get());
+    window.reset();
+    EXPECT_EQ(ref.Get(), nullptr);
+    EXPECT_EQ(copy.Get(), nullptr);
 }
 
 TEST(Window, DrawAndUpdateRunTheLayers) {
@@ -287,9 +349,9 @@ TEST(Window, MouseEventsGoToTheTopmostChildThatContainsThePoint) {
     auto* lower = new Probe(log, "lower", 100, 100, 200, 200);
     auto* upper = new Probe(log, "upper", 150, 150, 100, 100);
     auto* inner = new Probe(log, "inner", 10, 10, 20, 20);
-    upper->AddChild(inner);
-    root.AddChild(lower);
-    root.AddChild(upper);
+    upper->AddChild(std::unique_ptr<TWindow>(inner));
+    root.AddChild(std::unique_ptr<TWindow>(lower));
+    root.AddChild(std::unique_ptr<TWindow>(upper));
     upper->takesMouse = false;  // lets presses through to the windows below it
 
     struct Case {
@@ -335,7 +397,7 @@ TEST(Window, AParentsCameraDoesNotChangeWhichChildIsHit) {
     root.SetCameraHandles(&position, &scale, &angle);
     // Through the camera, (700, 384) maps to (670, 384), inside the child; on screen it is not.
     auto* child = new Probe(log, "child", 660, 380, 20, 20);
-    root.AddChild(child);
+    root.AddChild(std::unique_ptr<TWindow>(child));
     EXPECT_TRUE(root.DispatchEvent(Event(SInputEvent::LeftDown, 700, 384)));
     EXPECT_TRUE(log.empty());
     EXPECT_TRUE(root.DispatchEvent(Event(SInputEvent::LeftDown, 665, 385)));
@@ -347,8 +409,8 @@ TEST(Window, KeysGoTopmostFirstWithoutAHitTest) {
     TWindow root;
     auto* lower = new Probe(log, "lower", 0, 0, 10, 10);
     auto* upper = new Probe(log, "upper", 500, 500, 10, 10);
-    root.AddChild(lower);
-    root.AddChild(upper);
+    root.AddChild(std::unique_ptr<TWindow>(lower));
+    root.AddChild(std::unique_ptr<TWindow>(upper));
     // A tree of windows that let keys pass answers false.
     EXPECT_FALSE(root.DispatchEvent(Event(SInputEvent::KeyDown, 900, 900, 13)));
     EXPECT_EQ(log, (std::vector<std::string>{"upper key 13 0", "lower key 13 0"}));
@@ -375,9 +437,9 @@ TEST(Window, AHandlerThatRemovesASiblingEndsTheWalkSafely) {
     };
     auto* upper = new Remover(log, "upper", 0, 0, 100, 100);
     upper->victim = middle;
-    root.AddChild(lower);
-    root.AddChild(middle);
-    root.AddChild(upper);
+    root.AddChild(std::unique_ptr<TWindow>(lower));
+    root.AddChild(std::unique_ptr<TWindow>(middle));
+    root.AddChild(std::unique_ptr<TWindow>(upper));
     // The list changed under the walk: it ends there, and the root itself answers.
     EXPECT_TRUE(root.DispatchEvent(Event(SInputEvent::LeftDown, 5, 5)));
     EXPECT_EQ(log, std::vector<std::string>{"upper down 5 5"});
@@ -388,7 +450,7 @@ TEST(Window, HoverEndsWhenThePointerLeavesByMoreThanTheSize) {
     std::vector<std::string> log;
     TWindow root;
     auto* window = new Probe(log, "w", 100, 100, 50, 40);
-    root.AddChild(window);
+    root.AddChild(std::unique_ptr<TWindow>(window));
     struct Case {
         TPoint mouse;
         bool modal;
@@ -422,20 +484,21 @@ TEST(Window, RemovingAChildDuringTheUpdateStopsTheSiblingsForThatFrame) {
     auto* first = new Probe(log, "first", 0, 0, 10, 10);
     auto* second = new Probe(log, "second", 0, 0, 10, 10);
     auto* third = new Probe(log, "third", 0, 0, 10, 10);
-    root.AddChild(first);
-    root.AddChild(second);
-    root.AddChild(third);
+    root.AddChild(std::unique_ptr<TWindow>(first));
+    root.AddChild(std::unique_ptr<TWindow>(second));
+    root.AddChild(std::unique_ptr<TWindow>(third));
     Probe* added = nullptr;
     first->onUpdate = [&] {
         added = new Probe(log, "added", 0, 0, 10, 10);
-        root.AddChild(added);
+        root.AddChild(std::unique_ptr<TWindow>(added));
     };
     root.UpdateTree(0.0f);  // adding is no change: everyone, the new one too
     EXPECT_EQ(log, (std::vector<std::string>{"first update", "second update", "third update", "added update"}));
 
     log.clear();
     first->onUpdate = nullptr;
-    second->onUpdate = [&] { root.RemoveChild(added); };
+    std::unique_ptr<TWindow> removed;
+    second->onUpdate = [&] { removed = root.RemoveChild(added); };
     root.UpdateTree(0.0f);
     EXPECT_EQ(log, (std::vector<std::string>{"first update", "second update"}));
     EXPECT_FALSE(root.HasFlags(TWindow::kListChanged));  // cleared at the end of the update
@@ -443,7 +506,6 @@ TEST(Window, RemovingAChildDuringTheUpdateStopsTheSiblingsForThatFrame) {
     log.clear();
     root.UpdateTree(0.0f);
     EXPECT_EQ(log, (std::vector<std::string>{"first update", "second update", "third update"}));
-    delete added;
 }
 
 TEST(Window, AWindowItsOwnerUpdatesIsLeftOutOfTheWalkButNotItsChildren) {
@@ -452,9 +514,9 @@ TEST(Window, AWindowItsOwnerUpdatesIsLeftOutOfTheWalkButNotItsChildren) {
     auto* owned = new Probe(log, "owned", 0, 0, 10, 10);
     auto* inner = new Probe(log, "inner", 0, 0, 10, 10);
     auto* sibling = new Probe(log, "sibling", 0, 0, 10, 10);
-    root.AddChild(owned);
-    owned->AddChild(inner);
-    root.AddChild(sibling);
+    root.AddChild(std::unique_ptr<TWindow>(owned));
+    owned->AddChild(std::unique_ptr<TWindow>(inner));
+    root.AddChild(std::unique_ptr<TWindow>(sibling));
     owned->SetFlags(TWindow::kOwnerUpdated);
     root.UpdateTree(0.0f);
     EXPECT_EQ(log, (std::vector<std::string>{"inner update", "sibling update"}));

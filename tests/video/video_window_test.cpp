@@ -313,7 +313,7 @@ TEST_F(FilmWindowTest, TheFinalFilmEndsTheGameAndOpensTheMenu) {
     street.SetAttribute("name", "street");
     street.Finalize();
     IView* view = quest->AddView(std::make_unique<CView>(street, quest, nullptr));
-    quest->AddChild(view);
+    quest->AttachChild(view);
     quest->SetCurrentView(view);
     TVideoWindow* window = Show(quest, "35_killing_Fruad_Star");
     WaitUntilReady(window);
