@@ -140,17 +140,10 @@ bool TViewFader::IsViewBlocking() const {
 void TViewFader::AddButton(const std::string& name, const std::string& layer, const std::string& image,
                            const std::string&, const std::string& soundKinds, const std::vector<std::string>& sounds) {
     TAtlas* atlas = FindAtlas(kFaderButtonsFolder);
-    CBaseButton<TViewFader>* button = nullptr;
-    if (!soundKinds.empty() && !sounds.empty()) {
-        auto* soundButton = new CSoundButton<TViewFader>(this, atlas, name, image, false, "");
-        soundButton->SetSounds(soundKinds, sounds);
-        button = soundButton;
-    } else {
-        button = new CBaseButton<TViewFader>(this, atlas, name, image, false);
-    }
+    std::unique_ptr<CBaseButton<TViewFader>> button = MakeButton(this, atlas, name, image, soundKinds, &sounds);
     button->SetHandler(&TViewFader::OnButton);
     button->SetSprite(DynamicCast<CSpriteAnimModel>(frameSet_.GetHandle(layer.empty() ? name : layer)));
-    closeButton_.reset(button);
+    closeButton_ = std::move(button);
 }
 
 void TViewFader::OnButton(const std::string& name) {

@@ -182,22 +182,14 @@ void CQuestHud::AddButton(const std::string& name, const std::string& model, con
                           const std::string& soundLetters, const std::vector<std::string>* soundFiles) {
     const std::string modelName = model.empty() ? name : model;
     const std::string pictureName = picture.empty() ? name : picture;
-    const bool sounds = !soundLetters.empty() && soundFiles != nullptr && !soundFiles->empty();
     TAtlas* atlas = atlas_ != nullptr && atlas_->FindItem(pictureName) != nullptr
                         ? atlas_
                         : (quest_ != nullptr ? quest_->FindAtlas(kButtonsFolder) : nullptr);
     if (atlas == nullptr) atlas = ::FindAtlas(kButtonsFolder);
-    CBaseButton<CQuest>* button = nullptr;
-    if (sounds) {
-        auto* soundButton = new CSoundButton<CQuest>(quest_, atlas, name, pictureName, false, "");
-        soundButton->SetSounds(soundLetters, *soundFiles);
-        button = soundButton;
-    } else {
-        button = new CBaseButton<CQuest>(quest_, atlas, name, pictureName, false);
-    }
+    std::unique_ptr<CBaseButton<CQuest>> button = MakeButton(quest_, atlas, name, pictureName, soundLetters, soundFiles);
     button->SetHandler(&CQuest::OnHudCommand);
     button->SetSprite(DynamicCast<CSpriteAnimModel>(GetModel(modelName)));
-    buttons_.emplace_back(button);
+    buttons_.push_back(std::move(button));
     SetButtonText("_$" + name, name, "buttons", false, false);
 }
 

@@ -276,6 +276,18 @@ void ApplyButtonSounds(CSoundButton<T>* button, const std::string& kinds, const 
     if (button != nullptr) button->SetSounds(kinds, sounds);
 }
 
+// A button of the owner with the sounds of its letters and names when both are given, else a
+// plain one.
+template <typename T>
+std::unique_ptr<CBaseButton<T>> MakeButton(T* owner, TAtlas* atlas, const std::string& name, const std::string& picture,
+                                           const std::string& soundKinds, const std::vector<std::string>* sounds) {
+    if (soundKinds.empty() || sounds == nullptr || sounds->empty())
+        return std::make_unique<CBaseButton<T>>(owner, atlas, name, picture, false);
+    auto button = std::make_unique<CSoundButton<T>>(owner, atlas, name, picture, false, "");
+    button->SetSounds(soundKinds, *sounds);
+    return button;
+}
+
 // A sound button with its own animator: a position model "pos" (first) that moves the sprite
 // model "button" and, once there is one, the caption model "text".
 template <typename T>

@@ -98,19 +98,11 @@ void TDialog::AddButton(const std::string& name, const std::string& model, const
     const bool own = atlas_ != nullptr && atlas_->FindItem(imageName) != nullptr;
     TAtlas* atlas = own ? atlas_ : FindAtlas(kButtonsFolder);
 
-    const bool withSounds = !soundKinds.empty() && sounds != nullptr && !sounds->empty();
-    CBaseButton<TDialog>* button = nullptr;
-    if (withSounds) {
-        auto* soundButton = new CSoundButton<TDialog>(this, atlas, name, imageName, false, "");
-        ApplyButtonSounds(soundButton, soundKinds, *sounds);
-        button = soundButton;
-    } else {
-        button = new CBaseButton<TDialog>(this, atlas, name, imageName, false);
-    }
+    std::unique_ptr<CBaseButton<TDialog>> button = MakeButton(this, atlas, name, imageName, soundKinds, sounds);
     button->SetHandler(&TDialog::OnCommand);
     auto* sprite = DynamicCast<CSpriteAnimModel>(layers_.GetHandle(modelName));
     button->SetSprite(sprite);
-    buttons_.emplace_back(button);
+    buttons_.push_back(std::move(button));
 
     const std::string text = GetText(caption.empty() ? name : caption);
     // No caption without a text, nor without a layer to size it by.
