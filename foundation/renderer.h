@@ -19,6 +19,7 @@
 #include "foundation/quad.h"
 #include "foundation/rect.h"
 #include "foundation/render_state.h"
+#include "foundation/screen_size.h"
 #include "foundation/vector.h"
 #include "platform/d3d9_device.h"
 #include "platform/d3dx9_objects.h"
@@ -148,7 +149,7 @@ private:
     DEVMODEA chosenMode_{};
     float scaleX_ = 1.0f;
     float scaleY_ = 1.0f;
-    TRect viewport_{0, 0, 1280, 768};
+    TRect viewport_{0, 0, kScreenWidth, kScreenHeight};
     TRenderState current_;
     std::vector<TRenderState> stack_;
     std::vector<SRenderTarget> targets_;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "animation/animator_values.h"
 #include "animation/clip_anim_model.h"
 #include "animation/common_handle_models.h"
 #include "animation/sprite_models.h"
@@ -168,9 +169,7 @@ void CQuestHud::CreateHintButton() {
     RemoveModel("skip");
 }
 
-void CQuestHud::SetFloat(const std::string& path, float value) {
-    if (auto* handle = DynamicCast<CFloatHandle>(GetHandle(path))) handle->Set(value);
-}
+void CQuestHud::SetFloat(const std::string& path, float value) { ::SetFloat(*this, path, value); }
 
 void CQuestHud::SetPosition(TPoint p) {
     if (auto* pos = DynamicCast<CVectorHandle>(GetHandle("pos.h")))

@@ -17,6 +17,7 @@
 
 #include "animation/animator.h"
 #include "foundation/rect.h"
+#include "foundation/screen_size.h"
 #include "foundation/vector.h"
 #include "ui/window_ref.h"
 
@@ -152,7 +153,7 @@ private:
     CQuest* quest_;
     TAtlas* atlas_ = nullptr;
     std::vector<std::unique_ptr<IButton>> buttons_;
-    int lastWidth_ = 1280;
+    int lastWidth_ = kScreenWidth;
     // Each shift model's x as the layout gave it, so that a narrow layout is derived from it and
     // the wide one is that x again.
     std::map<const CHandle*, float> originalShift_;

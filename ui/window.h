@@ -19,6 +19,7 @@
 #include "animation/animator.h"
 #include "foundation/rect.h"
 #include "foundation/safe_pointer.h"
+#include "foundation/screen_size.h"
 #include "foundation/type_identity.h"
 #include "foundation/vector.h"
 
@@ -183,8 +184,8 @@ private:
     // destroyed again.
     void ForgetChild(TWindow* window);
 
-    TRect local_{0, 0, 1280, 768};
-    TRect absolute_{0, 0, 1280, 768};
+    TRect local_{0, 0, kScreenWidth, kScreenHeight};
+    TRect absolute_{0, 0, kScreenWidth, kScreenHeight};
     TWindow* parent_ = nullptr;
     std::uint32_t flags_ = 0;
     // The list order; the owned ones also sit in ownedChildren_, in no particular order.

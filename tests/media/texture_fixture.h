@@ -68,6 +68,21 @@ protected:
         RendererTest::TearDown();
     }
 
+    // The texture drawn on a cleared target as a 60 x 30 quad at (100, 100) with coordinates
+    // 0..1, point-sampled and unblended; the target's pixels.
+    std::vector<DWORD> DrawQuadThrough(const TSafePointer<TTexture*>& texture) {
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+        SetPixelTransforms();
+        renderer_->SetFilter(0);
+        renderer_->SetBlend(0);
+        TVertexBuffer buffer(4);
+        PutQuad(buffer, 0, 100, 100, 160, 130, 0xFFFFFFFFu);
+        texture.Get()->Bind();
+        buffer.Draw(1, 0, 2);
+        device_->SetTexture(0, nullptr);
+        return TargetPixels();
+    }
+
     void WritePattern(const std::string& relative, int width, int height) {
         Write(relative, EncodePng(Pattern(width, height), width, height));
     }

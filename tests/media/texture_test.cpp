@@ -107,26 +107,14 @@ TEST_F(TextureTest, AWidenedTextureDrawsOnlyItsPictureThroughItsTextureTransform
     ASSERT_TRUE(pointer.IsValid());
     TTexture* texture = pointer.Get();
 
-    // A 60 × 30 quad with coordinates 0..1, point-sampled: every 10 × 10 block is one texel.
-    auto draw = [&](const TSafePointer<TTexture*>& through) {
-        device_->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
-        SetPixelTransforms();
-        renderer_->SetFilter(0);
-        renderer_->SetBlend(0);
-        TVertexBuffer buffer(4);
-        PutQuad(buffer, 0, 100, 100, 160, 130, 0xFFFFFFFFu);
-        through.Get()->Bind();
-        buffer.Draw(1, 0, 2);
-        device_->SetTexture(0, nullptr);
-        return TargetPixels();
-    };
-    std::vector<DWORD> screen = draw(pointer);
+    // Every 10 × 10 block of the quad is one texel.
+    std::vector<DWORD> screen = DrawQuadThrough(pointer);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 6; ++x) EXPECT_EQ(screen[(105 + 10 * y) * kWidth + 105 + 10 * x], PatternTexel(x, y)) << x << "," << y;
 
     // Through a pointer without the rectangle the whole 8 × 4 texture is drawn: the right quarter
     // and the bottom row are the blank padding.
-    screen = draw(TSafePointer<TTexture*>(texture));
+    screen = DrawQuadThrough(TSafePointer<TTexture*>(texture));
     EXPECT_EQ(screen[(100 + 2) * kWidth + 100 + 2], PatternTexel(0, 0));
     EXPECT_EQ(screen[(100 + 2) * kWidth + 157], kBlack);
     EXPECT_EQ(screen[(100 + 27) * kWidth + 102], kBlack);
@@ -137,18 +125,7 @@ TEST_F(TextureTest, PicturesOfAZoomedWindowAreDrawnFiltered) {
     TSafePointer<TTexture*> pointer = map_->GetTexture("images/odd");
     ASSERT_TRUE(pointer.IsValid());
     // The pixel just left of the edge between the first two texels of a 60 x 30 quad.
-    auto edgePixel = [&] {
-        device_->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
-        SetPixelTransforms();
-        renderer_->SetFilter(0);
-        renderer_->SetBlend(0);
-        TVertexBuffer buffer(4);
-        PutQuad(buffer, 0, 100, 100, 160, 130, 0xFFFFFFFFu);
-        pointer.Get()->Bind();
-        buffer.Draw(1, 0, 2);
-        device_->SetTexture(0, nullptr);
-        return TargetPixels()[115 * kWidth + 109];
-    };
+    auto edgePixel = [&] { return DrawQuadThrough(pointer)[115 * kWidth + 109]; };
     EXPECT_EQ(edgePixel(), PatternTexel(0, 1));
 
     TWindow window;
