@@ -235,15 +235,11 @@ void TViewFader::Update(float seconds) {
     CAnimator::CAnim* current = layers_.GetCurrentAnimation();
     if (HasEnded(current, "show")) {
         layers_.StopAnimationKeepingFrame();
-        std::vector<SPending> pending;
-        pending.swap(pending_);
-        for (SPending& entry : pending) {
-            TWindow* window = entry.window.Get();
-            if (window == nullptr) continue;
-            if (window->GetParent() == this) SetParentPointer(window, nullptr);
-            if (entry.owned != nullptr) AddChild(std::move(entry.owned));
-            else AttachChild(window);
-            if (auto* view = DynamicCast<IView>(window)) view->OnOpen();
+        MovePendingToChildren();
+        // The children are the windows that were pending: the views among them open now.
+        const std::vector<TWindow*> children = GetChildren();
+        for (TWindow* child : children) {
+            if (auto* view = DynamicCast<IView>(child)) view->OnOpen();
         }
         shown_ = true;
         return;
