@@ -4,11 +4,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <new>
 
 #include "ambient/clip_particle_system.h"
 #include "animation/path.h"
 #include "foundation/call_back.h"
+#include "foundation/make_unique_or_null.h"
 #include "foundation/matrix.h"
 #include "foundation/renderer.h"
 #include "foundation/tinyxml_node.h"
@@ -300,7 +300,7 @@ void CClipModel::Evaluate(float time, float previousTime) {
 
 // ---- CImageModel -----------------------------------------------------------------------------
 
-CImageModel::CImageModel(TClip* clip) : CClipModel(clip), buffer_(new (std::nothrow) TVertexBuffer(6)) {
+CImageModel::CImageModel(TClip* clip) : CClipModel(clip), buffer_(MakeUniqueOrNull<TVertexBuffer>(6)) {
     TVertex* vertices = buffer_ ? buffer_->GetVertices() : nullptr;
     if (vertices != nullptr) {
         for (int i = 0; i < 6; ++i) vertices[i] = TVertex(0.0f, 0.0f, 0.0f, TColor(0, 0, 0, 255), 0.0f, 0.0f);
@@ -358,7 +358,7 @@ void CImageModel::Draw() {
 
 // ---- CParticleModel --------------------------------------------------------------------------
 
-CParticleModel::CParticleModel(TClip* clip) : CClipModel(clip), system_(new (std::nothrow) CParticleSystemTest()) {
+CParticleModel::CParticleModel(TClip* clip) : CClipModel(clip), system_(MakeUniqueOrNull<CParticleSystemTest>()) {
     emitting_ = 1;
 }
 
@@ -496,11 +496,11 @@ void TClip::Load(const std::string& id) {
             const std::string name = child->GetName();
             std::unique_ptr<CClipModel> part;
             if (name == "image") {
-                part.reset(new (std::nothrow) CImageModel(this));
+                part = MakeUniqueOrNull<CImageModel>(this);
             } else if (name == "particle") {
-                part.reset(new (std::nothrow) CParticleModel(this));
+                part = MakeUniqueOrNull<CParticleModel>(this);
             } else if (name == "path") {
-                part.reset(new (std::nothrow) EPath(this));
+                part = MakeUniqueOrNull<EPath>(this);
             }
             if (!part) continue;
             part->LoadXml(*child);
@@ -519,7 +519,7 @@ void TClip::Update(float dt) {
         part->Update(dt);
         const std::string sound = part->GetSound();
         if (!sound.empty()) {
-            std::unique_ptr<CSoundEffect> effect(new (std::nothrow) CSoundEffect(sound));
+            std::unique_ptr<CSoundEffect> effect = MakeUniqueOrNull<CSoundEffect>(sound);
             if (effect) sounds_.push_back(std::move(effect));
         }
     }

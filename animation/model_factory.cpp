@@ -1,8 +1,6 @@
 #include "animation/model_factory.h"
 
 #include <memory>
-#include <new>
-#include <utility>
 
 #include "ambient/cell_tree.h"
 #include "ambient/dynamic_object.h"
@@ -23,6 +21,7 @@
 #include "animation/sprite_fader.h"
 #include "animation/sprite_models.h"
 #include "animation/sprite_progress.h"
+#include "foundation/make_unique_or_null.h"
 #include "media/text_model.h"
 #include "video/video_model.h"
 
@@ -30,31 +29,25 @@ namespace {
 
 using TModelMaker = std::unique_ptr<CHandle> (*)(CAnimator* animator, const std::string& id);
 
-// A failed allocation gives a null model, as an unknown type does.
-template <typename T, typename... TArgs>
-std::unique_ptr<CHandle> MakeOwned(TArgs&&... args) {
-    return std::unique_ptr<CHandle>(new (std::nothrow) T(std::forward<TArgs>(args)...));
-}
-
 template <typename T>
 std::unique_ptr<CHandle> Make(CAnimator* animator, const std::string& id) {
-    return MakeOwned<T>(animator, id);
+    return MakeUniqueOrNull<T>(animator, id);
 }
 
 std::unique_ptr<CHandle> MakeSprite(CAnimator* animator, const std::string& id) {
-    return MakeOwned<CSpriteAnimModel>(animator, id, true, false);
+    return MakeUniqueOrNull<CSpriteAnimModel>(animator, id, true, false);
 }
 
 std::unique_ptr<CHandle> MakeAloner(CAnimator* animator, const std::string& id) {
-    return MakeOwned<CSpriteAloner>(animator, id, true);
+    return MakeUniqueOrNull<CSpriteAloner>(animator, id, true);
 }
 
 // The vertical form is chosen later by the model's own attributes.
 std::unique_ptr<CHandle> MakeProgress(CAnimator* animator, const std::string& id) {
-    return MakeOwned<CSpriteProgress>(animator, id, false);
+    return MakeUniqueOrNull<CSpriteProgress>(animator, id, false);
 }
 
-std::unique_ptr<CHandle> MakeCamera(CAnimator*, const std::string& id) { return MakeOwned<CCamera>(id); }
+std::unique_ptr<CHandle> MakeCamera(CAnimator*, const std::string& id) { return MakeUniqueOrNull<CCamera>(id); }
 
 struct SModelType {
     const char* name;

@@ -1,7 +1,6 @@
 #include "animation/text_model_builder.h"
 
-#include <new>
-
+#include "foundation/make_unique_or_null.h"
 #include "foundation/utilities.h"
 #include "foundation/xml_node.h"
 #include "media/text_model.h"
@@ -19,7 +18,7 @@ std::unique_ptr<CText> BuildTextModel(CAnimator* animator, const std::string& id
                                       const std::string& alignX, const std::string& alignY, float linePadding,
                                       bool autoTexture) {
     // A failed allocation gives a null model.
-    std::unique_ptr<CText> model(new (std::nothrow) CText(animator, id));
+    std::unique_ptr<CText> model = MakeUniqueOrNull<CText>(animator, id);
     if (model == nullptr) return nullptr;
     TXmlNode element("MODEL");
     element.SetAttribute("w", SixDecimals(w));

@@ -1,13 +1,13 @@
 #include "ui/layer_models.h"
 
 #include <memory>
-#include <new>
 
 #include "animation/animator.h"
 #include "animation/animator_values.h"
 #include "animation/common_handle_models.h"
 #include "animation/sprite_models.h"
 #include "animation/sprite_progress.h"
+#include "foundation/make_unique_or_null.h"
 #include "media/atlas.h"
 #include "media/text_model.h"
 
@@ -17,12 +17,12 @@ bool StartsWith(const std::string& name, char c) { return !name.empty() && name[
 
 // The model a layer gets by its name.
 std::unique_ptr<CHandle> MakeLayerModel(CAnimator* animator, const std::string& name) {
-    if (name.size() > 1 && name[1] == '$') return std::unique_ptr<CHandle>(new (std::nothrow) CText(animator, name));
+    if (name.size() > 1 && name[1] == '$') return MakeUniqueOrNull<CText>(animator, name);
     if (StartsWith(name, '!')) {
         const bool vertical = name.size() > 1 && name[1] == '!';
-        return std::unique_ptr<CHandle>(new (std::nothrow) CSpriteProgress(animator, name, vertical));
+        return MakeUniqueOrNull<CSpriteProgress>(animator, name, vertical);
     }
-    return std::unique_ptr<CHandle>(new (std::nothrow) CSpriteAnimModel(animator, name, true, true));
+    return MakeUniqueOrNull<CSpriteAnimModel>(animator, name, true, true);
 }
 
 template <typename H>
@@ -65,10 +65,10 @@ TRect BuildLayerModels(CAnimator* animator, const std::vector<TAtlasLayer>& laye
     if (animator == nullptr) return ComputeLayerBounds(layers, nullptr);
 
     if (animator->GetHandle("pos") == nullptr)
-        animator->AddModel(std::unique_ptr<CHandle>(new (std::nothrow) CCommonVectorHandle(animator, "pos")));
+        animator->AddModel(MakeUniqueOrNull<CCommonVectorHandle>(animator, "pos"));
     for (const char* name : {"scale", "angle", "trans"}) {
         if (animator->GetHandle(name) == nullptr)
-            animator->AddModel(std::unique_ptr<CHandle>(new (std::nothrow) CCommonFloatHandle(animator, name)));
+            animator->AddModel(MakeUniqueOrNull<CCommonFloatHandle>(animator, name));
     }
 
     std::vector<TVec2> offsets;
@@ -106,22 +106,18 @@ TRect BuildLayerModels(CAnimator* animator, const std::vector<TAtlasLayer>& laye
             transform->SetLayer(layer.index);
         }
 
-        auto* layerTrans = animator->AddModelFront(
-            std::unique_ptr<CCommonFloatMultipleModel>(new (std::nothrow) CCommonFloatMultipleModel(animator, name + "_trans")));
+        auto* layerTrans = animator->AddModelFront(MakeUniqueOrNull<CCommonFloatMultipleModel>(animator, name + "_trans"));
         if (layerTrans != nullptr) {
             layerTrans->AddTarget(name + ".trans");
             layerTrans->GetMult().Set(1.0f);
             layerTrans->GetH().Set(1.0f);
         }
-        auto* layerScale = animator->AddModelFront(
-            std::unique_ptr<CCommonFloatMultipleModel>(new (std::nothrow) CCommonFloatMultipleModel(animator, name + "_scale")));
+        auto* layerScale = animator->AddModelFront(MakeUniqueOrNull<CCommonFloatMultipleModel>(animator, name + "_scale"));
         if (layerScale != nullptr) {
             layerScale->AddTarget(name + ".scale");
             layerScale->GetMult().Set(1.0f);
         }
-        auto* layerPos = animator->AddModelFront(
-            std::unique_ptr<CCommonVectorTransformModel>(new (std::nothrow) CCommonVectorTransformModel(animator,
-                                                         name + "_pos")));
+        auto* layerPos = animator->AddModelFront(MakeUniqueOrNull<CCommonVectorTransformModel>(animator, name + "_pos"));
         if (layerPos != nullptr) {
             layerPos->AddTarget(name + ".pos");
             if (CVectorHandle* shift = FindHandle<CVectorHandle>(animator, name + "_pos.shift")) shift->SetValue(offset);
